@@ -1,0 +1,68 @@
+#include "app/data_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "ui/graphics.h"
+#include "ui/platform.h"
+
+namespace {
+bool readable(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
+}  // namespace
+
+std::string data_file_path(const std::string& name) {
+    if (readable(name)) return name;
+    std::string installed = join_path(DAVADEZ_INSTALL_DATA_DIR, name);
+    if (readable(installed)) return installed;
+    std::string built = join_path(DAVADEZ_BUILD_DATA_DIR, name);
+    if (readable(built)) return built;
+    return name;  // let the caller's open fail on the name it asked for
+}
+
+void runtime_error_report(int error_number, const char* operation, const std::string& file) {
+    graphics_close();
+    std::fprintf(stderr, "Runtime error %d at %s %s\n", error_number, operation, file.c_str());
+    std::fflush(stderr);
+    platform_exit(RUNTIME_ERROR_EXIT_CODE);
+}
+
+FILE* checked_open(const std::string& path, const char* mode) {
+    FILE* f = std::fopen(path.c_str(), mode);
+    if (!f) runtime_error_report(errno ? errno : EIO, "open", path);
+    return f;
+}
+
+void checked_read(FILE* f, void* buffer, size_t bytes, const std::string& path) {
+    if (bytes && std::fread(buffer, 1, bytes, f) != bytes) {
+        int e = std::ferror(f) ? (errno ? errno : EIO) : 100;  // 100: read past end of file
+        runtime_error_report(e, "read", path);
+    }
+}
+
+void checked_write(FILE* f, const void* buffer, size_t bytes, const std::string& path) {
+    if (bytes && std::fwrite(buffer, 1, bytes, f) != bytes) runtime_error_report(errno ? errno : EIO, "write", path);
+}
+
+void checked_seek(FILE* f, long offset, const std::string& path) {
+    if (std::fseek(f, offset, SEEK_SET) != 0) runtime_error_report(errno ? errno : EIO, "seek", path);
+}
+
+void checked_close(FILE* f, const std::string& path) {
+    if (std::fclose(f) != 0) runtime_error_report(errno ? errno : EIO, "close", path);
+}
+
+void checked_remove(const std::string& path) {
+    if (std::remove(path.c_str()) != 0) runtime_error_report(errno ? errno : EIO, "delete", path);
+}
+
+void checked_rename(const std::string& from, const std::string& to) {
+    if (std::rename(from.c_str(), to.c_str()) != 0) runtime_error_report(errno ? errno : EIO, "rename", from);
+}
+
+std::string join_path(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    if (dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}

@@ -1,0 +1,27 @@
+// Where the program's data files are found, and the run-time error report
+// for file operations that fail where nothing else handles the failure.
+#pragma once
+#include <cstdio>
+#include <string>
+
+// The path of a data file (Note.Val, Font2.Siz, ...): the current directory
+// first, then the installed data directory, then the build tree's.
+std::string data_file_path(const std::string& name);
+
+// Leaves graphics, prints one line "Runtime error <n> at <op> <file>" on
+// stderr and ends the program with RUNTIME_ERROR_EXIT_CODE.
+constexpr int RUNTIME_ERROR_EXIT_CODE = 2;
+[[noreturn]] void runtime_error_report(int error_number, const char* operation, const std::string& file);
+
+// Checked file operations: any failure goes to runtime_error_report with
+// errno and the file name.
+FILE* checked_open(const std::string& path, const char* mode);
+void checked_read(FILE* f, void* buffer, size_t bytes, const std::string& path);
+void checked_write(FILE* f, const void* buffer, size_t bytes, const std::string& path);
+void checked_seek(FILE* f, long offset, const std::string& path);
+void checked_close(FILE* f, const std::string& path);
+void checked_remove(const std::string& path);
+void checked_rename(const std::string& from, const std::string& to);
+
+// Joins a directory and a name with '/'; a directory never ends in '/'.
+std::string join_path(const std::string& dir, const std::string& name);

@@ -1,0 +1,26 @@
+// The program's thin layer over the mouse driver and keyboard: hide while
+// drawing, ask for presses/releases since last asked, hit-test rectangles,
+// drop pending clicks, wait for a key or a button.
+#pragma once
+#include <cstdint>
+
+enum ButtonCode : int16_t { BUTTON_LEFT = 0, BUTTON_RIGHT = 1, BUTTON_EITHER = 2 };
+
+// The button that satisfied the last press or release query: -1, 0 or 1.
+extern int16_t last_button;
+extern bool mouse_present;
+
+bool mouse_init();
+void mouse_hide();
+void mouse_show();
+void mouse_position(int16_t& x, int16_t& y);
+void mouse_set_position(int16_t x, int16_t y);
+bool mouse_pressed(int16_t button);
+bool mouse_released(int16_t button);
+bool in_rect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x, int16_t y);
+void mouse_flush();
+// One look at keyboard and buttons: key 254 = no key; event -1 = nothing.
+void poll_input(int16_t button, int16_t& event, uint8_t& key);
+void wait_input(int16_t button, int16_t& event, uint8_t& key);
+// Read and drop every waiting key.
+void flush_keyboard();

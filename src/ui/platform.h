@@ -1,0 +1,41 @@
+// The seam between the program and the machine it runs on. Exactly one back
+// end provides these functions at link time: backend_sdl.cpp for the editor,
+// backend_script.cpp for the tests. Nothing else in src/ knows which one.
+#pragma once
+#include <cstdint>
+
+// Open the display (a window titled "DavaDez"). False when it cannot be had;
+// platform_error_text() then says why.
+bool platform_open();
+const char* platform_error_text();
+void platform_close();
+
+// Process pending window, mouse and keyboard events, feeding them to the
+// input driver (input_driver.h), and present the frame when it changed.
+// When nothing is pending and may_wait is set, wait at most a few
+// milliseconds for the next event so that polling loops do not burn a core.
+void platform_pump(bool may_wait);
+
+// Move the host pointer to a program coordinate.
+void platform_warp_pointer(int x, int y);
+
+// Milliseconds since some fixed start.
+uint32_t platform_ticks();
+// Sleep without burning the CPU (the scripted back end only advances time).
+void platform_sleep(int ms);
+
+// Audio output. The device pulls samples from audio_mix() (playback/audio.h)
+// on its own thread; lock around anything audio_mix() reads.
+bool platform_audio_open(int rate);  // stereo int16 at about `rate` Hz
+void platform_audio_close();
+bool platform_audio_is_open();
+void platform_audio_lock();
+void platform_audio_unlock();
+
+// End the process with `code`. The scripted back end throws ProgramExit
+// instead so that a test can look at what the program left behind.
+[[noreturn]] void platform_exit(int code);
+
+struct ProgramExit {
+    int code;
+};

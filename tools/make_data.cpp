@@ -1,0 +1,17 @@
+// Writes the program's data files. Everything is drawn or computed by the
+// program's own code, so the files always match the build that reads them.
+#include <cstdio>
+
+#include "make_data.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_data OUTPUT_DIR\n");
+        return 2;
+    }
+    std::string dir = argv[1];
+    make_font_files(dir);
+    make_period_table(dir);
+    make_title_picture(dir);
+    return 0;
+}

@@ -1,0 +1,7 @@
+// The pieces of the data-file tool; each writes its files into `dir`.
+#pragma once
+#include <string>
+
+void make_font_files(const std::string& dir);      // Font1.Siz, Font2.Siz
+void make_period_table(const std::string& dir);    // Note.Val
+void make_title_picture(const std::string& dir);   // ZUZUVUZA.001
