@@ -65,6 +65,7 @@ struct TextSettings {
 int graphics_open();
 void graphics_close();
 const char* graph_error_text(int code);
+bool graphics_is_open();
 
 int get_max_x();  // 639
 int get_max_y();  // 479

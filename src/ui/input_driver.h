@@ -4,6 +4,16 @@
 #pragma once
 #include <cstdint>
 
+// Key codes of the key buffer. Plain keys arrive as their character code;
+// extended keys as 0 followed by one of the scan codes below.
+enum KeyCode : uint8_t { KEY_BACKSPACE = 8, KEY_TAB = 9, KEY_ENTER = 13, KEY_ESCAPE = 27 };
+enum ScanCode : uint8_t {
+    SCAN_F1 = 59, SCAN_F2 = 60, SCAN_F3 = 61, SCAN_F4 = 62, SCAN_F5 = 63,
+    SCAN_F6 = 64, SCAN_F7 = 65, SCAN_F8 = 66, SCAN_F9 = 67, SCAN_F10 = 68,
+    SCAN_HOME = 71, SCAN_UP = 72, SCAN_PGUP = 73, SCAN_LEFT = 75, SCAN_RIGHT = 77,
+    SCAN_END = 79, SCAN_DOWN = 80, SCAN_PGDN = 81, SCAN_INSERT = 82, SCAN_DELETE = 83
+};
+
 // --- fed by the back end ---------------------------------------------------
 void input_feed_motion(int x, int y);        // program coordinates, clamped
 void input_feed_button(int button, bool down); // 0 left, 1 right

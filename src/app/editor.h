@@ -1,0 +1,50 @@
+// The editor's state for the whole run, the main loop and command dispatch.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "module/song.h"
+#include "score/score_model.h"
+
+constexpr uint8_t NO_KEY = 200;  // wait_for_input's "no key was read"
+
+struct EditorState {
+    ScoreStore score;
+    SongRecord song;
+    uint8_t current_value = 1;  // a 32nd note
+    int16_t current_sample = 1;
+    uint16_t current_effect = 0;
+    int16_t current_accidental = 0;  // 0 Natural, 1 Sharp, 2 Flat
+    int16_t read_sharps_as = 2;      // 1 Flats, 2 Sharps
+    int16_t optimize_up_to = 6;
+    int16_t enum1 = 0, enum2 = 0;
+    int16_t menu = 0, item = 0;
+    std::string file_name;
+    bool modified = false;
+    bool module_playing = false;
+    bool quit_requested = false;
+};
+
+// Screen regions the main loop tests (corners included).
+constexpr int16_t STAFF_AREA[4] = {1, 40, 639, 450};
+constexpr int16_t PALETTE_AREA[4] = {1, 451, 639, 479};
+constexpr int16_t SHEET_AREA[4] = {0, 22, 639, 479};  // filled white at start-up
+constexpr int16_t EMPTY_STAFF_TOPS[4] = {50, 150, 250, 350};
+
+// Brings everything up in order; on a fatal start-up failure prints its
+// line and exits with code 1.
+void start_up(EditorState& ed);
+void main_loop(EditorState& ed);
+// Shuts everything down in order and prints the exit text.
+void shut_down(EditorState& ed);
+// The whole program: start-up, loop, shut-down. Returns the exit code.
+int run_editor();
+
+// button: 0 none, 1 left, 2 right; key: the character or NO_KEY.
+void wait_for_input(bool module_playing, int16_t& button, uint8_t& key);
+void map_hot_key(EditorState& ed, uint8_t& key, int16_t& menu, int16_t& item);
+void dispatch_command(EditorState& ed, int16_t menu, int16_t item);
+
+// The menu texts, by menu 1..5.
+extern const char* const MENU_TITLES;
+extern const char* const MENU_ITEMS[5];

@@ -1,0 +1,127 @@
+#include "app/screens.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "app/data_files.h"
+#include "app/memory_info.h"
+#include "ui/boxes.h"
+#include "ui/graphics.h"
+#include "ui/input_driver.h"
+#include "ui/mouse.h"
+#include "ui/windows.h"
+
+void show_title_picture() {
+    std::string path = data_file_path(TITLE_PICTURE_FILE);
+    FILE* f = checked_open(path, "rb");
+    unsigned n = image_size(0, 0, TITLE_W - 1, TITLE_H - 1);
+    if (largest_free_block() <= 2ull * n) {
+        checked_close(f, path);
+        return;  // no room for the two buffers: skip the picture quietly
+    }
+    std::vector<uint8_t> picture(n), saved(n);
+    checked_read(f, picture.data(), n, path);
+    checked_close(f, path);
+
+    mouse_hide();
+    get_image(TITLE_X, TITLE_Y, TITLE_X + TITLE_W - 1, TITLE_Y + TITLE_H - 1, saved.data());
+    put_image(TITLE_X, TITLE_Y, picture.data(), PUT_COPY);
+    mouse_show();
+
+    // Neither the key nor the click is taken here: the caller sees them.
+    while (!key_waiting() && !mouse_pressed(BUTTON_EITHER)) {
+    }
+
+    mouse_hide();
+    put_image(TITLE_X, TITLE_Y, saved.data(), PUT_COPY);
+    mouse_show();
+}
+
+namespace {
+
+struct HotKeyText {
+    const char* text;
+    int16_t x, y;
+};
+
+// Every text of the Hot Keys screen at its place.
+constexpr HotKeyText HOT_KEY_TEXTS[] = {
+    {"LOAD", 225, 165},  {"= L", 260, 165},
+    {"NEW", 225, 177},   {"= N", 260, 177},
+    {"SAVE", 225, 189},  {"= S", 260, 189},
+    {"CUT", 340, 165},   {"= V", 385, 165},
+    {"COPY", 340, 177},  {"= C", 385, 177},
+    {"PASTE", 340, 189}, {"= P", 385, 189},
+    {"CLEAR", 340, 201}, {"= X", 385, 201},
+    {"SET SAMPLE LIST", 225, 225}, {"= A", 385, 225},
+    {"SET CURRENT SAMPLE = 1..9", 225, 237},
+    {"PLAY CURRENT MOD", 225, 261},     {"= F1", 385, 261},
+    {"PLAY DISK MOD", 225, 273},        {"= F2", 385, 273},
+    {"PLAY CURRENT PATTERN", 225, 285}, {"= F3", 385, 285},
+    {"PLAY TRACK", 225, 297},           {"= F4", 385, 297},
+    {"PLAY HILIGHT", 225, 309},         {"= F5", 385, 309},
+    {"PLAY SAMPLE", 225, 321},          {"= F6", 385, 321},
+};
+
+constexpr int16_t HOT_KEYS_WINDOW[4] = {220, 140, 420, 360};
+constexpr int16_t HOT_KEYS_DONE[4] = {225, 340, 415, 358};
+
+}  // namespace
+
+void show_hot_keys() {
+    TextSettings saved_text;
+    get_text_settings(saved_text);
+    button_define(1, HOT_KEYS_DONE[0], HOT_KEYS_DONE[1], HOT_KEYS_DONE[2], HOT_KEYS_DONE[3], LIGHTGRAY, "DONE");
+    mouse_hide();
+    open_window(HOT_KEYS_WINDOW[0], HOT_KEYS_WINDOW[1], HOT_KEYS_WINDOW[2], HOT_KEYS_WINDOW[3], SOLID_LINE, WHITE,
+                SOLID_FILL, BLUE);
+    button_draw(1);
+    set_colour(WHITE);
+    set_text_justify(LEFT_TEXT, TOP_TEXT);
+    set_text_style(TRIPLEX_FONT, HORIZ_DIR, 1);
+    out_text_xy(276, 145, "HOT KEYS");
+    set_text_style(SMALL_FONT, HORIZ_DIR, 5);
+    for (const HotKeyText& t : HOT_KEY_TEXTS) out_text_xy(t.x, t.y, t.text);
+    mouse_show();
+
+    for (;;) {
+        if (mouse_pressed(BUTTON_LEFT) && button_at_pointer() == 1) {
+            button_press(1);
+            break;
+        }
+    }
+
+    buttons_clear();
+    mouse_hide();
+    close_window();
+    mouse_show();
+    set_text_style(saved_text.font, saved_text.direction, saved_text.size);
+    set_text_justify(saved_text.horiz, saved_text.vert);
+}
+
+namespace {
+// Each line is 79 columns: a frame character, 77 inside, a frame character.
+const char* const EXIT_LINES[EXIT_TEXT_LINES] = {
+    "╔═════════════════════════════════════════════════════════════════════════════╗",
+    "║                     Thank you for writing music with DavaDez                ║",
+    "║                                                                             ║",
+    "║  Questions, suggestions and ideas for improvement are always welcome.       ║",
+    "║  Tell us what you would like the editor to do, or what got in your way.     ║",
+    "║                                                                             ║",
+    "║  Find the project's home page and its issue tracker where you got DavaDez,  ║",
+    "║  and open an issue there: every report is read.                             ║",
+    "║                                                                             ║",
+    "╚═════════════════════════════════════════════════════════════════════════════╝",
+};
+}  // namespace
+
+const char* const* exit_text_lines() { return EXIT_LINES; }
+
+void print_exit_text() {
+    for (const char* line : EXIT_LINES) {
+        if (std::fputs(line, stdout) == EOF || std::fputc('\n', stdout) == EOF)
+            runtime_error_report(errno ? errno : EIO, "write", "standard output");
+    }
+    if (std::fflush(stdout) != 0) runtime_error_report(errno ? errno : EIO, "write", "standard output");
+}

@@ -1,0 +1,90 @@
+// The configuration record DAVADEZ.CFG (directories, masks, playback
+// words) and the housekeeping of the swap directory.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+constexpr const char* CONFIG_FILE_NAME = "DAVADEZ.CFG";
+constexpr const char* CONFIG_MISSING_MESSAGE = "Missing the Configuration File.Creating new one.";
+constexpr const char* SWAP_FILE_SUFFIX = ".$$$";  // every swap file ends so
+constexpr int CONFIG_STRING_MAX = 255;
+
+// A length byte and up to 255 characters; bytes past the length mean nothing.
+struct ConfigString {
+    uint8_t length;
+    char text[CONFIG_STRING_MAX];
+};
+static_assert(sizeof(ConfigString) == 256, "a configuration string is 256 bytes");
+
+std::string config_text(const ConfigString& s);
+void set_config_text(ConfigString& s, const std::string& text);  // cut at 255
+
+constexpr int16_t DEFAULT_OUTPUT_DEVICE = 1;
+constexpr int16_t DEFAULT_MIXING_SPEED = 10000;
+constexpr int16_t DEFAULT_PLAYBACK_ORDER = 4;  // continuous loop
+constexpr int16_t DEFAULT_TRACK_VOLUME = 255;
+constexpr const char* DEFAULT_MODULE_EXT = "*.MOD";
+constexpr const char* DEFAULT_SAMPLE_EXT = "*.SAM";
+
+// The file is this record byte for byte; numbers little-endian.
+struct AppConfig {
+    ConfigString swap_dir;       // swap directory in effect for this run
+    ConfigString next_swap_dir;  // swap directory from the next start on
+    ConfigString module_dir;
+    ConfigString sample_dir;
+    ConfigString module_ext;     // file mask for modules
+    ConfigString sample_ext;     // file mask for samples
+    int16_t output_device;
+    int16_t mixing_speed;
+    int16_t playback_order;
+    int16_t track_volume[4];     // tracks 1..4 at [0]..[3]
+};
+constexpr size_t CONFIG_BYTES = 1550;
+static_assert(sizeof(AppConfig) == CONFIG_BYTES, "the configuration record is 1,550 bytes");
+static_assert(offsetof(AppConfig, output_device) == 1536, "playback words follow the six strings");
+
+extern AppConfig g_config;  // the run's configuration
+
+// Encoding of the record in the file.
+void config_to_bytes(const AppConfig& cfg, uint8_t out[CONFIG_BYTES]);
+void config_from_bytes(AppConfig& cfg, const uint8_t in[CONFIG_BYTES]);
+
+// The current directory, never ending with '/' (unless it is the root).
+std::string current_directory();
+// Drops one trailing '/', keeping a lone "/".
+std::string without_trailing_separator(const std::string& dir);
+// Whether the path names a directory that can be entered.
+bool directory_exists(const std::string& path);
+// Whether the file can be opened for reading.
+bool file_exists(const std::string& path);
+
+// Defaults: every directory the current one, masks "*.MOD"/"*.SAM",
+// device 1, 10,000 Hz, loop, volumes 255.
+void config_defaults(AppConfig& cfg);
+
+// Reads DAVADEZ.CFG from the current directory. A missing or short file
+// shows the message box and gives the defaults (false); directories that
+// no longer exist become the current directory.
+bool read_config(AppConfig& cfg = g_config);
+// Creates empty TEMPSAMP.$$$ and SAMPFILE.$$$ in the swap directory;
+// directories that no longer exist become the current directory.
+void prepare_swap_area(AppConfig& cfg = g_config);
+// Every "*.$$$" file of the swap directory is cut to 0 bytes / deleted.
+void empty_swap_files(const AppConfig& cfg = g_config);
+void delete_swap_files(const AppConfig& cfg = g_config);
+// swap_dir := next_swap_dir, then DAVADEZ.CFG is written in the current directory.
+void write_config(AppConfig& cfg = g_config);
+
+// The run's settings as plain strings.
+std::string config_swap_dir();
+std::string config_next_swap_dir();
+std::string config_module_dir();
+std::string config_sample_dir();
+std::string config_module_ext();
+std::string config_sample_ext();
+
+// Paths built from the configuration.
+std::string swap_file_path(const std::string& name, const AppConfig& cfg = g_config);
+std::string module_mask(const AppConfig& cfg = g_config);  // module_dir/module_ext
+std::string sample_mask(const AppConfig& cfg = g_config);  // sample_dir/sample_ext

@@ -1,0 +1,190 @@
+// Sheet rendering: one track's current sheet drawn on its grand staff.
+#include "notation/sheet.h"
+
+#include <string>
+
+#include "notation/glyphs.h"
+#include "score/track_storage.h"
+#include "ui/graphics.h"
+#include "ui/mouse.h"
+
+namespace {
+
+constexpr int SEMITONES = 12;
+constexpr int LOW_OCTAVES = 2;      // octaves 0 and 1 share the bass-clef fold
+constexpr int FOLDED_OCTAVE = 4;    // octaves 4..9 fold onto the top of the treble
+
+// Note-head offset below the top line, by table row and semitone 1..12
+// (a natural and its sharp share a position).
+constexpr int16_t HEAD_Y[4][SEMITONES] = {
+    {68, 68, 64, 64, 60, 84, 84, 80, 80, 76, 76, 72},  // octaves 0 and 1
+    {68, 68, 64, 64, 60, 56, 56, 52, 52, 48, 48, 44},  // octave 2
+    {40, 40, 36, 36, 32, 28, 28, 24, 24, 20, 20, 16},  // octave 3
+    {12, 12, 8, 8, 4, 0, 0, -4, -4, 20, 20, 16},       // octaves 4 to 9
+};
+constexpr int LAST_HIGH_SEMITONE = 9;  // G sharp: from octave 4 up, A..B fold one octave less
+constexpr int LAST_LOW_MARKED = 5;     // E: the last note folded onto octave 2
+constexpr int16_t TOP_G_Y = -4;        // the G above the treble staff
+constexpr int16_t FLAT_FOLD_Y = 20;    // where an A flat above that G is drawn instead
+
+// Offsets of the accidental signs and the marks from the note's anchor.
+constexpr int16_t SIGN_ABOVE = 8;
+constexpr int16_t SHARP_X_STEM_UP = -11;
+constexpr int16_t FLAT_X_STEM_UP = -7;
+constexpr int16_t SIGN_X_STEM_DOWN = 5;
+constexpr int16_t MARK_X_STEM_UP = -2;
+constexpr int16_t MARK_X_STEM_DOWN = -7;
+constexpr int16_t OCTAVE_MARK_ABOVE_STEM_UP = 14;
+constexpr int16_t LETTER_ABOVE_STEM_UP = 13;
+constexpr int16_t MARK_ABOVE_STEM_DOWN = 10;
+constexpr int16_t REST_LETTER_X_AFTER_UP = -2;
+constexpr int16_t REST_LETTER_X_AFTER_DOWN = -5;
+
+// Rest glyph offsets below the top line.
+constexpr int16_t REST_Y_SHORT = 11;    // 32nd, 16th and eighth
+constexpr int16_t REST_Y_QUARTER = 7;
+constexpr int16_t REST_Y_HALF = 13;
+constexpr int16_t REST_Y_WHOLE = 8;
+
+int16_t note_colour(uint8_t sample) {
+    // The colour table covers samples 1..30; anything else is drawn black.
+    return sample_colour_of(sample);
+}
+
+void draw_note_glyph(uint8_t code, int16_t x, int16_t y, int16_t colour, bool stem_up) {
+    switch (code) {
+        case VALUE_32ND: draw_32nd_note(x, y, colour, stem_up); break;
+        case VALUE_16TH: draw_16th_note(x, y, colour, stem_up); break;
+        case VALUE_EIGHTH: draw_eighth_note(x, y, colour, stem_up); break;
+        case VALUE_QUARTER: draw_quarter_note(x, y, colour, stem_up); break;
+        case VALUE_HALF: draw_half_note(x, y, colour, stem_up); break;
+        default: draw_whole_note(x, y, colour); break;
+    }
+}
+
+void draw_rest_glyph(uint8_t code, int16_t x, int16_t top) {
+    switch (code) {
+        case REST_32ND: draw_32nd_rest(x, top + REST_Y_SHORT, BLACK); break;
+        case REST_16TH: draw_16th_rest(x, top + REST_Y_SHORT, BLACK); break;
+        case REST_EIGHTH: draw_eighth_rest(x, top + REST_Y_SHORT, BLACK); break;
+        case REST_QUARTER: draw_quarter_rest(x, top + REST_Y_QUARTER, BLACK); break;
+        case REST_HALF: draw_half_rest(x, top + REST_Y_HALF, BLACK); break;
+        default: draw_whole_rest(x, top + REST_Y_WHOLE, BLACK); break;
+    }
+}
+
+bool is_note_code(uint8_t c) {
+    return c == VALUE_32ND || c == VALUE_16TH || c == VALUE_EIGHTH || c == VALUE_QUARTER || c == VALUE_HALF ||
+           c == VALUE_WHOLE;
+}
+
+bool is_rest_code(uint8_t c) {
+    return c == REST_32ND || c == REST_16TH || c == REST_EIGHTH || c == REST_QUARTER || c == REST_HALF ||
+           c == REST_WHOLE;
+}
+
+// One note: glyph, accidental sign, then either the octave mark or the
+// effect letter, written in whatever colour the glyph and sign left.
+void draw_note(const NoteRecord& rec, int16_t x, int16_t top) {
+    NoteLayout L = layout_note(rec.period, rec.effect_word);
+    int16_t y = int16_t(top + L.y_offset);
+    draw_note_glyph(rec.value_code, x, y, note_colour(rec.sample), L.stem_up);
+
+    int16_t sign_y = int16_t(y - SIGN_ABOVE);
+    if (L.accidental == SIGN_SHARP)
+        draw_sharp(int16_t(x + (L.stem_up ? SHARP_X_STEM_UP : SIGN_X_STEM_DOWN)), sign_y, BLACK);
+    else if (L.accidental == SIGN_FLAT)
+        draw_flat(int16_t(x + (L.stem_up ? FLAT_X_STEM_UP : SIGN_X_STEM_DOWN)), sign_y, BLACK);
+
+    int16_t mx = int16_t(x + (L.stem_up ? MARK_X_STEM_UP : MARK_X_STEM_DOWN));
+    if (L.octave_mark != 0) {
+        int16_t my = int16_t(y - (L.stem_up ? OCTAVE_MARK_ABOVE_STEM_UP : MARK_ABOVE_STEM_DOWN));
+        out_text_xy(mx, my, std::to_string(L.octave_mark));
+    } else if ((rec.effect_word & EFFECT_MOD_MASK) != 0) {
+        int16_t my = int16_t(y - (L.stem_up ? LETTER_ABOVE_STEM_UP : MARK_ABOVE_STEM_DOWN));
+        out_text_xy(mx, my, std::string(1, effect_letter(rec.effect_word)));
+    }
+}
+
+}  // namespace
+
+NoteLayout layout_note(uint16_t period, uint16_t effect_word) {
+    int n = period_to_index(int16_t(period));
+    int octave = n / SEMITONES;
+    int semitone = n % SEMITONES;
+    if (semitone == 0) {
+        semitone = SEMITONES;
+        octave -= 1;
+    }
+
+    NoteLayout L{0, SIGN_NONE, 0, true};
+    int row;
+    if (octave < LOW_OCTAVES) {
+        // C..E are drawn on the C..E of octave 2, F..B on those of octave 1.
+        row = 0;
+        L.octave_mark = int16_t(semitone <= LAST_LOW_MARKED ? 2 - octave : 1 - octave);
+    } else if (octave < FOLDED_OCTAVE) {
+        row = octave - 1;
+    } else {
+        row = 3;
+        L.stem_up = semitone > LAST_HIGH_SEMITONE;
+        L.octave_mark = int16_t(semitone <= LAST_HIGH_SEMITONE ? octave - 4 : octave - 3);
+    }
+    L.y_offset = HEAD_Y[row][semitone - 1];
+
+    int16_t word = int16_t(effect_word);  // signed, as the flags are compared
+    if (word >= int16_t(ACCIDENTAL_SHARP)) {
+        L.accidental = SIGN_SHARP;
+    } else if (word >= int16_t(ACCIDENTAL_FLAT)) {
+        L.accidental = SIGN_FLAT;
+        if (L.y_offset == TOP_G_Y) {
+            // The A flat above the top G is drawn on the A an octave down,
+            // marked one register more than that G.
+            L.y_offset = FLAT_FOLD_Y;
+            L.stem_up = false;
+            L.octave_mark = int16_t(L.octave_mark + 1);
+        } else {
+            L.y_offset = int16_t(L.y_offset - STEP_PIXELS);
+        }
+    }
+    return L;
+}
+
+void render_track(ScoreStore& score, int16_t track) {
+    set_text_style(SMALL_FONT, HORIZ_DIR, LETTER_SIZE);
+    set_text_justify(LEFT_TEXT, TOP_TEXT);
+    make_resident(score, track);
+
+    int i = score.sheet_first[track];
+    int p = score.sheet_offset[track] + 1;
+    int16_t top = staff_top[track];
+    bool last_stem_up = true;  // a rest with no note before it takes the stem-up place
+
+    while (p <= SHEET_UNITS && i < score.next_index[track]) {
+        const NoteRecord& rec = score.records.slot(i);
+        int16_t x = column_x(p);
+        if (is_note_code(rec.value_code)) {
+            draw_note(rec, x, top);
+            last_stem_up = layout_note(rec.period, rec.effect_word).stem_up;
+            p += rec.value_code;
+        } else if (is_rest_code(rec.value_code)) {
+            draw_rest_glyph(rec.value_code, x, top);
+            if (rec.effect_word > 0 && rec.effect_word < ACCIDENTAL_FLAT) {
+                int16_t lx = int16_t(x + (last_stem_up ? REST_LETTER_X_AFTER_UP : REST_LETTER_X_AFTER_DOWN));
+                out_text_xy(lx, int16_t(top + REST_LETTER_Y), std::string(1, effect_letter(rec.effect_word)));
+            }
+            p += value_units(rec.value_code);
+        }
+        ++i;
+    }
+}
+
+void redraw_track(ScoreStore& score, int16_t track, int16_t band_above) {
+    int16_t top = staff_top[track];
+    mouse_hide();
+    set_fill_style(SOLID_FILL, WHITE);
+    bar(SHEET_LEFT_X, top - band_above, SHEET_BAND_RIGHT_X, top + BAND_BELOW);
+    draw_staff(SHEET_LEFT_X, top, STAFF_SPACING, SHEET_STAFF_WIDTH, BLACK);
+    render_track(score, track);
+    mouse_show();
+}

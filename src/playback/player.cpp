@@ -1,0 +1,157 @@
+#include "playback/player.h"
+
+#include <libopenmpt/libopenmpt.h>
+#include <libopenmpt/libopenmpt_ext.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include "playback/audio.h"
+#include "ui/platform.h"
+
+namespace {
+
+constexpr size_t READ_CHUNK = 64 * 1024;
+
+struct PlayerState {
+    openmpt_module_ext* ext = nullptr;  // null when nothing is loaded
+    openmpt_module* mod = nullptr;
+    openmpt_module_ext_interface_interactive interactive{};
+    bool has_interactive = false;
+    bool ended = false;
+    int rate = 10000;
+    int16_t device = 0;
+    int16_t volume[PLAYER_CHANNELS] = {PLAYER_MAX_VOLUME, PLAYER_MAX_VOLUME, PLAYER_MAX_VOLUME,
+                                       PLAYER_MAX_VOLUME};
+};
+
+PlayerState player;
+
+enum class ReadResult { ok, failed, out_of_memory };
+
+// Reads in chunks rather than by asking the size first: a directory or a
+// pipe then fails as a read error instead of a bogus size.
+ReadResult read_whole_file(const std::string& path, std::vector<unsigned char>& data) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return ReadResult::failed;
+    ReadResult result = ReadResult::ok;
+    try {
+        for (;;) {
+            size_t old_size = data.size();
+            data.resize(old_size + READ_CHUNK);
+            size_t got = std::fread(data.data() + old_size, 1, READ_CHUNK, f);
+            data.resize(old_size + got);
+            if (got < READ_CHUNK) {
+                if (std::ferror(f)) result = ReadResult::failed;
+                break;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        result = ReadResult::out_of_memory;
+    }
+    std::fclose(f);
+    return result;
+}
+
+// Caller holds the audio lock (or no device is open).
+void apply_volumes() {
+    if (!player.ext || !player.has_interactive) return;
+    for (int c = 0; c < PLAYER_CHANNELS; ++c)
+        player.interactive.set_channel_volume(player.ext, c,
+                                              player.volume[c] / double(PLAYER_MAX_VOLUME));
+}
+
+}  // namespace
+
+void player_stop() {
+    platform_audio_lock();
+    openmpt_module_ext* ext = player.ext;
+    player.ext = nullptr;
+    player.mod = nullptr;
+    player.has_interactive = false;
+    player.ended = false;
+    platform_audio_unlock();
+    // The audio thread can no longer see it, so it goes without the lock.
+    if (ext) openmpt_module_ext_destroy(ext);
+    audio_release();
+}
+
+void player_detect() {}
+
+void player_play(int16_t& result, int16_t device, int16_t mixing_speed, int16_t /*switch_value*/,
+                 int16_t loop_mode, const std::string& path) {
+    player.device = device;
+    if (player_is_playing()) {
+        result = PLAYER_ALREADY_PLAYING;
+        return;
+    }
+    // A song that was played once and has ended still holds its memory.
+    player_stop();
+
+    std::vector<unsigned char> data;
+    ReadResult read = read_whole_file(path, data);
+    if (read != ReadResult::ok) {
+        result = read == ReadResult::out_of_memory ? PLAYER_OUT_OF_MEMORY : PLAYER_NOT_A_MODULE;
+        return;
+    }
+    // No dither: muted channels and the end of a song are true silence,
+    // and the same module renders the same samples every time.
+    const openmpt_module_initial_ctl ctls[] = {{"dither", "0"}, {nullptr, nullptr}};
+    int error = OPENMPT_ERROR_OK;
+    openmpt_module_ext* ext = openmpt_module_ext_create_from_memory(
+        data.data(), data.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
+        nullptr, &error, nullptr, ctls);
+    if (!ext) {
+        result = error == OPENMPT_ERROR_OUT_OF_MEMORY ? PLAYER_OUT_OF_MEMORY : PLAYER_NOT_A_MODULE;
+        return;
+    }
+    openmpt_module* mod = openmpt_module_ext_get_module(ext);
+    openmpt_module_set_repeat_count(mod, loop_mode == PLAYER_LOOP ? -1 : 0);
+
+    int rate = std::clamp<int>(mixing_speed, PLAYER_MIN_RATE, PLAYER_MAX_RATE);
+    audio_open_at(rate);  // without a device the module still plays, unheard
+
+    platform_audio_lock();
+    player.ext = ext;
+    player.mod = mod;
+    player.has_interactive =
+        openmpt_module_ext_get_interface(ext, LIBOPENMPT_EXT_C_INTERFACE_INTERACTIVE,
+                                         &player.interactive, sizeof player.interactive) != 0;
+    player.ended = false;
+    player.rate = rate;
+    apply_volumes();
+    platform_audio_unlock();
+    result = PLAYER_OK;
+}
+
+void player_set_volumes(int16_t v1, int16_t v2, int16_t v3, int16_t v4) {
+    const int16_t v[PLAYER_CHANNELS] = {v1, v2, v3, v4};
+    platform_audio_lock();
+    for (int c = 0; c < PLAYER_CHANNELS; ++c)
+        player.volume[c] = std::clamp<int16_t>(v[c], 0, PLAYER_MAX_VOLUME);
+    apply_volumes();
+    platform_audio_unlock();
+}
+
+int16_t player_device() { return player.device; }
+
+int player_render(int16_t* stereo_out, int frames) {
+    if (frames <= 0) return 0;
+    size_t got = 0;
+    if (player.mod && !player.ended) {
+        got = openmpt_module_read_interleaved_stereo(player.mod, player.rate, size_t(frames),
+                                                     stereo_out);
+        if (got < size_t(frames)) player.ended = true;  // a short read is the song's end
+    }
+    std::fill(stereo_out + 2 * got, stereo_out + 2 * size_t(frames), int16_t(0));
+    return int(got);
+}
+
+bool player_is_playing() {
+    platform_audio_lock();
+    bool playing = player.mod && !player.ended;
+    platform_audio_unlock();
+    return playing;
+}

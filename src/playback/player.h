@@ -1,0 +1,60 @@
+// The MOD player kit: plays one module file in the background through the
+// audio output (libopenmpt does the loading and mixing). The four kit
+// operations keep the kit's arguments and results; the rest are for the
+// mixer and for tests.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// player_play results.
+constexpr int16_t PLAYER_OK = 0;
+constexpr int16_t PLAYER_NOT_A_MODULE = 1;  // also: the file cannot be read
+constexpr int16_t PLAYER_ALREADY_PLAYING = 2;
+constexpr int16_t PLAYER_OUT_OF_MEMORY = 4;
+
+// Loop modes.
+constexpr int16_t PLAYER_PLAY_ONCE = 0;
+constexpr int16_t PLAYER_LOOP = 4;
+
+constexpr int PLAYER_MIN_RATE = 5000;
+constexpr int PLAYER_MAX_RATE = 25000;
+constexpr int PLAYER_CHANNELS = 4;
+constexpr int16_t PLAYER_MAX_VOLUME = 255;
+
+// Stops and unloads the module and releases the output; harmless when
+// nothing plays.
+void player_stop();
+
+// There is one audio output here, so there is no hardware to probe: a no-op
+// kept so that callers follow the kit's calling order.
+void player_detect();
+
+// Loads the module file at `path` and starts it in the background.
+// The file is read whole before the call returns, so it may be rewritten or
+// deleted at once. `device` (0..10) is kept but every device is the one
+// audio output; `mixing_speed` (clamped to 5,000..25,000 Hz) is the render
+// rate and the device is opened at it; `switch_value` is ignored; loop mode
+// 4 repeats the song for ever, any other value plays it once.
+// Result: 0 playing; 1 not a module or unreadable; 2 a module still plays
+// (the kit does not replace it: call player_stop first); 4 out of memory.
+// Without an audio output the results are the same and the module is
+// simply not heard.
+void player_play(int16_t& result, int16_t device, int16_t mixing_speed, int16_t switch_value,
+                 int16_t loop_mode, const std::string& path);
+
+// Channel volumes 1..4, each 0..255 (clamped): applied to a playing module
+// at once and kept for every later play.
+void player_set_volumes(int16_t v1, int16_t v2, int16_t v3, int16_t v4);
+
+// The device index of the last play call.
+int16_t player_device();
+
+// Renders the next `frames` stereo frames of the module at its mixing speed
+// into `stereo_out`, silence after the end or when nothing plays; returns
+// the frames that came from the module. Called by audio_mix() with the
+// audio lock held, and by tests.
+int player_render(int16_t* stereo_out, int frames);
+
+// True from a successful play until player_stop or the end of a song played
+// once (tests; the editor never asks).
+bool player_is_playing();

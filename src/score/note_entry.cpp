@@ -1,0 +1,127 @@
+// Note entry with the mouse.
+#include "score/note_entry.h"
+
+#include "notation/sheet.h"
+#include "score/track_storage.h"
+#include "ui/boxes.h"
+#include "ui/mouse.h"
+
+namespace {
+
+constexpr int STEPS_PER_OCTAVE = 7;
+constexpr int KEY_MEMBERS = 5;
+
+// Natural pitch of each step from -1 (G above the upper staff) to 21.
+constexpr int16_t NATURAL_INDEX[HIGHEST_STEP_BELOW - LOWEST_STEP_ABOVE + 1] = {
+    56, 54, 53, 51, 49, 48, 46, 44, 42, 41, 39, 37,
+    36, 34, 32, 30, 29, 27, 25, 24, 22, 20, 18,
+};
+
+// Letter of a step, as its step number modulo 7: F is 0 and the letters
+// run down the staff (F E D C B A G).
+enum StepLetter : int { LETTER_F = 0, LETTER_E, LETTER_D, LETTER_C, LETTER_B, LETTER_A, LETTER_G };
+
+// The order in which sharps (F C G D A) and flats (B E A D G) join a key.
+constexpr int SHARP_ORDER[KEY_MEMBERS] = {LETTER_F, LETTER_C, LETTER_G, LETTER_D, LETTER_A};
+constexpr int FLAT_ORDER[KEY_MEMBERS] = {LETTER_B, LETTER_E, LETTER_A, LETTER_D, LETTER_G};
+
+int step_letter(int16_t step) {
+    return ((step % STEPS_PER_OCTAVE) + STEPS_PER_OCTAVE) % STEPS_PER_OCTAVE;
+}
+
+bool key_alters(const int order[KEY_MEMBERS], uint8_t count, int letter) {
+    for (int m = 0; m < count && m < KEY_MEMBERS; ++m)
+        if (order[m] == letter) return true;
+    return false;
+}
+
+}  // namespace
+
+int16_t staff_step_at(int16_t d) {
+    int r = d % STEP_PIXELS;  // truncated toward zero, sign of d
+    int v = d;
+    if (r > 0)
+        v = r >= 2 ? v + r : v - r;
+    else
+        v = r >= -2 ? v + r : v - r;
+    if (v < -STEP_PIXELS) v = -STEP_PIXELS;
+    return int16_t(v / STEP_PIXELS);
+}
+
+int16_t natural_index_of_step(int16_t step) {
+    if (step < LOWEST_STEP_ABOVE) step = LOWEST_STEP_ABOVE;
+    if (step > HIGHEST_STEP_BELOW) step = HIGHEST_STEP_BELOW;
+    return NATURAL_INDEX[step - LOWEST_STEP_ABOVE];
+}
+
+void apply_key_signature(int16_t step, int16_t& shift, uint16_t& effect, uint8_t key_flats, uint8_t key_sharps) {
+    int letter = step_letter(step);
+    if (shift == CHOICE_NATURAL) {
+        if (key_sharps > 0) {
+            if (key_alters(SHARP_ORDER, key_sharps, letter)) {
+                effect = uint16_t(effect + ACCIDENTAL_SHARP);
+                shift = 1;
+            }
+        } else if (key_flats > 0) {
+            if (key_alters(FLAT_ORDER, key_flats, letter)) {
+                effect = uint16_t(effect + ACCIDENTAL_FLAT);
+                shift = -1;
+            }
+        }
+    } else if (shift == CHOICE_SHARP) {
+        // E sharp and B sharp are stored as the F and C above, unsigned.
+        if (letter != LETTER_E && letter != LETTER_B) effect = uint16_t(effect + ACCIDENTAL_SHARP);
+        shift = 1;
+    } else {
+        // F flat and C flat are stored as the E and B below, unsigned.
+        if (letter != LETTER_F && letter != LETTER_C) effect = uint16_t(effect + ACCIDENTAL_FLAT);
+        shift = -1;
+    }
+}
+
+bool insert_at_x(ScoreStore& score, int16_t track, uint16_t period, uint8_t value_code, uint8_t sample,
+                 uint16_t effect_word, int16_t x) {
+    if (value_units(value_code) + score.track_length[track] > MAX_TRACK_UNITS) {
+        message_box(NO_ROOM_MESSAGE);
+        return false;
+    }
+    make_resident(score, track);
+
+    // The first record of the sheet whose column lies right of x; a click
+    // exactly on a column goes after that record.
+    int p = score.sheet_offset[track] + 1;
+    int k = score.sheet_first[track];
+    for (int i = score.sheet_first[track]; i < score.next_index[track]; ++i) {
+        if (column_x(p) > x) {
+            k = i;
+            break;
+        }
+        p += value_units(score.records.slot(i).value_code);
+        k = i + 1;
+    }
+    return insert_at_index(score, track, period, value_code, sample, effect_word, k);
+}
+
+void place_note_at_pointer(ScoreStore& score, uint8_t current_value, int16_t current_sample,
+                           uint16_t current_effect, uint8_t key_flats, uint8_t key_sharps,
+                           int16_t current_accidental) {
+    int16_t x = 0, y = 0;
+    mouse_position(x, y);
+    for (int16_t t = 1; t <= TRACK_COUNT; ++t) {
+        int16_t top = staff_top[t];
+        if (!in_rect(ENTRY_LEFT_X, int16_t(top - ENTRY_ABOVE_TOP), ENTRY_RIGHT_X, int16_t(top + ENTRY_BELOW_TOP), x, y))
+            continue;
+        int16_t step = staff_step_at(int16_t(y - top));
+        int16_t shift = current_accidental;
+        uint16_t effect = current_effect;
+        if (key_flats != 0 || key_sharps != 0 || shift != 0)
+            apply_key_signature(step, shift, effect, key_flats, key_sharps);
+        uint16_t period = uint16_t(period_table[natural_index_of_step(step) + shift]);
+
+        if (is_rest(current_value))
+            insert_at_x(score, t, 0, current_value, 0, effect, x);
+        else
+            insert_at_x(score, t, period, current_value, uint8_t(current_sample), effect, x);
+        redraw_track(score, t);
+    }
+}

@@ -1,0 +1,157 @@
+#include "score/score_model.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/data_files.h"
+#include "score/track_storage.h"
+
+int16_t staff_top[TRACK_COUNT + 1] = {0, 50, 150, 250, 350};
+int16_t period_table[PERIOD_COUNT + 1];
+uint8_t sample_colour[SCORE_SAMPLES + 1];
+
+namespace {
+// Error numbers of the run-time report for a bad period file.
+constexpr int READ_PAST_END = 100;
+constexpr int BAD_NUMBER = 106;
+
+bool valid_track(int track) { return track >= 1 && track <= TRACK_COUNT; }
+
+enum class LineRead { Number, End, Bad };
+
+// Reads one integer (blanks and line ends before it skipped), then drops
+// the rest of its line.
+LineRead read_number_line(FILE* f, long& value) {
+    int c;
+    do c = std::fgetc(f);
+    while (c == ' ' || c == '\t' || c == '\r' || c == '\n');
+    if (c == EOF) return LineRead::End;
+    std::string digits;
+    if (c == '-' || c == '+') {
+        digits += char(c);
+        c = std::fgetc(f);
+    }
+    while (c >= '0' && c <= '9' && digits.size() < 12) {
+        digits += char(c);
+        c = std::fgetc(f);
+    }
+    while (c != '\n' && c != EOF) c = std::fgetc(f);
+    if (digits.empty() || digits.back() < '0' || digits.back() > '9') return LineRead::Bad;
+    value = std::strtol(digits.c_str(), nullptr, 10);
+    return value < INT16_MIN || value > INT16_MAX ? LineRead::Bad : LineRead::Number;
+}
+}  // namespace
+
+uint8_t sample_colour_of(int sample) {
+    if (sample < 1 || sample > SCORE_SAMPLES) return 0;
+    return sample_colour[sample];
+}
+
+void load_period_table() {
+    std::string path = data_file_path("Note.Val");
+    FILE* f = checked_open(path, "r");
+    for (int n = 1; n <= PERIOD_COUNT; ++n) {
+        long value = 0;
+        LineRead got = read_number_line(f, value);
+        if (got != LineRead::Number) {
+            std::fclose(f);
+            runtime_error_report(got == LineRead::End ? READ_PAST_END : BAD_NUMBER, "read", path);
+        }
+        period_table[n] = int16_t(value);
+    }
+    checked_close(f, path);
+}
+
+int16_t period_to_index(int16_t period) {
+    int16_t lo = 1, hi = PERIOD_COUNT, mid = 0;
+    bool found = false;
+    while (lo <= hi && !found) {
+        mid = int16_t((lo + hi) / 2);
+        if (period_table[mid] == period)
+            found = true;
+        else if (period_table[mid] < period)
+            hi = int16_t(mid - 1);
+        else
+            lo = int16_t(mid + 1);
+    }
+    return mid;
+}
+
+bool insert_at_index(ScoreStore& store, int track, uint16_t period, uint8_t value_code, uint8_t sample,
+                     uint16_t effect_word, int index) {
+    if (!valid_track(track) || index < 1) return false;
+    make_resident(store, track);
+    int next = store.next_index[track];
+    if (next > TRACK_SLOTS) return false;  // every slot holds a record
+    if (next < index) index = next;
+    for (int i = next - 1; i >= index; --i) store.records.slot(i + 1) = store.records.slot(i);
+    store.records.slot(index) = NoteRecord{period, value_code, sample, effect_word};
+    store.next_index[track] = int16_t(next + 1);
+    store.track_length[track] = int16_t(store.track_length[track] + value_units(value_code));
+    return true;
+}
+
+bool delete_at_index(ScoreStore& store, int track, int index) {
+    if (!valid_track(track)) return false;
+    make_resident(store, track);  // costs nothing when the caller already did
+    int next = store.next_index[track];
+    if (index < 1 || index >= next) return false;  // a free slot is no record
+    store.track_length[track] =
+        int16_t(store.track_length[track] - value_units(store.records.slot(index).value_code));
+    for (int i = index + 1; i < next; ++i) store.records.slot(i - 1) = store.records.slot(i);
+    store.next_index[track] = int16_t(next - 1);
+    return true;
+}
+
+void purge_marked(ScoreStore& store, int track) {
+    if (!valid_track(track)) return;
+    make_resident(store, track);
+    int removed = 0;
+    int next = store.next_index[track];
+    for (int i = 1; i < next; ++i) {
+        if (store.records.slot(i).value_code == VALUE_MARKED)
+            ++removed;
+        else if (removed)
+            store.records.slot(i - removed) = store.records.slot(i);
+    }
+    store.next_index[track] = int16_t(next - removed);
+}
+
+void clear_all_tracks(ScoreStore& store) {
+    for (int t = 1; t <= TRACK_COUNT; ++t) {
+        make_resident(store, t);
+        // One slot past the last record too, but never past the buffer.
+        int last = store.next_index[t] < TRACK_SLOTS ? store.next_index[t] : TRACK_SLOTS;
+        for (int i = 1; i <= last; ++i) store.records.slot(i) = NoteRecord{};
+        store.next_index[t] = 1;
+        store.sheet_first[t] = 1;
+        store.sheet_offset[t] = 0;
+        store.track_length[t] = 0;
+    }
+    store.current_sheet = 1;
+}
+
+void reset_tracks(ScoreStore& store) {
+    store.resident_track = 1;
+    for (int t = 1; t <= TRACK_COUNT; ++t) {
+        store.next_index[t] = 1;
+        store.sheet_first[t] = 1;
+        store.sheet_offset[t] = 0;
+        store.track_length[t] = 0;
+    }
+    std::memset(&store.records, 0, sizeof store.records);
+}
+
+void reset_model_tables(ScoreStore& store) {
+    store.current_sheet = 1;
+    for (int t = 1; t <= TRACK_COUNT; ++t) staff_top[t] = int16_t(STAFF_TOP_FIRST + (t - 1) * STAFF_TOP_STEP);
+    std::memset(sample_colour, 0, sizeof sample_colour);
+    load_period_table();
+}
+
+void reset_store(ScoreStore& store) {
+    reset_tracks(store);
+    reset_model_tables(store);
+}

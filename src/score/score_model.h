@@ -1,0 +1,132 @@
+// The score: four tracks of notes and rests, one of them resident in a
+// fixed buffer, plus the model's fixed tables (staff positions, periods,
+// sample colours). Tracks, slots and samples are numbered from 1.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+constexpr int TRACK_COUNT = 4;
+constexpr int TRACK_SLOTS = 4096;       // record slots of the buffer
+constexpr int MAX_TRACK_UNITS = 4096;   // 32nd-note units a track may hold
+constexpr int SHEET_UNITS = 32;         // units shown on one sheet
+constexpr int SHEET_COUNT = MAX_TRACK_UNITS / SHEET_UNITS;  // 128
+constexpr int PERIOD_COUNT = 120;
+constexpr int SCORE_SAMPLES = 30;        // samples the score may use; 31 is the data area
+constexpr int MIDDLE_C_INDEX = 37;      // period-table index of middle C
+
+// --- value codes --------------------------------------------------------
+constexpr uint8_t VALUE_32ND = 1;
+constexpr uint8_t VALUE_16TH = 2;
+constexpr uint8_t VALUE_EIGHTH = 4;
+constexpr uint8_t VALUE_QUARTER = 8;
+constexpr uint8_t VALUE_HALF = 16;
+constexpr uint8_t VALUE_WHOLE = 32;
+constexpr uint8_t REST_OFFSET = 100;    // a rest's code is its note code + 100
+constexpr uint8_t REST_32ND = 101;
+constexpr uint8_t REST_16TH = 102;
+constexpr uint8_t REST_EIGHTH = 104;
+constexpr uint8_t REST_QUARTER = 108;
+constexpr uint8_t REST_HALF = 116;
+constexpr uint8_t REST_WHOLE = 132;
+constexpr uint8_t VALUE_MARKED = 200;   // removed by purge_marked
+constexpr uint8_t LAST_NOTE_CODE = 99;  // codes above are rests
+
+inline bool is_rest(uint8_t code) { return code > LAST_NOTE_CODE; }
+// Duration in units. A record marked for removal lasts nothing.
+inline int16_t value_units(uint8_t code) {
+    if (code == VALUE_MARKED) return 0;
+    return code < REST_OFFSET ? code : int16_t(code - REST_OFFSET);
+}
+
+// --- effect word ----------------------------------------------------------
+// bits 0-3 low parameter digit, 4-7 high digit, 8-11 command, 12-13 spelling.
+constexpr uint16_t EFFECT_PARAM_MASK = 0x00FF;
+constexpr uint16_t EFFECT_COMMAND_MASK = 0x0F00;
+constexpr int EFFECT_COMMAND_SHIFT = 8;
+constexpr uint16_t EFFECT_MOD_MASK = 0x0FFF;      // what a module file carries
+constexpr uint16_t ACCIDENTAL_MASK = 0x3000;
+constexpr uint16_t ACCIDENTAL_NONE = 0x0000;
+constexpr uint16_t ACCIDENTAL_FLAT = 0x1000;
+constexpr uint16_t ACCIDENTAL_SHARP = 0x3000;
+
+inline uint8_t effect_digit_low(uint16_t w) { return w & 0x0F; }
+inline uint8_t effect_digit_high(uint16_t w) { return (w >> 4) & 0x0F; }
+inline uint8_t effect_param(uint16_t w) { return w & EFFECT_PARAM_MASK; }
+inline uint8_t effect_command(uint16_t w) { return (w & EFFECT_COMMAND_MASK) >> EFFECT_COMMAND_SHIFT; }
+// Readers take anything above 0x2FFF as sharp and 0x1000..0x2FFF as flat.
+inline bool is_sharp(uint16_t w) { return w > 0x2FFF; }
+inline bool is_flat(uint16_t w) { return w >= ACCIDENTAL_FLAT && w <= 0x2FFF; }
+inline uint16_t effect_without_accidental(uint16_t w) { return w & EFFECT_MOD_MASK; }
+inline uint16_t make_effect_word(uint8_t command, uint8_t high, uint8_t low, uint16_t accidental) {
+    return uint16_t(((command & 0x0F) << EFFECT_COMMAND_SHIFT) | ((high & 0x0F) << 4) | (low & 0x0F) |
+                    (accidental & ACCIDENTAL_MASK));
+}
+// The staff letter of an effect: "A" for command 0 .. "P" for 15.
+inline char effect_letter(uint16_t w) { return char('A' + effect_command(w)); }
+
+// --- records ----------------------------------------------------------------
+struct NoteRecord {
+    uint16_t period;      // 0 for a rest
+    uint8_t value_code;
+    uint8_t sample;
+    uint16_t effect_word;
+};
+static_assert(sizeof(NoteRecord) == 6, "a note record is 6 bytes");
+
+struct TrackBuffer {
+    NoteRecord slots[TRACK_SLOTS];  // slot n is slots[n - 1]
+    NoteRecord& slot(int n) { return slots[n - 1]; }
+    const NoteRecord& slot(int n) const { return slots[n - 1]; }
+};
+static_assert(sizeof(TrackBuffer) == 24576, "a track image is 24,576 bytes");
+constexpr uint32_t TRACK_IMAGE_BYTES = sizeof(TrackBuffer);
+
+// Every field starts empty, so a store declared anywhere is safe to
+// initialise or release. Per-track tables are indexed by track 1..4.
+struct ScoreStore {
+    TrackBuffer records{};                    // the resident track
+    int16_t next_index[TRACK_COUNT + 1]{0, 1, 1, 1, 1};  // first free slot = records + 1
+    int16_t sheet_first[TRACK_COUNT + 1]{0, 1, 1, 1, 1};  // first record beginning on the current sheet
+    int16_t sheet_offset[TRACK_COUNT + 1]{};  // units of the sheet covered by an earlier record
+    int16_t track_length[TRACK_COUNT + 1]{};  // units, 0..4096
+    int16_t current_sheet = 1;                // 1..128
+    uint8_t resident_track = 1;               // 1..4
+    uint8_t key_flats = 0;                    // 0..5
+    uint8_t key_sharps = 0;                   // 0..5
+    FILE* swap_file = nullptr;                // resident track's swap file (swap-file mode)
+    uint16_t xms_handle[TRACK_COUNT + 1]{};   // per-track block (extended-memory mode); 0 = none
+};
+
+// --- fixed tables -----------------------------------------------------------
+extern int16_t staff_top[TRACK_COUNT + 1];       // 50, 150, 250, 350
+extern int16_t period_table[PERIOD_COUNT + 1];   // 1..120, strictly descending
+extern uint8_t sample_colour[SCORE_SAMPLES + 1];  // 1..30
+
+constexpr int16_t STAFF_TOP_FIRST = 50;
+constexpr int16_t STAFF_TOP_STEP = 100;
+
+// Colour of a sample's notes; 0 for numbers outside 1..30.
+uint8_t sample_colour_of(int sample);
+
+// --- operations ---------------------------------------------------------------
+// Reads Note.Val; a missing or short file ends the program with a run-time error.
+void load_period_table();
+// Binary search; a period not in the table gives the last index probed.
+int16_t period_to_index(int16_t period);
+
+// Inserts before `index` (appends when past the end). No room check on
+// units; refuses only when all 4,096 slots are used or index < 1.
+bool insert_at_index(ScoreStore& store, int track, uint16_t period, uint8_t value_code, uint8_t sample,
+                     uint16_t effect_word, int index);
+// Removes the record in slot `index`; a slot that holds no record is left alone.
+bool delete_at_index(ScoreStore& store, int track, int index);
+// Removes every record with code 200; track_length is the caller's business.
+void purge_marked(ScoreStore& store, int track);
+// Empties the four tracks (New).
+void clear_all_tracks(ScoreStore& store);
+
+// The two halves of reset_store; init_store chooses the storage between them.
+void reset_tracks(ScoreStore& store);        // track tables, resident track, buffer
+void reset_model_tables(ScoreStore& store);  // sheet, staff tops, colours, periods
+void reset_store(ScoreStore& store);
+// make_resident, init_store and release_store live in score/track_storage.h.

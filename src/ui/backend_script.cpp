@@ -1,0 +1,194 @@
+// Headless back end for tests: input comes from a script, time from a
+// virtual clock, audio goes nowhere (tests call audio_mix themselves).
+#include <deque>
+#include <vector>
+
+// Private copy of the writer, so no other file's copy can clash with it.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb/stb_image_write.h>
+
+#include "ui/graphics.h"
+#include "ui/input_driver.h"
+#include "ui/platform.h"
+#include "ui/script.h"
+
+namespace {
+
+// A program that has waited this many polls in a row with the script dry is
+// idle for good; fewer would stop it while it still acts on the last step
+// (reading the position after a release, say).
+constexpr int DRY_WAIT_LIMIT = 32;
+
+enum class StepKind { Move, Press, Release, Click, Key, Extended, Close, Wait };
+
+struct Step {
+    StepKind kind;
+    int a = 0, b = 0;  // x, y / button / key / scan / polls left
+};
+
+struct ScriptState {
+    std::deque<Step> steps;
+    ScriptDry on_dry = ScriptDry::Throw;
+    bool fail_open = false;
+    bool opened = false;
+    uint32_t clock_ms = 0;
+    int pumps = 0;
+    int waiting_pumps = 0;
+    int dry_waits = 0;
+    int presents = 0;
+    int audio_rate = 0;
+    int audio_lock_depth = 0;
+};
+
+ScriptState g_script;
+
+void apply(Step& step) {
+    switch (step.kind) {
+        case StepKind::Move: input_feed_motion(step.a, step.b); break;
+        case StepKind::Press: input_feed_button(step.a, true); break;
+        case StepKind::Release: input_feed_button(step.a, false); break;
+        case StepKind::Click:
+            input_feed_button(step.a, true);
+            input_feed_button(step.a, false);
+            break;
+        case StepKind::Key: input_feed_key(static_cast<uint8_t>(step.a)); break;
+        case StepKind::Extended: input_feed_extended_key(static_cast<uint8_t>(step.a)); break;
+        case StepKind::Close: input_feed_close_request(); break;
+        case StepKind::Wait: break;
+    }
+}
+
+void push(StepKind kind, int a = 0, int b = 0) { g_script.steps.push_back(Step{kind, a, b}); }
+
+}  // namespace
+
+// --- platform.h ------------------------------------------------------------
+
+bool platform_open() {
+    if (g_script.fail_open) return false;
+    g_script.opened = true;
+    input_feed_motion(0, 0);
+    return true;
+}
+
+const char* platform_error_text() {
+    return g_script.fail_open ? "No display (scripted failure)" : "";
+}
+
+void platform_close() { g_script.opened = false; }
+
+void platform_pump(bool may_wait) {
+    ++g_script.pumps;
+    if (may_wait) ++g_script.waiting_pumps;
+    ++g_script.clock_ms;
+    if (g_framebuffer_dirty) {
+        g_framebuffer_dirty = false;
+        ++g_script.presents;
+    }
+    drv_pointer_changed_take();
+    if (g_script.steps.empty()) {
+        if (may_wait && g_script.on_dry == ScriptDry::Throw && ++g_script.dry_waits >= DRY_WAIT_LIMIT)
+            throw ScriptEnded{};
+        return;
+    }
+    g_script.dry_waits = 0;
+    Step& step = g_script.steps.front();
+    if (step.kind == StepKind::Wait) {
+        if (--step.a <= 0) g_script.steps.pop_front();
+        return;
+    }
+    apply(step);
+    g_script.steps.pop_front();
+}
+
+void platform_warp_pointer(int, int) {}  // the driver already holds the position
+
+uint32_t platform_ticks() { return g_script.clock_ms; }
+
+void platform_sleep(int ms) {
+    if (ms > 0) g_script.clock_ms += static_cast<uint32_t>(ms);
+}
+
+bool platform_audio_open(int rate) {
+    g_script.audio_rate = rate;
+    return true;
+}
+
+void platform_audio_close() { g_script.audio_rate = 0; }
+
+bool platform_audio_is_open() { return g_script.audio_rate != 0; }
+
+void platform_audio_lock() { ++g_script.audio_lock_depth; }
+
+void platform_audio_unlock() { --g_script.audio_lock_depth; }
+
+void platform_exit(int code) { throw ProgramExit{code}; }
+
+// --- script.h --------------------------------------------------------------
+
+void script_reset() {
+    g_script = ScriptState{};
+    input_driver_reset_all();
+}
+
+void script_move(int x, int y) { push(StepKind::Move, x, y); }
+void script_press(int button) { push(StepKind::Press, button); }
+void script_release(int button) { push(StepKind::Release, button); }
+
+void script_click(int x, int y, int button) {
+    script_move(x, y);
+    push(StepKind::Click, button);
+}
+
+void script_drag(int button, int x1, int y1, int x2, int y2, int steps) {
+    script_move(x1, y1);
+    script_press(button);
+    if (steps < 1) steps = 1;
+    for (int i = 1; i <= steps; ++i)
+        script_move(x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps);
+    script_release(button);
+}
+
+void script_key(uint8_t code) { push(StepKind::Key, code); }
+
+void script_text(const std::string& text) {
+    for (unsigned char c : text) script_key(c);
+}
+
+void script_extended(uint8_t scan) { push(StepKind::Extended, scan); }
+
+void script_wait(int polls) {
+    if (polls > 0) push(StepKind::Wait, polls);
+}
+
+void script_close() { push(StepKind::Close); }
+
+int script_remaining() { return static_cast<int>(g_script.steps.size()); }
+
+void script_on_dry(ScriptDry mode) { g_script.on_dry = mode; }
+
+void script_fail_open(bool fail) { g_script.fail_open = fail; }
+
+int script_pump_count() { return g_script.pumps; }
+
+int script_waiting_pump_count() { return g_script.waiting_pumps; }
+
+int script_present_count() { return g_script.presents; }
+
+int script_audio_rate() { return g_script.audio_rate; }
+
+int screen_pixel(int x, int y) {
+    if (x < 0 || x >= SCREEN_W || y < 0 || y >= SCREEN_H) return 0;
+    return g_framebuffer[y][x];
+}
+
+bool save_screen_png(const std::string& path) {
+    constexpr int CHANNELS = 3;
+    std::vector<uint8_t> rgb(static_cast<size_t>(SCREEN_W) * SCREEN_H * CHANNELS);
+    size_t i = 0;
+    for (int y = 0; y < SCREEN_H; ++y)
+        for (int x = 0; x < SCREEN_W; ++x)
+            for (int c = 0; c < CHANNELS; ++c) rgb[i++] = g_palette_rgb[g_framebuffer[y][x] & 15][c];
+    return stbi_write_png(path.c_str(), SCREEN_W, SCREEN_H, CHANNELS, rgb.data(), SCREEN_W * CHANNELS) != 0;
+}

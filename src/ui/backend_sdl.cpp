@@ -1,0 +1,395 @@
+// The real machine: an SDL2 window showing the 640x480 framebuffer scaled
+// by a whole number, the system cursor as the mouse pointer, SDL keyboard
+// events turned into PC key codes, and an SDL audio device pulling
+// audio_mix().
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "playback/audio.h"
+#include "ui/graphics.h"
+#include "ui/input_driver.h"
+#include "ui/platform.h"
+
+namespace {
+
+constexpr const char* WINDOW_TITLE = "DavaDez";
+constexpr int PREFERRED_SCALE = 2;
+// Room left for the window frame and title bar when deciding whether the
+// desktop takes the preferred scale.
+constexpr int DECORATION_MARGIN = 32;
+// An idle query waits this long for an event; a few milliseconds keeps the
+// program responsive and an idle polling loop near 0% CPU.
+constexpr int IDLE_WAIT_MS = 8;
+// A busy program presents at most this often; an idle one at once.
+constexpr uint32_t PRESENT_INTERVAL_MS = 10;
+constexpr int AUDIO_FRAMES_PER_CALLBACK = 1024;
+constexpr int AUDIO_CHANNELS = 2;
+constexpr int BYTES_PER_FRAME = AUDIO_CHANNELS * static_cast<int>(sizeof(int16_t));
+
+struct Layout {
+    int x = 0, y = 0, w = SCREEN_W, h = SCREEN_H;  // the frame within the window
+};
+
+struct SdlState {
+    SDL_Window* window = nullptr;
+    SDL_Surface* frame = nullptr;  // 8-bit paletted copy of g_framebuffer
+    Layout layout;
+    int window_w = 0, window_h = 0;
+    bool fullscreen = false;
+    bool need_present = false;  // exposed or resized: present even if clean
+    bool clear_borders = false;
+    uint32_t last_present = 0;
+    uint32_t last_poll = 0;  // SDL_GetTicks() of the last look at events
+    SDL_AudioDeviceID audio = 0;
+    char error[256] = "";
+};
+
+SdlState sdl;
+
+void set_error(const char* what) {
+    std::snprintf(sdl.error, sizeof sdl.error, "%s: %s", what, SDL_GetError());
+}
+
+// Largest whole scale that fits; a window smaller than the screen (a tiny
+// full-screen display) gets the frame shrunk to fit, aspect kept.
+Layout fit_layout(int win_w, int win_h) {
+    Layout l;
+    int scale = std::min(win_w / SCREEN_W, win_h / SCREEN_H);
+    if (scale >= 1) {
+        l.w = SCREEN_W * scale;
+        l.h = SCREEN_H * scale;
+    } else if (win_w * SCREEN_H <= win_h * SCREEN_W) {
+        l.w = std::max(win_w, 1);
+        l.h = std::max(win_w * SCREEN_H / SCREEN_W, 1);
+    } else {
+        l.h = std::max(win_h, 1);
+        l.w = std::max(win_h * SCREEN_W / SCREEN_H, 1);
+    }
+    l.x = (win_w - l.w) / 2;
+    l.y = (win_h - l.h) / 2;
+    return l;
+}
+
+void update_layout(int win_w, int win_h) {
+    if (win_w == sdl.window_w && win_h == sdl.window_h) return;
+    sdl.window_w = win_w;
+    sdl.window_h = win_h;
+    sdl.layout = fit_layout(win_w, win_h);
+    sdl.need_present = true;
+    sdl.clear_borders = true;
+}
+
+// Window pixel to program coordinate, clamped to the screen.
+void window_to_program(int wx, int wy, int& x, int& y) {
+    const Layout& l = sdl.layout;
+    x = std::clamp((wx - l.x) * SCREEN_W / l.w, 0, SCREEN_W - 1);
+    y = std::clamp((wy - l.y) * SCREEN_H / l.h, 0, SCREEN_H - 1);
+}
+
+void feed_window_point(int wx, int wy) {
+    int x, y;
+    window_to_program(wx, wy, x, y);
+    input_feed_motion(x, y);
+}
+
+int program_button(uint8_t sdl_button) {
+    if (sdl_button == SDL_BUTTON_LEFT) return 0;
+    if (sdl_button == SDL_BUTTON_RIGHT) return 1;
+    return -1;
+}
+
+void toggle_fullscreen() {
+    sdl.fullscreen = !sdl.fullscreen;
+    SDL_SetWindowFullscreen(sdl.window, sdl.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+struct KeyMap {
+    SDL_Keycode sym;
+    uint8_t code;
+};
+
+// Keys that arrive as one character code.
+constexpr KeyMap PLAIN_KEYS[] = {
+    {SDLK_BACKSPACE, KEY_BACKSPACE}, {SDLK_RETURN, KEY_ENTER}, {SDLK_KP_ENTER, KEY_ENTER},
+    {SDLK_ESCAPE, KEY_ESCAPE},       {SDLK_TAB, KEY_TAB},
+};
+
+// Keys that arrive as 0 and a PC scan code.
+constexpr KeyMap EXTENDED_KEYS[] = {
+    {SDLK_F1, SCAN_F1},         {SDLK_F2, SCAN_F2},       {SDLK_F3, SCAN_F3},     {SDLK_F4, SCAN_F4},
+    {SDLK_F5, SCAN_F5},         {SDLK_F6, SCAN_F6},       {SDLK_F7, SCAN_F7},     {SDLK_F8, SCAN_F8},
+    {SDLK_F9, SCAN_F9},         {SDLK_F10, SCAN_F10},     {SDLK_HOME, SCAN_HOME}, {SDLK_UP, SCAN_UP},
+    {SDLK_PAGEUP, SCAN_PGUP},   {SDLK_LEFT, SCAN_LEFT},   {SDLK_RIGHT, SCAN_RIGHT}, {SDLK_END, SCAN_END},
+    {SDLK_DOWN, SCAN_DOWN},     {SDLK_PAGEDOWN, SCAN_PGDN}, {SDLK_INSERT, SCAN_INSERT},
+    {SDLK_DELETE, SCAN_DELETE},
+};
+
+void handle_key_down(const SDL_KeyboardEvent& key) {
+    SDL_Keycode sym = key.keysym.sym;
+    bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+    if (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))) {
+        if (!key.repeat) toggle_fullscreen();
+        return;
+    }
+    for (const KeyMap& k : PLAIN_KEYS)
+        if (k.sym == sym) {
+            input_feed_key(k.code);
+            return;
+        }
+    for (const KeyMap& k : EXTENDED_KEYS)
+        if (k.sym == sym) {
+            input_feed_extended_key(k.code);
+            return;
+        }
+}
+
+void handle_text(const char* text) {
+    // Printable ASCII only; bytes of other UTF-8 characters have no code.
+    constexpr unsigned char FIRST_PRINTABLE = 32, LAST_PRINTABLE = 126;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        if (*p >= FIRST_PRINTABLE && *p <= LAST_PRINTABLE) input_feed_key(*p);
+}
+
+void handle_event(const SDL_Event& ev) {
+    switch (ev.type) {
+        case SDL_QUIT: input_feed_close_request(); break;
+        case SDL_WINDOWEVENT:
+            switch (ev.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: input_feed_close_request(); break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    sdl.need_present = true;
+                    sdl.clear_borders = true;
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: update_layout(ev.window.data1, ev.window.data2); break;
+                default: break;
+            }
+            break;
+        case SDL_MOUSEMOTION: feed_window_point(ev.motion.x, ev.motion.y); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            int button = program_button(ev.button.button);
+            if (button < 0) break;
+            feed_window_point(ev.button.x, ev.button.y);
+            input_feed_button(button, ev.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        }
+        case SDL_KEYDOWN: handle_key_down(ev.key); break;
+        case SDL_TEXTINPUT: handle_text(ev.text.text); break;
+        default: break;
+    }
+}
+
+// The cursor follows the driver's counter as it stands between drawing
+// steps, never inside them.
+void sync_cursor() {
+    if (drv_pointer_changed_take()) SDL_ShowCursor(drv_mouse_visible() ? SDL_ENABLE : SDL_DISABLE);
+}
+
+// Nearest-neighbour copy of the 8-bit frame into a 32-bit window surface.
+void scale_into_32bit(SDL_Surface* dst, const Layout& l) {
+    uint32_t colour[16];
+    for (int i = 0; i < 16; ++i)
+        colour[i] = SDL_MapRGB(dst->format, g_palette_rgb[i][0], g_palette_rgb[i][1], g_palette_rgb[i][2]);
+    uint8_t* base = static_cast<uint8_t*>(dst->pixels);
+    int prev_src_y = -1;
+    uint32_t* prev_row = nullptr;
+    for (int dy = 0; dy < l.h; ++dy) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(l.y + dy) * dst->pitch) + l.x;
+        int sy = dy * SCREEN_H / l.h;
+        if (sy == prev_src_y) {
+            std::memcpy(row, prev_row, static_cast<size_t>(l.w) * sizeof(uint32_t));
+            continue;
+        }
+        const uint8_t* src = g_framebuffer[sy];
+        for (int dx = 0; dx < l.w; ++dx) row[dx] = colour[src[dx * SCREEN_W / l.w] & 15];
+        prev_src_y = sy;
+        prev_row = row;
+    }
+}
+
+void present() {
+    SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
+    if (!surface) return;
+    update_layout(surface->w, surface->h);
+    const Layout& l = sdl.layout;
+    if (sdl.clear_borders) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (surface->format->BytesPerPixel == 4) {
+        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        scale_into_32bit(surface, l);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    } else {
+        // Uncommon window formats: let SDL convert and scale.
+        for (int y = 0; y < SCREEN_H; ++y)
+            std::memcpy(static_cast<uint8_t*>(sdl.frame->pixels) + y * sdl.frame->pitch, g_framebuffer[y], SCREEN_W);
+        SDL_Rect dst{l.x, l.y, l.w, l.h};
+        SDL_BlitScaled(sdl.frame, nullptr, surface, &dst);
+    }
+    SDL_UpdateWindowSurface(sdl.window);
+    g_framebuffer_dirty = false;
+    sdl.need_present = false;
+    sdl.clear_borders = false;
+    sdl.last_present = SDL_GetTicks();
+}
+
+void present_if_needed(bool idle) {
+    if (!sdl.window || !(g_framebuffer_dirty || sdl.need_present)) return;
+    if (!idle && SDL_GetTicks() - sdl.last_present < PRESENT_INTERVAL_MS) return;
+    present();
+}
+
+void audio_callback(void*, Uint8* stream, int len) {
+    audio_mix(reinterpret_cast<int16_t*>(stream), len / BYTES_PER_FRAME);
+}
+
+int initial_scale() {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    bool room = usable.w >= SCREEN_W * PREFERRED_SCALE &&
+                usable.h >= SCREEN_H * PREFERRED_SCALE + DECORATION_MARGIN;
+    return room ? PREFERRED_SCALE : 1;
+}
+
+}  // namespace
+
+bool platform_open() {
+    // The window surface is all we present through; no GPU renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        set_error("Cannot start video");
+        return false;
+    }
+    int scale = initial_scale();
+    sdl.window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SCREEN_W * scale,
+                                  SCREEN_H * scale, SDL_WINDOW_RESIZABLE);
+    if (!sdl.window) {
+        set_error("Cannot open window");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    SDL_SetWindowMinimumSize(sdl.window, SCREEN_W, SCREEN_H);
+    sdl.frame = SDL_CreateRGBSurfaceWithFormat(0, SCREEN_W, SCREEN_H, 8, SDL_PIXELFORMAT_INDEX8);
+    if (!sdl.frame) {
+        set_error("Cannot create frame");
+        platform_close();
+        return false;
+    }
+    SDL_Color colours[16];
+    for (int i = 0; i < 16; ++i) colours[i] = {g_palette_rgb[i][0], g_palette_rgb[i][1], g_palette_rgb[i][2], 255};
+    SDL_SetPaletteColors(sdl.frame->format->palette, colours, 0, 16);
+
+    int w, h;
+    SDL_GetWindowSize(sdl.window, &w, &h);
+    update_layout(w, h);
+    // Until the program shows the pointer, the driver has it hidden.
+    drv_pointer_changed_take();
+    SDL_ShowCursor(drv_mouse_visible() ? SDL_ENABLE : SDL_DISABLE);
+    SDL_StartTextInput();
+    input_feed_motion(0, 0);
+    return true;
+}
+
+const char* platform_error_text() { return sdl.error; }
+
+void platform_close() {
+    platform_audio_close();
+    if (sdl.frame) SDL_FreeSurface(sdl.frame);
+    if (sdl.window) SDL_DestroyWindow(sdl.window);
+    sdl.frame = nullptr;
+    sdl.window = nullptr;
+    sdl.window_w = sdl.window_h = 0;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void platform_pump(bool may_wait) {
+    if (!sdl.window) return;
+    SDL_Event ev;
+    if (!may_wait) {
+        // Queries come in bursts; asking the display server more than once
+        // a millisecond only costs CPU.
+        uint32_t now = SDL_GetTicks();
+        if (now == sdl.last_poll) return;
+        sdl.last_poll = now;
+        while (SDL_PollEvent(&ev)) handle_event(ev);
+        sync_cursor();
+        present_if_needed(false);
+        return;
+    }
+    // Idle: the query just before found nothing. Show the frame, then sleep
+    // until an event comes or the wait runs out.
+    sync_cursor();
+    present_if_needed(true);
+    if (SDL_WaitEventTimeout(&ev, IDLE_WAIT_MS)) {
+        handle_event(ev);
+        while (SDL_PollEvent(&ev)) handle_event(ev);
+        sync_cursor();
+        present_if_needed(false);
+    }
+    sdl.last_poll = SDL_GetTicks();
+}
+
+void platform_warp_pointer(int x, int y) {
+    // Only when the pointer is over our window: pulling it in from another
+    // application would be rude. The driver holds the position either way.
+    if (!sdl.window || SDL_GetMouseFocus() != sdl.window) return;
+    const Layout& l = sdl.layout;
+    int wx = l.x + (x * l.w + l.w / 2) / SCREEN_W;
+    int wy = l.y + (y * l.h + l.h / 2) / SCREEN_H;
+    int cur_x, cur_y, px, py;
+    SDL_GetMouseState(&cur_x, &cur_y);
+    window_to_program(cur_x, cur_y, px, py);
+    if (px == x && py == y) return;  // already over that pixel: no jitter
+    SDL_WarpMouseInWindow(sdl.window, wx, wy);
+}
+
+uint32_t platform_ticks() { return SDL_GetTicks(); }
+
+void platform_sleep(int ms) {
+    if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
+}
+
+bool platform_audio_open(int rate) {
+    platform_audio_close();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    SDL_AudioSpec want{};
+    want.freq = rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = AUDIO_CHANNELS;
+    want.samples = AUDIO_FRAMES_PER_CALLBACK;
+    want.callback = audio_callback;
+    SDL_AudioSpec have{};
+    // No allowed changes: SDL converts to whatever the hardware takes.
+    sdl.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (sdl.audio == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    SDL_PauseAudioDevice(sdl.audio, 0);
+    return true;
+}
+
+void platform_audio_close() {
+    if (sdl.audio == 0) return;
+    SDL_CloseAudioDevice(sdl.audio);
+    sdl.audio = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool platform_audio_is_open() { return sdl.audio != 0; }
+
+void platform_audio_lock() {
+    if (sdl.audio != 0) SDL_LockAudioDevice(sdl.audio);
+}
+
+void platform_audio_unlock() {
+    if (sdl.audio != 0) SDL_UnlockAudioDevice(sdl.audio);
+}
+
+void platform_exit(int code) {
+    std::fflush(stdout);
+    SDL_Quit();
+    std::exit(code);
+}

@@ -1,0 +1,241 @@
+#include "ui/boxes.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "ui/graphics.h"
+#include "ui/input_driver.h"
+#include "ui/mouse.h"
+#include "ui/windows.h"
+
+ButtonRecord g_buttons[BUTTON_SLOTS + 1];
+
+namespace {
+
+constexpr size_t BUTTON_CAPTION_CHARS = 25;
+constexpr int CAPTION_SIZE = 4;         // face 2 size for captions
+constexpr int BOX_TEXT_SIZE = 5;        // face 2 size for the box message
+constexpr int BOX_MIN_HALF = 35;        // a box is at least 70 pixels wide
+constexpr int BOX_TOP_DY = 10;          // box top above the screen centre
+constexpr int BOX_BOTTOM_DY = 35;       // box bottom below the screen centre
+constexpr int BOX_BUTTON_TOP_DY = 10;   // buttons from cy + 10 ...
+constexpr int BOX_BUTTON_BOTTOM_DY = 30;  // ... to cy + 30
+constexpr int CONTINUE_HALF = 30;       // the Continue button is 61 pixels wide
+constexpr int16_t MESSAGE_SLOT = 5;
+constexpr int MESSAGE_FILL = RED;
+constexpr int CONFIRM_FILL = CYAN;
+constexpr int BOX_BORDER = LIGHTGRAY;
+constexpr uint8_t BOX_BUTTON_COLOUR = LIGHTGRAY;
+
+bool valid_slot(int16_t slot) { return slot >= 1 && slot <= BUTTON_SLOTS; }
+
+void restore_text_settings(const TextSettings& t) {
+    set_text_style(t.font, t.direction, t.size);
+    set_text_justify(t.horiz, t.vert);
+}
+
+// Lines in colour a along the left and top edges, in colour b along the
+// right and bottom edges, k pixels inside the rectangle.
+void bevel(const ButtonRecord& b, int k, int a, int c) {
+    set_colour(a);
+    line(b.x1 + k, b.y2 - k, b.x1 + k, b.y1 + k);
+    line(b.x1 + k, b.y1 + k, b.x2 - k, b.y1 + k);
+    set_colour(c);
+    line(b.x2 - k, b.y1 + k, b.x2 - k, b.y2 - k);
+    line(b.x2 - k, b.y2 - k, b.x1 + k, b.y2 - k);
+}
+
+void raised_bevel(const ButtonRecord& b) {
+    bevel(b, 1, WHITE, DARKGRAY);
+    bevel(b, 2, WHITE, DARKGRAY);
+}
+
+// Blocks until a key is waiting or the left button was pressed; says which.
+bool wait_key_or_press() {
+    for (;;) {
+        if (key_waiting()) return false;
+        if (mouse_pressed(BUTTON_LEFT)) return true;
+    }
+}
+
+struct BoxGeometry {
+    int16_t cx, cy, half;
+};
+
+// Steps shared by both boxes: measure the text, open the window, write the
+// text. Leaves the pointer hidden.
+BoxGeometry open_box(const std::string& text, int fill) {
+    BoxGeometry g;
+    g.cx = static_cast<int16_t>(get_max_x() / 2);
+    g.cy = static_cast<int16_t>(get_max_y() / 2);
+    set_text_style(SMALL_FONT, HORIZ_DIR, BOX_TEXT_SIZE);
+    g.half = static_cast<int16_t>(std::max(text_width(text) / 2 + 2, BOX_MIN_HALF));
+    mouse_hide();
+    open_window(g.cx - g.half, g.cy - BOX_TOP_DY, g.cx + g.half, g.cy + BOX_BOTTOM_DY, SOLID_LINE,
+                BOX_BORDER, SOLID_FILL, fill);
+    set_text_justify(CENTER_TEXT, VCENTER_TEXT);
+    set_colour(WHITE);
+    out_text_xy(g.cx + 2, g.cy, text);
+    return g;
+}
+
+// Puts the screen back and drops what the user did while closing.
+void close_box() {
+    mouse_hide();
+    close_window();
+    mouse_show();
+    flush_keyboard();
+    if (mouse_pressed(BUTTON_LEFT)) mouse_flush();
+}
+
+}  // namespace
+
+void buttons_init() {
+    for (ButtonRecord& b : g_buttons) b = ButtonRecord{};
+}
+
+void buttons_clear() { buttons_init(); }
+
+void button_delete(int16_t slot) {
+    if (valid_slot(slot)) g_buttons[slot] = ButtonRecord{};
+}
+
+int16_t button_free_slot() {
+    for (int16_t s = 1; s <= BUTTON_SLOTS; ++s)
+        if (g_buttons[s].caption.empty()) return s;
+    return 0;
+}
+
+void button_define(int16_t slot, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour,
+                   const std::string& caption) {
+    if (!valid_slot(slot)) return;
+    g_buttons[slot] = ButtonRecord{x1, y1, x2, y2, colour, caption.substr(0, BUTTON_CAPTION_CHARS)};
+}
+
+void button_draw(int16_t slot) {
+    if (!valid_slot(slot)) return;
+    const ButtonRecord& b = g_buttons[slot];
+    TextSettings saved;
+    get_text_settings(saved);
+    mouse_hide();
+
+    set_fill_style(SOLID_FILL, b.colour);
+    bar(b.x1, b.y1, b.x2, b.y2);
+    set_colour(BLACK);
+    rectangle(b.x1, b.y1, b.x2, b.y2);
+    raised_bevel(b);
+
+    // The caption is clipped to the inside; drawing is viewport-relative.
+    set_colour(WHITE);
+    set_text_style(SMALL_FONT, HORIZ_DIR, CAPTION_SIZE);
+    set_text_justify(CENTER_TEXT, VCENTER_TEXT);
+    const int vx = b.x1 + 2, vy = b.y1 + 2;
+    set_viewport(vx, vy, b.x2 - 2, b.y2 - 2, true);
+    out_text_xy((b.x1 + b.x2) / 2 + 2 - vx, (b.y1 + b.y2) / 2 - 1 - vy, b.caption);
+    set_viewport(0, 0, get_max_x(), get_max_y(), false);
+
+    mouse_show();
+    set_text_style(saved.font, HORIZ_DIR, saved.size);
+    set_text_justify(saved.horiz, saved.vert);
+}
+
+void button_press(int16_t slot) {
+    if (!valid_slot(slot)) return;
+    const ButtonRecord& b = g_buttons[slot];
+    const int ix1 = b.x1 + 3, iy1 = b.y1 + 3, ix2 = b.x2 - 3, iy2 = b.y2 - 3;
+
+    mouse_hide();
+    std::vector<uint8_t> inside(image_size(ix1, iy1, ix2, iy2));
+    bevel(b, 1, DARKGRAY, b.colour);
+    bevel(b, 2, DARKGRAY, b.colour);
+    // The face moves one pixel right and down, caption and all.
+    get_image(ix1, iy1, ix2, iy2, inside.data());
+    put_image(ix1 + 1, iy1 + 1, inside.data(), PUT_COPY);
+    mouse_show();
+
+    while (!mouse_released(BUTTON_LEFT)) {
+    }
+
+    mouse_hide();
+    raised_bevel(b);
+    put_image(ix1, iy1, inside.data(), PUT_COPY);
+    mouse_show();
+    mouse_flush();
+}
+
+int16_t button_at_pointer() {
+    int16_t px, py;
+    mouse_position(px, py);
+    for (int16_t s = 1; s <= BUTTON_SLOTS; ++s) {
+        const ButtonRecord& b = g_buttons[s];
+        if (!b.caption.empty() && in_rect(b.x1, b.y1, b.x2, b.y2, px, py)) return s;
+    }
+    return 0;
+}
+
+bool button_any_at_pointer() { return button_at_pointer() != 0; }
+
+void message_box(const std::string& text) {
+    flush_keyboard();
+    TextSettings saved;
+    get_text_settings(saved);
+    const BoxGeometry g = open_box(text, MESSAGE_FILL);
+    button_define(MESSAGE_SLOT, g.cx - CONTINUE_HALF, g.cy + BOX_BUTTON_TOP_DY, g.cx + CONTINUE_HALF,
+                  g.cy + BOX_BUTTON_BOTTOM_DY, BOX_BUTTON_COLOUR, "Continue");
+    button_draw(MESSAGE_SLOT);
+    mouse_show();
+
+    for (;;) {
+        // Only a click tests the buttons: a key pressed while the pointer
+        // happens to rest on a button closes the box like any other key.
+        const bool pressed = wait_key_or_press();
+        if (pressed && button_any_at_pointer()) {
+            button_press(MESSAGE_SLOT);
+            break;
+        }
+        if (key_waiting()) break;
+    }
+
+    close_box();
+    restore_text_settings(saved);
+    button_delete(MESSAGE_SLOT);
+}
+
+int16_t confirm_box(const std::string& question) {
+    flush_keyboard();
+    TextSettings saved;
+    get_text_settings(saved);
+    const BoxGeometry g = open_box(question, CONFIRM_FILL);
+
+    // Both buttons sit in the right half of the box.
+    const int16_t quarter = g.half / 2;
+    const int16_t yes = button_free_slot();
+    button_define(yes, g.cx, g.cy + BOX_BUTTON_TOP_DY, g.cx + quarter - 2, g.cy + BOX_BUTTON_BOTTOM_DY,
+                  BOX_BUTTON_COLOUR, "YES");
+    const int16_t no = button_free_slot();
+    button_define(no, g.cx + quarter + 2, g.cy + BOX_BUTTON_TOP_DY, g.cx + g.half - 5,
+                  g.cy + BOX_BUTTON_BOTTOM_DY, BOX_BUTTON_COLOUR, "NO");
+    button_draw(yes);
+    button_draw(no);
+    mouse_show();
+
+    // A key closes the box as "NO": callers act on YES only.
+    int16_t answer = CONFIRM_NO;
+    for (;;) {
+        const bool pressed = wait_key_or_press();
+        if (pressed && button_any_at_pointer()) {
+            const int16_t b = button_at_pointer();
+            button_press(b);
+            answer = b == yes ? CONFIRM_YES : CONFIRM_NO;
+            break;
+        }
+        if (key_waiting()) break;
+    }
+
+    button_delete(yes);
+    button_delete(no);
+    close_box();
+    restore_text_settings(saved);
+    mouse_flush();
+    return answer;
+}

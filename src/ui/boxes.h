@@ -1,0 +1,34 @@
+// Push buttons, the red message box and the YES/NO confirm box.
+#pragma once
+#include <cstdint>
+#include <string>
+
+constexpr int BUTTON_SLOTS = 5;
+
+struct ButtonRecord {
+    int16_t x1, y1, x2, y2;
+    uint8_t colour;
+    std::string caption;  // at most 25 characters; empty = free slot
+};
+
+extern ButtonRecord g_buttons[BUTTON_SLOTS + 1];  // slots 1..5; 0 unused
+
+void buttons_init();
+void buttons_clear();
+void button_delete(int16_t slot);
+int16_t button_free_slot();
+void button_define(int16_t slot, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, const std::string& caption);
+void button_draw(int16_t slot);
+void button_press(int16_t slot);
+int16_t button_at_pointer();
+bool button_any_at_pointer();
+
+constexpr int16_t CONFIRM_YES = 1;
+constexpr int16_t CONFIRM_NO = 2;
+
+// Modal: return when dismissed, leaving the screen, the text settings and
+// the other button slots as they were. The message box uses slot 5; the
+// confirm box the two lowest free slots. A key closes either box (and is
+// dropped); for the confirm box that answers NO.
+void message_box(const std::string& text);
+int16_t confirm_box(const std::string& question);  // CONFIRM_YES or CONFIRM_NO

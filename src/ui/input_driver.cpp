@@ -1,0 +1,161 @@
+// The mouse and keyboard driver: state fed by the back end between polls,
+// read by the program through the drv_* and key functions.
+//
+// Waiting rule: every query first pumps without waiting; only when that
+// query then finds nothing new does it pump once more allowing a short wait
+// and look again. A busy loop (events arriving) never sleeps, an idle
+// polling loop sleeps a few milliseconds per query instead of spinning.
+#include "ui/input_driver.h"
+
+#include "ui/platform.h"
+
+namespace {
+
+constexpr int MAX_X = 639;
+constexpr int MAX_Y = 479;
+constexpr int BUTTONS = 2;
+// Room for a good burst of typing; the ring drops keys when full, as the
+// BIOS buffer did.
+constexpr int KEY_BUFFER_SIZE = 256;
+constexpr int POINTER_HIDDEN_AT_START = -1;
+
+struct DriverState {
+    int x = 0, y = 0;
+    bool down[BUTTONS] = {false, false};
+    int presses[BUTTONS] = {0, 0};
+    int releases[BUTTONS] = {0, 0};
+    uint8_t keys[KEY_BUFFER_SIZE] = {};
+    int key_head = 0;   // next byte to read
+    int key_count = 0;  // bytes waiting
+    int visibility = POINTER_HIDDEN_AT_START;  // visible at 0
+    bool close_requested = false;
+    bool visible_reported = false;  // what drv_pointer_changed_take last said
+    // Last position handed to the program, to tell whether a query found
+    // anything new.
+    int reported_x = -1, reported_y = -1;
+};
+
+DriverState g_drv;
+
+int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+bool valid_button(int button) { return button >= 0 && button < BUTTONS; }
+
+bool key_room(int bytes) { return g_drv.key_count + bytes <= KEY_BUFFER_SIZE; }
+
+void push_key(uint8_t code) {
+    g_drv.keys[(g_drv.key_head + g_drv.key_count) % KEY_BUFFER_SIZE] = code;
+    ++g_drv.key_count;
+}
+
+}  // namespace
+
+// --- fed by the back end ---------------------------------------------------
+
+void input_feed_motion(int x, int y) {
+    g_drv.x = clamp(x, 0, MAX_X);
+    g_drv.y = clamp(y, 0, MAX_Y);
+}
+
+void input_feed_button(int button, bool down) {
+    if (!valid_button(button)) return;
+    // Counts follow transitions: a held button adds nothing.
+    if (down && !g_drv.down[button]) ++g_drv.presses[button];
+    if (!down && g_drv.down[button]) ++g_drv.releases[button];
+    g_drv.down[button] = down;
+}
+
+void input_feed_key(uint8_t code) {
+    if (key_room(1)) push_key(code);
+}
+
+void input_feed_extended_key(uint8_t scan) {
+    // Both bytes or neither, so the buffer never holds half a key.
+    if (!key_room(2)) return;
+    push_key(0);
+    push_key(scan);
+}
+
+void input_feed_close_request() { g_drv.close_requested = true; }
+
+// --- read by the program ---------------------------------------------------
+
+void drv_mouse_reset() {
+    for (int b = 0; b < BUTTONS; ++b) {
+        g_drv.presses[b] = 0;
+        g_drv.releases[b] = 0;
+    }
+    g_drv.visibility = POINTER_HIDDEN_AT_START;
+}
+
+void drv_mouse_show() {
+    if (g_drv.visibility < 0) ++g_drv.visibility;
+}
+
+void drv_mouse_hide() { --g_drv.visibility; }
+
+bool drv_mouse_visible() { return g_drv.visibility >= 0; }
+
+int drv_mouse_hide_depth() { return -g_drv.visibility; }
+
+void drv_mouse_position(int& x, int& y) {
+    platform_pump(false);
+    if (g_drv.x == g_drv.reported_x && g_drv.y == g_drv.reported_y) platform_pump(true);
+    x = g_drv.reported_x = g_drv.x;
+    y = g_drv.reported_y = g_drv.y;
+}
+
+void drv_mouse_set_position(int x, int y) {
+    input_feed_motion(x, y);
+    platform_warp_pointer(g_drv.x, g_drv.y);
+}
+
+bool drv_button_down(int button) { return valid_button(button) && g_drv.down[button]; }
+
+namespace {
+
+// Reads and clears one of the two count tables, pumping as described above.
+int take_count(int (&counts)[BUTTONS], int button) {
+    if (!valid_button(button)) return 0;
+    platform_pump(false);
+    if (counts[button] == 0) platform_pump(true);
+    int n = counts[button];
+    counts[button] = 0;
+    return n;
+}
+
+}  // namespace
+
+int drv_button_presses(int button) { return take_count(g_drv.presses, button); }
+
+int drv_button_releases(int button) { return take_count(g_drv.releases, button); }
+
+bool key_waiting() {
+    platform_pump(false);
+    if (g_drv.key_count == 0) platform_pump(true);
+    return g_drv.key_count > 0;
+}
+
+uint8_t read_key() {
+    platform_pump(false);
+    while (g_drv.key_count == 0) platform_pump(true);
+    uint8_t code = g_drv.keys[g_drv.key_head];
+    g_drv.key_head = (g_drv.key_head + 1) % KEY_BUFFER_SIZE;
+    --g_drv.key_count;
+    return code;
+}
+
+bool take_close_request() {
+    bool requested = g_drv.close_requested;
+    g_drv.close_requested = false;
+    return requested;
+}
+
+bool drv_pointer_changed_take() {
+    bool visible = drv_mouse_visible();
+    bool changed = visible != g_drv.visible_reported;
+    g_drv.visible_reported = visible;
+    return changed;
+}
+
+void input_driver_reset_all() { g_drv = DriverState{}; }

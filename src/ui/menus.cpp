@@ -1,0 +1,253 @@
+#include "ui/menus.h"
+
+#include <vector>
+
+#include "ui/graphics.h"
+#include "ui/mouse.h"
+
+MenuSettings g_menu_settings;
+std::string g_menu_titles[MENU_COUNT + 1];
+int16_t title_left[MENU_COUNT + 1];
+int16_t title_right[MENU_COUNT + 1];
+MenuRecord g_menus[MENU_COUNT + 1];
+
+namespace {
+
+void restore_text_settings(const TextSettings& t) {
+    set_text_style(t.font, t.direction, t.size);
+    set_text_justify(t.horiz, t.vert);
+}
+
+// Splits text at ';' into slots 1..max_entries, each cut to max_chars.
+// Returns the number of entries taken; anything past the last slot is dropped.
+int split_entries(std::string text, std::string* slots, int max_entries, size_t max_chars) {
+    int count = 0;
+    while (!text.empty() && count < max_entries) {
+        const size_t semi = text.find(';');
+        std::string entry = text.substr(0, semi);
+        text = semi == std::string::npos ? std::string() : text.substr(semi + 1);
+        if (entry.size() > max_chars) entry.resize(max_chars);
+        slots[++count] = entry;
+    }
+    return count;
+}
+
+int16_t max_x() { return static_cast<int16_t>(get_max_x()); }
+
+// State of the one pull-down on screen.
+struct OpenPullDown {
+    MenuBox box;
+    std::vector<uint8_t> saved;  // screen under the box; empty when nothing was drawn
+};
+
+void open_pull_down(int16_t m, OpenPullDown& pd) {
+    const MenuSettings& s = g_menu_settings;
+    const MenuRecord& menu = g_menus[m];
+    pd.box = menu_box(m);
+    pd.saved.clear();
+    if (menu.item_count < 1) return;
+
+    set_colour(s.fg_colour);
+    set_fill_style(SOLID_FILL, s.bg_colour);
+    set_text_style(SMALL_FONT, HORIZ_DIR, s.text_size);
+    set_text_justify(LEFT_TEXT, TOP_TEXT);
+
+    const MenuBox& b = pd.box;
+    pd.saved.resize(image_size(b.left, b.top, b.right, b.bottom));
+    mouse_hide();
+    get_image(b.left, b.top, b.right, b.bottom, pd.saved.data());
+    bar(b.left, b.top, b.right, b.bottom);
+    rectangle(b.left, b.top, b.right, b.bottom);
+    for (int16_t j = 1; j <= menu.item_count; ++j)
+        out_text_xy(b.left + MENU_ITEM_DX, menu_row_top(j), menu.items[j]);
+    mouse_show();
+}
+
+void close_pull_down(OpenPullDown& pd) {
+    if (pd.saved.empty()) return;
+    mouse_hide();
+    put_image(pd.box.left, pd.box.top, pd.saved.data(), PUT_COPY);
+    mouse_show();
+    pd.saved.clear();
+    pd.saved.shrink_to_fit();
+}
+
+// Exclusive-or in the current colour: drawing it twice restores the row.
+void toggle_highlight(const MenuBox& b, int16_t item) {
+    const int16_t y = menu_row_top(item);
+    for (int16_t dy = 0; dy <= MENU_ROW_HEIGHT; ++dy) line(b.left + 1, y + dy, b.right - 1, y + dy);
+}
+
+struct MenuChoice {
+    int16_t menu;
+    int16_t item;
+};
+
+struct FollowResult {
+    MenuChoice choice;
+    int16_t next_menu;
+};
+
+FollowResult follow_pointer(int16_t m, OpenPullDown& pd) {
+    const MenuSettings& s = g_menu_settings;
+    const MenuBox& b = pd.box;
+    const MenuRecord& menu = g_menus[m];
+    int16_t highlighted = 0;
+    bool dropped = false;
+    bool to_switch = false;
+    int16_t px = 0, py = 0;
+
+    set_colour(s.fg_colour);
+    set_write_mode(XOR_PUT);
+    for (;;) {
+        mouse_position(px, py);
+        const bool in_box = in_rect(b.left, b.top, b.right, b.bottom, px, py);
+        const bool on_own_title =
+            in_rect(b.left, s.bar_y, title_right[m], s.bar_y + MENU_BAR_HEIGHT, px, py);
+        if (in_box || on_own_title) {
+            for (int16_t j = 1; j <= menu.item_count; ++j) {
+                const int16_t y = menu_row_top(j);
+                if (y < py && py < y + MENU_ROW_HEIGHT && j != highlighted) {
+                    mouse_hide();
+                    if (highlighted != 0) toggle_highlight(b, highlighted);
+                    toggle_highlight(b, j);
+                    mouse_show();
+                    highlighted = j;
+                    dropped = false;
+                    break;
+                }
+            }
+        } else if (menu_bar_hit()) {
+            to_switch = true;
+        } else if (highlighted != 0 && !dropped) {
+            mouse_hide();
+            toggle_highlight(b, highlighted);
+            mouse_show();
+            highlighted = 0;
+            dropped = true;
+        }
+        if (mouse_released(BUTTON_LEFT) || to_switch) break;
+    }
+    set_write_mode(COPY_PUT);
+
+    FollowResult r;
+    r.choice = dropped ? MenuChoice{0, 0} : MenuChoice{m, highlighted};
+    r.next_menu = to_switch ? menu_title_at(px) : 0;
+    close_pull_down(pd);
+    return r;
+}
+
+}  // namespace
+
+void menu_setup(int16_t fg_colour, int16_t bg_colour, int16_t bar_x, int16_t bar_y, int16_t text_size) {
+    g_menu_settings = MenuSettings{fg_colour, bg_colour, bar_x, bar_y, text_size};
+    set_fill_style(SOLID_FILL, bg_colour);
+    set_colour(fg_colour);
+}
+
+void menu_titles(const std::string& text) {
+    for (int i = 0; i <= MENU_COUNT; ++i) {
+        g_menu_titles[i].clear();
+        title_left[i] = 0;
+        title_right[i] = 0;
+    }
+    split_entries(text, g_menu_titles, MENU_COUNT, MENU_TITLE_CHARS);
+}
+
+void menu_items(const std::string& text, int16_t menu) {
+    if (menu < 1 || menu > MENU_COUNT) return;
+    MenuRecord& r = g_menus[menu];
+    r = MenuRecord{};
+    r.item_count = static_cast<int16_t>(split_entries(text, r.items, MENU_ITEM_COUNT, MENU_ITEM_CHARS));
+    for (int j = 1; j <= MENU_ITEM_COUNT; ++j) {
+        const int w = r.items[j].empty() ? 0 : text_width(r.items[j]);
+        if (w > r.item_width) r.item_width = static_cast<int16_t>(w);
+    }
+}
+
+void menu_draw() {
+    const MenuSettings& s = g_menu_settings;
+    TextSettings saved;
+    get_text_settings(saved);
+    set_colour(s.fg_colour);
+    set_fill_style(SOLID_FILL, s.bg_colour);
+    mouse_hide();
+
+    bar(s.bar_x, s.bar_y, max_x(), s.bar_y + MENU_BAR_HEIGHT);
+    rectangle(s.bar_x, s.bar_y, max_x(), s.bar_y + MENU_BAR_HEIGHT);
+    set_text_style(SMALL_FONT, HORIZ_DIR, s.text_size);
+    set_text_justify(LEFT_TEXT, TOP_TEXT);
+
+    int16_t x = s.bar_x + MENU_TITLE_START;
+    for (int i = 1; i <= MENU_COUNT; ++i) {
+        out_text_xy(x, s.bar_y + MENU_TEXT_DY, g_menu_titles[i]);
+        title_left[i] = x;
+        if (i < MENU_COUNT && !g_menu_titles[i + 1].empty()) {
+            const int16_t w = static_cast<int16_t>(text_width(g_menu_titles[i]));
+            title_right[i] = x + w + MENU_TITLE_GAP - 1;
+            x = x + w + MENU_TITLE_GAP;
+        } else {
+            title_right[i] = max_x();
+            break;
+        }
+    }
+    title_left[1] = s.bar_x;
+
+    mouse_show();
+    restore_text_settings(saved);
+}
+
+bool menu_bar_hit() {
+    const MenuSettings& s = g_menu_settings;
+    int16_t px, py;
+    mouse_position(px, py);
+    return in_rect(s.bar_x, s.bar_y, max_x(), s.bar_y + MENU_BAR_HEIGHT, px, py);
+}
+
+int16_t menu_title_at(int16_t x) {
+    for (int16_t i = 1; i <= MENU_COUNT; ++i)
+        if (title_left[i] <= x && x <= title_right[i]) return i;
+    return 0;
+}
+
+MenuBox menu_box(int16_t menu) {
+    const MenuSettings& s = g_menu_settings;
+    MenuBox b;
+    b.left = title_left[menu];
+    b.right = b.left + g_menus[menu].item_width + MENU_BOX_MARGIN;
+    b.top = s.bar_y + MENU_BAR_HEIGHT + 1;
+    b.bottom = s.bar_y + MENU_BOX_BOTTOM_DY + MENU_ROW_HEIGHT * g_menus[menu].item_count;
+    if (b.right > max_x()) {  // keep the width, end at the screen's edge
+        b.left = max_x() - (b.right - b.left);
+        b.right = max_x();
+    }
+    return b;
+}
+
+int16_t menu_row_top(int16_t item) {
+    return g_menu_settings.bar_y + MENU_FIRST_ROW_DY + MENU_ROW_HEIGHT * (item - 1);
+}
+
+void menu_choose(int16_t& menu, int16_t& item) {
+    TextSettings saved;
+    get_text_settings(saved);
+    mouse_flush();
+
+    int16_t px, py;
+    mouse_position(px, py);
+    int16_t m = menu_title_at(px);
+    MenuChoice result{0, 0};
+    OpenPullDown pd;
+    while (m >= 1 && m <= MENU_COUNT) {
+        open_pull_down(m, pd);
+        const FollowResult r = follow_pointer(m, pd);
+        result = r.choice;
+        m = r.next_menu;
+    }
+
+    mouse_flush();
+    mouse_flush();
+    restore_text_settings(saved);
+    menu = result.menu;
+    item = result.item;
+}

@@ -1,0 +1,60 @@
+// The menu bar across the top of the screen and its pull-down menus. The
+// user presses on a title, drags to an item and lets go; the result is a
+// (menu, item) pair, both 1-based, 0 meaning none.
+#pragma once
+#include <cstdint>
+#include <string>
+
+constexpr int MENU_COUNT = 8;           // titles on the bar
+constexpr int MENU_ITEM_COUNT = 10;     // items per pull-down
+constexpr int MENU_TITLE_CHARS = 12;    // longer titles are cut
+constexpr int MENU_ITEM_CHARS = 16;     // longer items are cut
+constexpr int MENU_BAR_HEIGHT = 20;     // the bar is bar_y..bar_y + 20
+constexpr int MENU_TITLE_START = 10;    // first title's x from bar_x
+constexpr int MENU_TITLE_GAP = 25;      // from one title's end to the next title
+constexpr int MENU_TEXT_DY = 4;         // title text below bar_y
+constexpr int MENU_ROW_HEIGHT = 15;     // one pull-down row
+constexpr int MENU_FIRST_ROW_DY = 25;   // top of item row 1 below bar_y
+constexpr int MENU_BOX_BOTTOM_DY = 26;  // box bottom below bar_y, plus a row per item
+constexpr int MENU_BOX_MARGIN = 10;     // pull-down width beyond the widest item
+constexpr int MENU_ITEM_DX = 5;         // item text right of the box's left edge
+
+struct MenuSettings {
+    int16_t fg_colour;  // outline, text and highlight
+    int16_t bg_colour;  // bar and pull-down fill
+    int16_t bar_x, bar_y;
+    int16_t text_size;  // of face 2
+};
+
+struct MenuRecord {
+    std::string items[MENU_ITEM_COUNT + 1];  // 1-based
+    int16_t item_count;
+    int16_t item_width;  // widest item in pixels, measured when defined
+};
+
+// A pull-down's box, corners included.
+struct MenuBox {
+    int16_t left, top, right, bottom;
+};
+
+extern MenuSettings g_menu_settings;
+extern std::string g_menu_titles[MENU_COUNT + 1];  // 1-based
+extern int16_t title_left[MENU_COUNT + 1];
+extern int16_t title_right[MENU_COUNT + 1];
+extern MenuRecord g_menus[MENU_COUNT + 1];          // 1-based
+
+void menu_setup(int16_t fg_colour, int16_t bg_colour, int16_t bar_x, int16_t bar_y, int16_t text_size);
+void menu_titles(const std::string& text);
+// Widths are measured in the text style current at the call.
+void menu_items(const std::string& text, int16_t menu);
+void menu_draw();
+bool menu_bar_hit();
+// One interaction from a left press on the bar: menu and item chosen,
+// (m, 0) for a title without an item, (0, 0) for nothing.
+void menu_choose(int16_t& menu, int16_t& item);
+
+// The title whose range holds x, 0 when none.
+int16_t menu_title_at(int16_t x);
+MenuBox menu_box(int16_t menu);
+// Top of item row j (1-based) of any pull-down.
+int16_t menu_row_top(int16_t item);

@@ -1,0 +1,53 @@
+// The scripted back end for tests: a list of input steps that the program
+// consumes as it polls, a virtual clock, a virtual audio device, and looks
+// at the framebuffer. Each platform_pump applies at most one step.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Thrown by platform_pump (ScriptDry::Throw) when the script has run dry and
+// the program has gone on waiting for input for a few dozen polls: its modal
+// loop ends and the test looks at what it left behind.
+struct ScriptEnded {};
+
+enum class ScriptDry { Throw, Idle };
+
+// Empty script, driver at power-on, clock at 0, ScriptDry::Throw,
+// platform_open succeeds, audio closed, counters cleared.
+void script_reset();
+
+void script_move(int x, int y);
+void script_press(int button);
+void script_release(int button);
+// Moves to (x, y), then presses and releases in one step, so both land
+// between two polls.
+void script_click(int x, int y, int button);
+// Moves to (x1, y1), presses, moves in `steps` steps to (x2, y2), releases.
+void script_drag(int button, int x1, int y1, int x2, int y2, int steps);
+void script_key(uint8_t code);
+// One key step per character.
+void script_text(const std::string& text);
+// 0 then the scan code, in one step.
+void script_extended(uint8_t scan);
+// A step that lets `polls` pumps pass with no input.
+void script_wait(int polls);
+void script_close();
+
+// Steps not yet applied (a partly spent wait counts as one).
+int script_remaining();
+void script_on_dry(ScriptDry mode);
+void script_fail_open(bool fail);
+
+// How often the back end was pumped, how many of those pumps were allowed
+// to wait (the driver found nothing new), and how often a pump found a
+// changed framebuffer to "present".
+int script_pump_count();
+int script_waiting_pump_count();
+int script_present_count();
+// The rate the virtual audio device was opened at, 0 when closed.
+int script_audio_rate();
+
+// The colour index at a screen pixel (0 outside the screen).
+int screen_pixel(int x, int y);
+// Writes the framebuffer as an RGB PNG; false when the file cannot be written.
+bool save_screen_png(const std::string& path);

@@ -1,0 +1,376 @@
+#include "ui/textfield.h"
+
+#include "playback/audio.h"
+#include "ui/font_metrics.h"
+#include "ui/graphics.h"
+#include "ui/input_driver.h"
+#include "ui/mouse.h"
+#include "ui/platform.h"
+
+namespace {
+
+constexpr int MARK_COLOUR = LIGHTRED;  // caret and band, drawn in exclusive-or
+constexpr int FIELD_COLOUR = WHITE;    // frame and text
+constexpr int BEEP_HZ = 500;
+constexpr int BEEP_MS = 100;
+constexpr uint8_t KEY_EXTENDED = 0;  // the first byte of an extended key
+constexpr int FIRST_PRINTABLE = 32, LAST_PRINTABLE = 126;
+// After a band is deleted from a scrolled field, keep this many characters
+// before the cut in view.
+constexpr int BAND_DELETE_CONTEXT = 5;
+
+void use_font(const TextField& f) {
+    if (g_font_metrics.font != f.font) load_font_metrics(f.font);
+}
+
+int char_w(const TextField& f, char c) { return metric_char_width(static_cast<unsigned char>(c), f.size); }
+
+int space_w(const TextField& f) { return metric_char_width(' ', f.size); }
+
+int height_of(const TextField& f) { return font_text_height(f.font, f.size); }
+
+int length(const TextField& f) { return static_cast<int>(f.text.size()); }
+
+void recompute_width(TextField& f) {
+    int w = 0;
+    for (int i = f.first_visible; i <= length(f); ++i) w += char_w(f, f.text[i - 1]);
+    f.text_width = static_cast<int16_t>(w + space_w(f) / 2);
+}
+
+void beep() {
+    speaker_tone(BEEP_HZ);
+    platform_sleep(BEEP_MS);
+    speaker_off();
+}
+
+// The caret is the line just left of the gap's x.
+void toggle_caret(const TextField& f, int x) {
+    mouse_hide();
+    set_write_mode(XOR_PUT);
+    set_colour(MARK_COLOUR);
+    line(x - 1, f.top, x - 1, f.top + height_of(f));
+    set_write_mode(COPY_PUT);
+    mouse_show();
+}
+
+int clamp_mark(const TextField& f, int x) {
+    if (x < f.left - 1) return f.left - 1;
+    if (x > f.right - 1) return f.right - 1;
+    return x;
+}
+
+void toggle_band(const TextField& f, int xa, int xb) {
+    int a = clamp_mark(f, xa < xb ? xa : xb), b = clamp_mark(f, xa < xb ? xb : xa);
+    mouse_hide();
+    set_write_mode(XOR_PUT);
+    set_colour(MARK_COLOUR);
+    for (int y = f.top; y <= f.top + height_of(f); ++y) line(a, y, b, y);
+    set_write_mode(COPY_PUT);
+    mouse_show();
+}
+
+// The gap a press at x points to: walking from the first visible character,
+// stop before the first one whose right edge reaches x, at the end of the
+// text, or at the field's right edge.
+int gap_at(const TextField& f, int x) {
+    int p = f.first_visible, at = f.left;
+    while (p <= length(f)) {
+        if (at >= f.right) break;
+        int w = char_w(f, f.text[p - 1]);
+        if (at + w >= x) break;
+        at += w;
+        ++p;
+    }
+    return p;
+}
+
+// What the editor keeps between events.
+struct EditState {
+    int p = 1;               // caret position
+    bool caret_shown = false;
+    int caret_x = 0;         // where the shown caret is drawn
+    bool band_shown = false;
+    int band_a = 1, band_b = 1;  // the band's edges as gaps
+    bool band_drawn = false;     // the band's marks are on the screen
+    int band_xa = 0, band_xb = 0;
+};
+
+void hide_caret(const TextField& f, EditState& s) {
+    if (s.caret_shown) toggle_caret(f, s.caret_x);
+    s.caret_shown = false;
+}
+
+void show_caret(const TextField& f, EditState& s) {
+    s.caret_x = text_field_caret_x(f, s.p);
+    toggle_caret(f, s.caret_x);
+    s.caret_shown = true;
+}
+
+void unmark_band(const TextField& f, EditState& s) {
+    if (s.band_drawn) toggle_band(f, s.band_xa, s.band_xb);
+    s.band_drawn = false;
+}
+
+void mark_band(const TextField& f, EditState& s) {
+    s.band_xa = text_field_caret_x(f, s.band_a);
+    s.band_xb = text_field_caret_x(f, s.band_b);
+    toggle_band(f, s.band_xa, s.band_xb);
+    s.band_drawn = true;
+}
+
+// Redrawing clears every mark inside the field.
+void redraw(TextField& f, EditState& s) {
+    recompute_width(f);
+    draw_text_field(f);
+    s.band_drawn = false;
+}
+
+void scroll_caret_into_view(TextField& f, const EditState& s) {
+    while (text_field_caret_x(f, s.p) > f.right - space_w(f) && f.first_visible < s.p) ++f.first_visible;
+}
+
+void left_press(TextField& f, EditState& s, int16_t px) {
+    hide_caret(f, s);
+    unmark_band(f, s);
+    s.band_shown = false;
+    s.p = gap_at(f, px);
+    int x = text_field_caret_x(f, s.p);
+    if (x >= f.left && x <= f.right - 1) show_caret(f, s);
+}
+
+// Right-button drag: a band from the gap at the press to the gap under the
+// pointer, scrolling the text when the pointer passes either end.
+void right_drag(TextField& f, EditState& s, int16_t px) {
+    hide_caret(f, s);
+    unmark_band(f, s);
+    s.band_shown = true;
+    s.band_a = s.band_b = gap_at(f, px);
+    mark_band(f, s);
+    while (!mouse_released(BUTTON_RIGHT)) {
+        int16_t x, y;
+        mouse_position(x, y);
+        bool scrolled = false;
+        if (x < f.left && f.first_visible > 1) {
+            --f.first_visible;
+            scrolled = true;
+        } else if (x > f.right - space_w(f) / 2 && text_field_caret_x(f, length(f) + 1) > f.right - space_w(f)) {
+            ++f.first_visible;
+            scrolled = true;
+        }
+        if (scrolled) redraw(f, s);
+        int b = gap_at(f, x);
+        if (scrolled || b != s.band_b) {
+            unmark_band(f, s);
+            s.band_b = b;
+            mark_band(f, s);
+        }
+    }
+}
+
+// Removes the characters between the band's edges; returns the first
+// removed index.
+int cut_band(TextField& f, const EditState& s) {
+    int from = s.band_a < s.band_b ? s.band_a : s.band_b;
+    int to = s.band_a < s.band_b ? s.band_b : s.band_a;
+    if (to > length(f) + 1) to = length(f) + 1;
+    if (from < to) f.text.erase(from - 1, to - from);
+    return from;
+}
+
+void key_delete(TextField& f, EditState& s) {
+    if (s.caret_shown && s.p <= length(f)) {
+        hide_caret(f, s);
+        f.text.erase(s.p - 1, 1);
+        redraw(f, s);
+        show_caret(f, s);
+    } else if (s.band_shown) {
+        int first = cut_band(f, s);
+        if (f.first_visible > BAND_DELETE_CONTEXT + 1) {
+            f.first_visible = first - BAND_DELETE_CONTEXT < 1 ? 1 : first - BAND_DELETE_CONTEXT;
+        } else if (f.first_visible >= 2) {
+            f.first_visible = 1;
+        }
+        redraw(f, s);
+        s.band_shown = false;
+    } else if (f.text.empty()) {
+        beep();
+    }
+}
+
+void key_backspace(TextField& f, EditState& s) {
+    if (s.caret_shown && s.p > 1) {
+        bool at_left = s.caret_x == f.left;
+        hide_caret(f, s);
+        f.text.erase(s.p - 2, 1);
+        --s.p;
+        if (at_left && f.first_visible > 1) --f.first_visible;
+        redraw(f, s);
+        show_caret(f, s);
+    } else if (s.band_shown) {
+        int first = cut_band(f, s);
+        if (f.first_visible != 1) f.first_visible = first;
+        redraw(f, s);
+        s.band_shown = false;
+    } else if (s.p == 1) {
+        beep();
+    }
+}
+
+void key_right(TextField& f, EditState& s) {
+    if (!s.caret_shown || s.p > length(f)) return;
+    ++s.p;
+    hide_caret(f, s);
+    bool scrolled = false;
+    while (text_field_caret_x(f, s.p) > f.right - space_w(f) && f.first_visible < s.p) {
+        ++f.first_visible;
+        scrolled = true;
+    }
+    if (scrolled) redraw(f, s);
+    show_caret(f, s);
+}
+
+void key_left(TextField& f, EditState& s) {
+    if (!s.caret_shown || s.p < 2) return;
+    bool at_left = s.caret_x == f.left;
+    --s.p;
+    hide_caret(f, s);
+    if (at_left && f.first_visible > 1) {
+        --f.first_visible;
+        redraw(f, s);
+    }
+    show_caret(f, s);
+}
+
+void key_char(TextField& f, EditState& s, uint8_t c) {
+    if (!s.caret_shown) return;
+    if (f.text.size() >= TEXT_FIELD_MAX) {
+        beep();
+        return;
+    }
+    hide_caret(f, s);
+    f.text.insert(f.text.begin() + (s.p - 1), static_cast<char>(c));
+    ++s.p;
+    scroll_caret_into_view(f, s);
+    redraw(f, s);
+    show_caret(f, s);
+}
+
+// Handles one press; false when it ends editing.
+bool handle_press(TextField& f, EditState& s, bool right) {
+    int16_t px, py;
+    mouse_position(px, py);
+    if (!text_field_hit(f, px, py)) return false;
+    if (right)
+        right_drag(f, s, px);
+    else
+        left_press(f, s, px);
+    return true;
+}
+
+}  // namespace
+
+int16_t text_field_caret_x(const TextField& f, int p) {
+    int x = f.left;
+    if (p >= f.first_visible) {
+        for (int i = f.first_visible; i < p && i <= length(f); ++i) x += char_w(f, f.text[i - 1]);
+    } else {
+        for (int i = p; i < f.first_visible && i <= length(f); ++i) x -= char_w(f, f.text[i - 1]);
+    }
+    return static_cast<int16_t>(x);
+}
+
+void create_text_field(TextField& f, int16_t x, int16_t y, int16_t font, int16_t size, int16_t colour,
+                       int16_t width, const std::string& text) {
+    f.left = x + 2;
+    f.top = y + 1;
+    f.first_visible = 1;
+    f.font = font;
+    f.size = size;
+    f.colour = colour;
+    f.width = width;
+    f.text = text.size() > TEXT_FIELD_MAX ? text.substr(0, TEXT_FIELD_MAX) : text;
+    // Widths come from the field's own face.
+    use_font(f);
+    recompute_width(f);
+    f.right = width != 0 ? f.left + width : f.left + f.text_width - 2;
+    f.bottom = static_cast<int16_t>(height_of(f) + f.top + 1);
+}
+
+bool text_field_hit(const TextField& f, int16_t x, int16_t y) {
+    return in_rect(f.left - 2, f.top - 1, f.right - 1, f.bottom - 1, x, y);
+}
+
+void draw_text_field(TextField& f) {
+    TextSettings saved;
+    get_text_settings(saved);
+    use_font(f);
+    mouse_hide();
+    set_colour(FIELD_COLOUR);
+    rectangle(f.left - 2, f.top - 1, f.right, f.bottom);
+    set_fill_style(SOLID_FILL, BLACK);
+    bar(f.left - 1, f.top, f.right - 1, f.bottom - 1);
+    set_text_style(f.font, HORIZ_DIR, f.size);
+    set_text_justify(LEFT_TEXT, TOP_TEXT);
+    set_viewport(f.left - 1, f.top, f.right - 2, f.bottom - 1, true);
+    set_colour(FIELD_COLOUR);
+    const int offset = font_text_offset(f.font, f.size);
+    int x = 1;
+    for (int i = f.first_visible; i <= length(f); ++i) {
+        unsigned char c = static_cast<unsigned char>(f.text[i - 1]);
+        // Codes without a width entry are drawn, and measured, as a space.
+        if (c > FIRST_PRINTABLE && c <= LAST_PRINTABLE) out_text_xy(x, -offset, std::string(1, static_cast<char>(c)));
+        x += char_w(f, static_cast<char>(c));
+        if (x > f.right - f.left) break;
+    }
+    set_viewport(0, 0, get_max_x(), get_max_y(), false);
+    mouse_show();
+    set_text_justify(saved.horiz, saved.vert);
+    set_text_style(saved.font, saved.direction, saved.size);
+}
+
+void edit_text_field(TextField& f) {
+    TextSettings saved;
+    get_text_settings(saved);
+    use_font(f);
+    EditState s;
+    // The press that opened the editor. A caller that already read the right
+    // press leaves its button held; that counts as a right press too.
+    bool right = mouse_pressed(BUTTON_RIGHT) || (drv_button_down(BUTTON_RIGHT) && !drv_button_down(BUTTON_LEFT));
+    mouse_flush();
+    bool editing = handle_press(f, s, right);
+    while (editing) {
+        mouse_flush();
+        bool key = false, press_right = false;
+        for (;;) {
+            if (key_waiting()) {
+                key = true;
+                break;
+            }
+            if (mouse_pressed(BUTTON_EITHER)) {
+                press_right = last_button == BUTTON_RIGHT;
+                break;
+            }
+        }
+        if (!key) {
+            editing = handle_press(f, s, press_right);
+            continue;
+        }
+        uint8_t code = read_key();
+        if (code == KEY_EXTENDED) {
+            uint8_t scan = read_key();
+            if (scan == SCAN_RIGHT) key_right(f, s);
+            else if (scan == SCAN_LEFT) key_left(f, s);
+            else if (scan == SCAN_DELETE) key_delete(f, s);
+        } else if (code == KEY_BACKSPACE) {
+            key_backspace(f, s);
+        } else if (code == KEY_ENTER) {
+            editing = false;
+        } else if (code >= FIRST_PRINTABLE && code <= LAST_PRINTABLE) {
+            key_char(f, s, code);
+        }
+    }
+    hide_caret(f, s);
+    unmark_band(f, s);
+    set_text_justify(saved.horiz, saved.vert);
+    set_text_style(saved.font, saved.direction, saved.size);
+}

@@ -1,0 +1,34 @@
+// The one-line text entry field: a white-framed black box showing a string
+// in a stroked face, edited with the mouse and the keyboard. Every measure
+// (caret, scrolling, selection band) comes from the loaded font metrics.
+#pragma once
+#include <cstdint>
+#include <string>
+
+constexpr size_t TEXT_FIELD_MAX = 255;
+
+struct TextField {
+    int16_t left;           // x of the first text column = creation x + 2
+    int16_t top;            // y of the text area = creation y + 1
+    int16_t right;
+    int16_t bottom;
+    int16_t first_visible;  // 1-based index of the first character drawn
+    int16_t colour;
+    int16_t text_width;     // characters first_visible..end plus half a space
+    int16_t font;
+    int16_t width;          // requested width; 0 = as wide as the text
+    int16_t size;
+    std::string text;       // at most 255 characters
+};
+
+// Nothing is drawn.
+void create_text_field(TextField& field, int16_t x, int16_t y, int16_t font, int16_t size, int16_t colour,
+                       int16_t width, const std::string& text);
+bool text_field_hit(const TextField& field, int16_t x, int16_t y);
+void draw_text_field(TextField& field);
+// Runs the editor from the press that opened it (still pending or just
+// consumed by the caller) until Enter or a press outside the field.
+void edit_text_field(TextField& field);
+
+// The x of the gap before character p (1-based), from the field's left edge.
+int16_t text_field_caret_x(const TextField& field, int p);

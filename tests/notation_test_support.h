@@ -1,0 +1,145 @@
+// Shared set-up for the notation tests: a fresh score in emulated extended
+// memory, a white screen, and helpers that compare screen regions and read
+// what the message box says.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "score/score_model.h"
+#include "score/track_storage.h"
+#include "ui/boxes.h"
+#include "ui/graphics.h"
+#include "ui/input_driver.h"
+#include "ui/platform.h"
+#include "ui/script.h"
+#include "ui/windows.h"
+
+namespace notation_test {
+
+struct Region {
+    int x1, y1, x2, y2;
+};
+
+using Pixels = std::vector<uint8_t>;
+
+inline Pixels grab(const Region& r) {
+    Pixels out;
+    for (int y = r.y1; y <= r.y2; ++y)
+        for (int x = r.x1; x <= r.x2; ++x) out.push_back(static_cast<uint8_t>(screen_pixel(x, y)));
+    return out;
+}
+
+inline void fill_screen(int colour) {
+    for (auto& row : g_framebuffer)
+        for (auto& px : row) px = static_cast<uint8_t>(colour);
+}
+
+inline void fill_region(const Region& r, int colour) {
+    for (int y = r.y1; y <= r.y2; ++y)
+        for (int x = r.x1; x <= r.x2; ++x) g_framebuffer[y][x] = static_cast<uint8_t>(colour);
+}
+
+// The first pixel where two grabs of the same region differ, as text.
+inline std::string first_difference(const Region& r, const Pixels& got, const Pixels& want) {
+    int w = r.x2 - r.x1 + 1;
+    for (size_t i = 0; i < got.size() && i < want.size(); ++i)
+        if (got[i] != want[i])
+            return "at (" + std::to_string(r.x1 + int(i) % w) + ", " + std::to_string(r.y1 + int(i) / w) +
+                   "): got " + std::to_string(got[i]) + ", want " + std::to_string(want[i]);
+    return got.size() == want.size() ? "" : "sizes differ";
+}
+
+// The band of a system that redraw_track repaints, with the end line.
+inline Region system_band(int top) { return Region{0, top - 12, 639, top + 87}; }
+
+// A score store in emulated extended memory on a white screen.
+class ScoreScreen : public ::testing::Test {
+protected:
+    std::unique_ptr<ScoreStore> owned = std::make_unique<ScoreStore>();
+    ScoreStore& score = *owned;
+
+    void SetUp() override {
+        script_reset();
+        script_on_dry(ScriptDry::Throw);
+        graphics_reset_state();
+        init_windows();
+        buttons_init();
+        xms_emulation_set(true, XMS_EMULATED_DEFAULT_KB);
+        xms_present = true;
+        init_store(score);
+        fill_screen(WHITE);
+    }
+    void TearDown() override {
+        release_store(score);
+        init_windows();
+        buttons_init();
+    }
+
+    // Moves the pointer and lets the driver see it.
+    static void point_at(int x, int y) {
+        script_move(x, y);
+        platform_pump(false);
+    }
+
+    // Appends records to a track.
+    void append(int track, std::initializer_list<NoteRecord> recs) {
+        for (const NoteRecord& r : recs)
+            insert_at_index(score, track, r.period, r.value_code, r.sample, r.effect_word, TRACK_SLOTS + 1);
+    }
+
+    std::vector<NoteRecord> records_of(int track) {
+        make_resident(score, track);
+        std::vector<NoteRecord> out;
+        for (int i = 1; i < score.next_index[track]; ++i) out.push_back(score.records.slot(i));
+        return out;
+    }
+};
+
+inline bool same_record(const NoteRecord& a, const NoteRecord& b) {
+    return a.period == b.period && a.value_code == b.value_code && a.sample == b.sample &&
+           a.effect_word == b.effect_word;
+}
+
+// Runs `action` with an empty script, so that the first message box it opens
+// waits for input that never comes; returns whether a box showing exactly
+// `text` was on the screen then. Leaves the window stack and buttons reset.
+template <typename Action>
+bool shows_message(const std::string& text, Action action) {
+    bool ended = false;
+    try {
+        action();
+    } catch (const ScriptEnded&) {
+        ended = true;
+    }
+    if (!ended) return false;
+
+    const int cx = get_max_x() / 2, cy = get_max_y() / 2;
+    set_text_style(SMALL_FONT, HORIZ_DIR, 5);
+    int half = text_width(text) / 2 + 2;
+    if (half < 35) half = 35;
+    // The text lies in the red face above the Continue button.
+    const Region face{cx - half + 1, cy - 9, cx + half - 1, cy + 9};
+    bool box_there = screen_pixel(cx - half, cy) == LIGHTGRAY && screen_pixel(cx + half, cy) == LIGHTGRAY &&
+                     screen_pixel(cx - half + 1, cy - 9) == RED;
+    Pixels shown = grab(face);
+    fill_region(face, RED);
+    set_text_justify(CENTER_TEXT, VCENTER_TEXT);
+    set_colour(WHITE);
+    out_text_xy(cx + 2, cy, text);
+    bool same = grab(face) == shown;
+
+    init_windows();
+    buttons_init();
+    input_driver_reset_all();
+    graphics_reset_state();
+    return box_there && same;
+}
+
+// Queues a click on the message box's Continue button.
+inline void queue_continue_click() { script_click(get_max_x() / 2, get_max_y() / 2 + 20, 0); }
+
+}  // namespace notation_test

@@ -1,0 +1,104 @@
+// Shared pieces of the score-store and configuration tests: a fresh
+// directory entered for the length of a test, and the screen a message box
+// leaves while it waits for the user.
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ui/boxes.h"
+#include "ui/graphics.h"
+#include "ui/platform.h"
+#include "ui/script.h"
+#include "ui/windows.h"
+
+struct ScratchDir {
+    std::string path;
+    std::string previous;
+    ScratchDir() {
+        char name[] = "/tmp/davadez_test_XXXXXX";
+        path = mkdtemp(name);
+        previous = std::filesystem::current_path().string();
+        std::filesystem::current_path(path);
+    }
+    ~ScratchDir() {
+        std::filesystem::current_path(previous);
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+};
+
+inline std::vector<uint8_t> file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void write_file(const std::string& path, const std::string& contents) {
+    std::ofstream out(path, std::ios::binary);
+    out << contents;
+}
+
+// A clean screen, toolkit and script; a wait for input with nothing
+// scripted throws ScriptEnded.
+inline void fresh_screen() {
+    script_reset();
+    script_on_dry(ScriptDry::Throw);
+    graphics_reset_state();
+    init_windows();
+    buttons_init();
+    std::memset(g_framebuffer, 0, sizeof g_framebuffer);
+}
+
+inline std::vector<uint8_t> screen_copy() {
+    const uint8_t* p = &g_framebuffer[0][0];
+    return std::vector<uint8_t>(p, p + SCREEN_W * SCREEN_H);
+}
+
+// Runs `action` on a fresh screen until it waits for the user; returns the
+// screen at that moment (empty when it never waited).
+template <class Action>
+std::vector<uint8_t> screen_while_waiting(Action action) {
+    fresh_screen();
+    try {
+        action();
+    } catch (const ScriptEnded&) {
+        return screen_copy();
+    }
+    return {};
+}
+
+// Where a click closes a message box: the middle of its "Continue" button.
+inline bool continue_button_centre(int& x, int& y) {
+    screen_while_waiting([] { message_box("?"); });
+    for (int slot = 1; slot <= BUTTON_SLOTS; ++slot) {
+        const ButtonRecord& b = g_buttons[slot];
+        if (b.caption != "Continue") continue;
+        x = (b.x1 + b.x2) / 2;
+        y = (b.y1 + b.y2) / 2;
+        return true;
+    }
+    return false;
+}
+
+// A fresh screen with one click scripted on a message box's "Continue".
+// Afterwards script_remaining() is 0 when a box took the click.
+inline void script_continue_click() {
+    int x = 0, y = 0;
+    EXPECT_TRUE(continue_button_centre(x, y));
+    fresh_screen();
+    script_click(x, y, 0);
+}
+
+// The screen of a message box showing exactly `text`.
+inline std::vector<uint8_t> message_box_screen(const std::string& text) {
+    return screen_while_waiting([&] { message_box(text); });
+}

@@ -1,0 +1,209 @@
+// Option selector: entry lists, placement, the box, and the pop-up list.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/selector.h"
+#include "ui/text_metrics.h"
+#include "widget_test_support.h"
+
+using namespace widget_test;
+
+namespace {
+
+constexpr int16_t FONT = SMALL_FONT, SIZE = 4, COLOUR = CYAN;
+constexpr int16_t ROW = 10;  // line height 8 + 2
+const char* const MIXING_SPEEDS =
+    "5000;6000;7000;8000;9000;10000;11000;12000;13000;14000;15000;16000;17000;18000;19000;20000;21000;22000;"
+    "23000;24000;25000";
+
+class OptionSelectorTest : public ::testing::Test {
+protected:
+    void SetUp() override { fresh_toolkit(); }
+    void TearDown() override { selector_free(sel); }
+    OptionSelector sel{};
+
+    // Presses on the box the way a dialog finds it: the press is taken
+    // before selector_pick runs.
+    void press_on_box() {
+        int16_t x, y;
+        take_left_press(x, y);
+        ASSERT_TRUE(selector_hit(sel));
+    }
+    int16_t row_y(int16_t top, int entry) const { return top + entry * ROW + 5; }
+};
+
+struct EntriesCase {
+    const char* choices;
+    const char* more;
+    std::vector<std::string> expected;
+};
+
+TEST_F(OptionSelectorTest, EntriesAreTheSemicolonSeparatedTextsOfBothLists) {
+    std::vector<std::string> digits;
+    std::string digit_list;
+    for (const char* d = "0123456789ABCDEF"; *d; ++d) {
+        digits.push_back(std::string(1, *d) + " ");
+        digit_list += (digit_list.empty() ? "" : ";") + digits.back();
+    }
+    const EntriesCase cases[] = {
+        {"Natural;Sharp;Flat", "", {"Natural", "Sharp", "Flat"}},
+        {digit_list.c_str(), "", digits},
+        {"a;;b", "", {"a", "", "b"}},
+        {"x;y", "z", {"x", "y", "z"}},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ;short", "", {"ABCDEFGHIJKLMNOPQRST", "short"}},
+    };
+    for (const EntriesCase& c : cases) {
+        SCOPED_TRACE(c.choices);
+        selector_create(sel, 100, 100, COLOUR, FONT, SIZE, 1, c.choices, c.more);
+        EXPECT_EQ(sel.entries, c.expected);
+        EXPECT_EQ(sel.count, static_cast<int16_t>(c.expected.size()));
+        selector_free(sel);
+    }
+}
+
+TEST_F(OptionSelectorTest, BoxIsAsWideAsTheWidestEntryAndStaysOnScreen) {
+    const std::string list = "Play Once;Continuous Loop";
+    set_text_style(FONT, HORIZ_DIR, SIZE);
+    const int widest = std::max(text_width("Play Once"), text_width("Continuous Loop"));
+    set_text_style(DEFAULT_FONT, HORIZ_DIR, 1);
+
+    selector_create(sel, 100, 200, COLOUR, FONT, SIZE, 2, list, "");
+    EXPECT_EQ(sel.width, widest + 2);
+    EXPECT_EQ(sel.x, 100);
+    EXPECT_EQ(sel.current, 1);
+    TextSettings t;
+    get_text_settings(t);  // the style stays set after creation
+    EXPECT_EQ(t.font, FONT);
+    EXPECT_EQ(t.size, SIZE);
+
+    selector_create(sel, 630, 200, COLOUR, FONT, SIZE, 1, list, "");
+    EXPECT_EQ(sel.x, get_max_x() - sel.width);
+    selector_create(sel, -20, -5, COLOUR, FONT, SIZE, 1, list, "");
+    EXPECT_EQ(sel.x, 0);
+    EXPECT_EQ(sel.y, 0);
+    selector_create(sel, 10, 475, COLOUR, FONT, SIZE, 1, list, "");
+    EXPECT_EQ(sel.y, get_max_y() - 10);
+}
+
+TEST_F(OptionSelectorTest, BoxShowsTheCurrentEntryInARaisedFrame) {
+    selector_create(sel, 200, 150, COLOUR, FONT, SIZE, 2, "Natural;Sharp;Flat", "");
+    selector_draw(sel);
+    const int16_t bottom = sel.y + line_height(FONT, SIZE) + 4;
+    EXPECT_EQ(screen_pixel(sel.x + 3, sel.y), WHITE);
+    EXPECT_EQ(screen_pixel(sel.x, sel.y + 5), WHITE);
+    EXPECT_EQ(screen_pixel(sel.x + sel.width, sel.y + 5), BLACK);
+    EXPECT_EQ(screen_pixel(sel.x + 3, bottom), BLACK);
+    EXPECT_GT(count_colour(sel.x + 1, sel.y + 1, sel.x + sel.width - 1, bottom - 1, WHITE), 5);
+    EXPECT_GT(count_colour(sel.x + 1, sel.y + 1, sel.x + sel.width - 1, bottom - 1, CYAN), 20);
+    dump_png("selector_box");
+
+    // The hit area runs from the corner to line height - offset below it.
+    struct Probe {
+        int16_t x, y;
+        bool hit;
+    } probes[] = {{sel.x, sel.y, true},
+                  {int16_t(sel.x + sel.width), int16_t(sel.y + 8), true},
+                  {int16_t(sel.x + sel.width + 1), sel.y, false},
+                  {sel.x, int16_t(sel.y + 9), false}};
+    script_on_dry(ScriptDry::Idle);  // only the pointer is read
+    for (const Probe& p : probes) {
+        script_move(p.x, p.y);
+        int16_t x, y;
+        mouse_position(x, y);
+        EXPECT_EQ(selector_hit(sel), p.hit) << p.x << "," << p.y;
+    }
+}
+
+TEST_F(OptionSelectorTest, PopUpPutsTheCurrentEntryOverTheBox) {
+    selector_create(sel, 300, 190, COLOUR, FONT, SIZE, 11, MIXING_SPEEDS, "");
+    ASSERT_EQ(sel.count, 21);
+    selector_draw(sel);
+    script_press_at(sel.x + 5, sel.y + 3, BUTTON_LEFT);
+    press_on_box();
+    EXPECT_TRUE(runs_until_waiting([&] { selector_pick(sel); }));
+    const int16_t top = 190 - 10 * ROW;
+    EXPECT_EQ(top, 90);
+    EXPECT_EQ(screen_pixel(sel.x + 5, top), WHITE);
+    EXPECT_EQ(screen_pixel(sel.x + 5, top - 1), BLACK);
+    EXPECT_EQ(screen_pixel(sel.x + 5, top + 21 * ROW + 2), BLACK);  // bottom of the frame
+    // Row 10 is highlighted: cyan turns light red; its neighbours stay cyan.
+    EXPECT_EQ(screen_pixel(sel.x + sel.width - 2, top + 10 * ROW + 5), LIGHTRED);
+    EXPECT_EQ(screen_pixel(sel.x + sel.width - 2, top + 9 * ROW + 5), CYAN);
+    EXPECT_EQ(screen_pixel(sel.x + sel.width - 2, top + 11 * ROW + 5), CYAN);
+    dump_png("selector_popup");
+}
+
+TEST_F(OptionSelectorTest, PopUpThatWouldLeaveTheScreenMovesUp) {
+    selector_create(sel, 300, 460, COLOUR, FONT, SIZE, 1, "a;b;c;d;e", "");
+    script_press_at(sel.x + 5, sel.y + 3, BUTTON_LEFT);
+    press_on_box();
+    EXPECT_TRUE(runs_until_waiting([&] { selector_pick(sel); }));
+    const int16_t top = get_max_y() - 5 * ROW - 2;
+    EXPECT_EQ(screen_pixel(sel.x + 5, top), WHITE);
+    EXPECT_EQ(screen_pixel(sel.x + 5, top - 1), BLACK);
+    EXPECT_EQ(screen_pixel(sel.x + 5, get_max_y()), BLACK);
+    EXPECT_EQ(screen_pixel(sel.x + sel.width - 2, top + 5), LIGHTRED);
+}
+
+struct PickCase {
+    const char* what;
+    int move_to_entry;   // -1: no move
+    bool leave_list;     // then move off the list before releasing
+    int16_t expected;
+};
+
+TEST_F(OptionSelectorTest, ReleaseChoosesTheLastHighlightedEntryAndRestoresTheScreen) {
+    const PickCase cases[] = {
+        {"release without moving keeps the choice", -1, false, 11},
+        {"release on another row picks it", 13, false, 14},
+        {"release on the first row", 0, false, 1},
+        {"release off the list keeps the last row", 17, true, 18},
+    };
+    for (const PickCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_toolkit();
+        selector_create(sel, 300, 190, COLOUR, FONT, SIZE, 11, MIXING_SPEEDS, "");
+        selector_draw(sel);
+        Screen before = screen_copy();
+        script_press_at(sel.x + 5, sel.y + 3, BUTTON_LEFT);
+        if (c.move_to_entry >= 0) script_move(sel.x + 5, row_y(90, c.move_to_entry));
+        if (c.leave_list) script_move(sel.x + sel.width + 40, 300);
+        script_release(BUTTON_LEFT);
+        script_wait(SLACK_POLLS);
+        press_on_box();
+        EXPECT_EQ(selector_pick(sel), c.expected);
+        EXPECT_EQ(sel.current, c.expected - 1);
+        EXPECT_EQ(screen_copy(), before);
+        EXPECT_EQ(get_write_mode(), COPY_PUT);
+        selector_free(sel);
+    }
+}
+
+TEST_F(OptionSelectorTest, QuickClickLeavesTheListOpenUntilTheNextRelease) {
+    selector_create(sel, 300, 190, COLOUR, FONT, SIZE, 11, MIXING_SPEEDS, "");
+    script_click_at(sel.x + 5, sel.y + 3, BUTTON_LEFT);
+    press_on_box();
+    EXPECT_TRUE(runs_until_waiting([&] { selector_pick(sel); }));
+    EXPECT_EQ(screen_pixel(sel.x + sel.width - 2, 90 + 10 * ROW + 5), LIGHTRED);
+
+    fresh_toolkit();
+    selector_create(sel, 300, 190, COLOUR, FONT, SIZE, 11, MIXING_SPEEDS, "");
+    script_click_at(sel.x + 5, sel.y + 3, BUTTON_LEFT);
+    script_move(sel.x + 5, row_y(90, 2));
+    script_click_at(sel.x + 5, row_y(90, 2), BUTTON_LEFT);
+    press_on_box();
+    EXPECT_EQ(selector_pick(sel), 3);
+}
+
+TEST_F(OptionSelectorTest, FreeEmptiesTheRecord) {
+    selector_create(sel, 300, 190, COLOUR, FONT, SIZE, 2, "a;b", "");
+    selector_free(sel);
+    EXPECT_EQ(sel.count, 0);
+    EXPECT_TRUE(sel.entries.empty());
+    EXPECT_EQ(sel.x, 0);
+    EXPECT_EQ(sel.width, 0);
+}
+
+}  // namespace

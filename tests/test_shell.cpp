@@ -1,0 +1,365 @@
+// The whole editor driven through the scripted back end: start-up screen,
+// menus into commands, Quit, hot keys and the fixed screens.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/data_files.h"
+#include "app/editor.h"
+#include "app/memory_info.h"
+#include "app/screens.h"
+#include "config/config.h"
+#include "score_test_support.h"
+#include "ui/boxes.h"
+#include "ui/graphics.h"
+#include "ui/input_driver.h"
+#include "ui/menus.h"
+#include "ui/mouse.h"
+#include "ui/script.h"
+#include "ui/windows.h"
+
+namespace {
+
+using Screen = std::vector<uint8_t>;
+
+Screen grab() {
+    return Screen(&g_framebuffer[0][0], &g_framebuffer[0][0] + sizeof g_framebuffer);
+}
+
+uint8_t at(const Screen& s, int x, int y) { return s[y * SCREEN_W + x]; }
+
+// Where the pointer goes to pick File's item `item` (the pull-down rows are
+// 15 pixels apart under the bar).
+int item_y(int item) { return menu_row_top(static_cast<int16_t>(item)) + 7; }
+int title_x(int menu) {
+    for (int x = 0; x < SCREEN_W; ++x)
+        if (menu_title_at(static_cast<int16_t>(x)) == menu) return x + 12;
+    return -1;
+}
+
+// The YES and NO buttons of the confirm box, in the box's right half.
+constexpr int YES_X = 324, NO_X = 390, CONFIRM_BUTTON_Y = 259;
+
+class Shell : public ::testing::Test {
+protected:
+    ScratchDir dir;
+    std::unique_ptr<EditorState> ed = std::make_unique<EditorState>();
+    void SetUp() override {
+        script_reset();
+        script_on_dry(ScriptDry::Throw);
+        graphics_reset_state();
+        set_free_memory_override(0);
+    }
+    void TearDown() override { set_free_memory_override(0); }
+
+    // Starts the editor and removes the title picture with a key.
+    void start() {
+        script_key(' ');
+        start_up(*ed);
+    }
+    // Press on a title, slide to an item, release: one pull-down choice.
+    void choose(int menu, int item) {
+        script_move(title_x(menu), 10);
+        script_press(BUTTON_LEFT);
+        script_wait(3);
+        script_move(title_x(menu), item_y(item));
+        script_wait(3);
+        script_release(BUTTON_LEFT);
+    }
+    void run_until_dry() {
+        try {
+            main_loop(*ed);
+        } catch (const ScriptEnded&) {
+        }
+    }
+};
+
+TEST_F(Shell, StartUpScreenShowsSheetMenuBarAndTitle) {
+    // Nothing scripted: the title picture waits, and the script running dry
+    // ends the scenario there.
+    EXPECT_THROW(start_up(*ed), ScriptEnded);
+    Screen s = grab();
+
+    // Menu bar: cyan band with a white outline over y 0..20.
+    EXPECT_EQ(at(s, 0, 0), WHITE);
+    EXPECT_EQ(at(s, 639, 20), WHITE);
+    EXPECT_EQ(at(s, 320, 2), CYAN);
+    // The sheet below the bar is white with 40 black staff lines.
+    for (int top : {50, 150, 250, 350}) {
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(at(s, 5, top + 8 * i), BLACK) << top << " " << i;
+            EXPECT_EQ(at(s, 5, top + 48 + 8 * i), BLACK) << top << " " << i;
+            EXPECT_EQ(at(s, 5, top + 8 * i + 3), WHITE);
+        }
+    }
+    EXPECT_EQ(at(s, 600, 30), WHITE);
+    EXPECT_EQ(at(s, 1, 50), BLACK);
+    EXPECT_EQ(at(s, 638, 50), BLACK);
+
+    // The title picture sits at (140, 130) exactly as the data file holds it.
+    std::vector<uint8_t> picture = file_bytes(data_file_path(TITLE_PICTURE_FILE));
+    ASSERT_EQ(picture.size(), image_size(0, 0, TITLE_W - 1, TITLE_H - 1));
+    std::vector<uint8_t> shown(picture.size());
+    get_image(TITLE_X, TITLE_Y, TITLE_X + TITLE_W - 1, TITLE_Y + TITLE_H - 1, shown.data());
+    EXPECT_EQ(shown, picture);
+}
+
+TEST_F(Shell, TitlePictureLeavesOnKeyOrClickAndRestoresTheSheet) {
+    for (bool by_key : {true, false}) {
+        script_reset();
+        if (by_key)
+            script_key('q');
+        else
+            script_click(5, 300, BUTTON_RIGHT);
+        start_up(*ed);
+        Screen s = grab();
+        // Under the picture: white paper and the staff lines of tracks 2 and 3.
+        for (int y = TITLE_Y; y < TITLE_Y + TITLE_H; ++y) {
+            bool staff_line = false;
+            for (int top : {150, 250})
+                for (int i = 0; i < 10; ++i)
+                    if (y == top + (i < 5 ? 8 * i : 48 + 8 * (i - 5))) staff_line = true;
+            for (int x = TITLE_X; x < TITLE_X + TITLE_W; x += 7)
+                ASSERT_EQ(at(s, x, y), staff_line ? BLACK : WHITE) << x << "," << y << " by_key " << by_key;
+        }
+        // The picture takes neither the key nor the press: they are still there.
+        if (by_key) {
+            EXPECT_TRUE(key_waiting());
+            EXPECT_EQ(read_key(), 'q');
+        }
+    }
+}
+
+TEST_F(Shell, QuitAnsweredYesEndsWithConfigAndExitText) {
+    start();
+    choose(1, 8);
+    script_wait(5);
+    script_click(YES_X, CONFIRM_BUTTON_Y, BUTTON_LEFT);
+    main_loop(*ed);
+    EXPECT_TRUE(ed->quit_requested);
+
+    testing::internal::CaptureStdout();
+    shut_down(*ed);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::filesystem::file_size("DAVADEZ.CFG"), 1550u);
+    EXPECT_NE(out.find("╔"), std::string::npos);
+    EXPECT_NE(out.find("╝"), std::string::npos);
+    // Swap files are gone after the run.
+    for (auto& e : std::filesystem::directory_iterator("."))
+        EXPECT_EQ(e.path().string().find(".$$$"), std::string::npos) << e.path();
+}
+
+TEST_F(Shell, QuitAnsweredNoKeepsRunningAndRestoresTheScreen) {
+    start();
+    Screen before = grab();
+    choose(1, 8);
+    script_wait(5);
+    script_click(NO_X, CONFIRM_BUTTON_Y, BUTTON_LEFT);
+    script_wait(5);
+    run_until_dry();
+    EXPECT_FALSE(ed->quit_requested);
+    EXPECT_EQ(grab(), before);
+}
+
+TEST_F(Shell, ClosingTheWindowAsksTheQuitQuestion) {
+    start();
+    script_close();
+    script_wait(5);
+    script_click(YES_X, CONFIRM_BUTTON_Y, BUTTON_LEFT);
+    main_loop(*ed);
+    EXPECT_TRUE(ed->quit_requested);
+}
+
+TEST_F(Shell, WholeRunEndsWithExitCodeZero) {
+    script_key(' ');
+    choose(1, 8);
+    script_wait(5);
+    script_click(YES_X, CONFIRM_BUTTON_Y, BUTTON_LEFT);
+    testing::internal::CaptureStdout();
+    int code = run_editor();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(std::filesystem::file_size("DAVADEZ.CFG"), 1550u);
+    EXPECT_NE(out.find("Questions, suggestions and ideas for improvement"), std::string::npos);
+}
+
+TEST_F(Shell, PullDownLeftWithoutChoiceRunsNothing) {
+    start();
+    Screen before = grab();
+    // Press and release on the far right of the bar: the last title's pull-down
+    // opens and closes with no item, so nothing runs and nothing stays drawn.
+    script_click(630, 10, BUTTON_LEFT);
+    script_wait(5);
+    run_until_dry();
+    EXPECT_EQ(grab(), before);
+    EXPECT_FALSE(ed->quit_requested);
+    EXPECT_EQ(window_depth(), 0);
+}
+
+TEST_F(Shell, AboutShowsTheTitleAndRestoresTheScreenExactly) {
+    start();
+    // Put something under the picture's place first so the restore is tested
+    // on more than white paper.
+    set_colour(LIGHTRED);
+    line(150, 140, 480, 290);
+    Screen before = grab();
+    choose(1, 7);
+    script_wait(5);
+    script_click(20, 300, BUTTON_LEFT);
+    script_wait(5);
+    run_until_dry();
+    EXPECT_EQ(grab(), before);
+}
+
+TEST_F(Shell, HotKeysScreenIgnoresOtherClicksAndClosesOnDone) {
+    start();
+    Screen before = grab();
+    choose(1, 6);
+    script_wait(5);
+    script_click(300, 300, BUTTON_RIGHT);  // right button: ignored
+    script_click(100, 100, BUTTON_LEFT);   // outside DONE: ignored
+    script_wait(5);
+    EXPECT_THROW(main_loop(*ed), ScriptEnded);
+    // Still open: the blue window is up.
+    EXPECT_EQ(window_depth(), 1);
+    EXPECT_EQ(screen_pixel(230, 150), BLUE);
+
+    script_click(320, 349, BUTTON_LEFT);  // DONE
+    script_wait(5);
+    run_until_dry();
+    EXPECT_EQ(window_depth(), 0);
+    EXPECT_EQ(grab(), before);
+}
+
+TEST_F(Shell, DisplayMemoryShowsTheFreeBlockAsABareNumber) {
+    start();
+    set_free_memory_override(123456789);
+    choose(1, 9);
+    script_wait(5);
+    EXPECT_THROW(main_loop(*ed), ScriptEnded);
+    Screen shown = grab();
+
+    // The same box drawn directly with the bare number looks the same.
+    close_window();
+    buttons_clear();
+    script_reset();
+    EXPECT_THROW(message_box("123456789"), ScriptEnded);
+    EXPECT_EQ(grab(), shown);
+}
+
+struct HotKeyCase {
+    uint8_t key;
+    uint8_t second;  // for a key 0
+    int16_t menu, item, sample;
+};
+
+TEST_F(Shell, HotKeysMapToCommandsInBothCases) {
+    const HotKeyCase cases[] = {
+        {'L', 0, 1, 1, 1},  {'l', 0, 1, 1, 1},  {'n', 0, 1, 2, 1},  {'S', 0, 1, 3, 1},  {'v', 0, 2, 1, 1},
+        {'C', 0, 2, 2, 1},  {'p', 0, 2, 3, 1},  {'x', 0, 2, 4, 1},  {8, 0, 2, 4, 1},    {'a', 0, 4, 1, 1},
+        {0, 59, 3, 1, 1},   {0, 60, 3, 2, 1},   {0, 61, 3, 3, 1},   {0, 62, 3, 4, 1},   {0, 63, 3, 5, 1},
+        {0, 64, 4, 6, 1},   {0, 65, 3, 7, 1},   {0, 83, 2, 4, 1},   {0, 66, 0, 0, 1},   {'5', 0, 0, 0, 5},
+        {'9', 0, 0, 0, 9},  {'0', 0, 0, 0, 1},  {'z', 0, 0, 0, 1},  {13, 0, 0, 0, 1},
+    };
+    for (const HotKeyCase& c : cases) {
+        script_reset();
+        script_on_dry(ScriptDry::Idle);
+        EditorState& e = *ed;
+        e.current_sample = 1;
+        if (c.key == 0) script_key(c.second);
+        uint8_t key = c.key;
+        int16_t menu = -1, item = -1;
+        map_hot_key(e, key, menu, item);
+        EXPECT_EQ(menu, c.menu) << int(c.key) << "/" << int(c.second);
+        EXPECT_EQ(item, c.item) << int(c.key) << "/" << int(c.second);
+        EXPECT_EQ(e.current_sample, c.sample) << int(c.key);
+    }
+}
+
+TEST_F(Shell, WaitForInputIgnoresKeysWhileAModulePlays) {
+    script_on_dry(ScriptDry::Throw);
+    script_key('L');
+    script_wait(3);
+    script_click(300, 300, BUTTON_LEFT);
+    int16_t button;
+    uint8_t key;
+    wait_for_input(true, button, key);
+    EXPECT_EQ(button, 1);
+    EXPECT_EQ(key, NO_KEY);
+
+    // Not playing: the key arrives, and keys typed before the wait began
+    // are dropped.
+    script_reset();
+    script_key('x');
+    script_wait(2);
+    script_key('L');
+    input_feed_key('q');
+    wait_for_input(false, button, key);
+    EXPECT_EQ(key, 'L');
+    EXPECT_EQ(button, 0);
+
+    // Right wins when both buttons are reported in one poll.
+    script_reset();
+    script_click(300, 300, BUTTON_LEFT);
+    input_feed_button(BUTTON_RIGHT, true);
+    input_feed_button(BUTTON_RIGHT, false);
+    wait_for_input(false, button, key);
+    EXPECT_EQ(button, 2);
+}
+
+TEST_F(Shell, DigitKeySetsTheSampleAndRunsNoCommand) {
+    start();
+    Screen before = grab();
+    script_key('7');
+    script_wait(3);
+    run_until_dry();
+    EXPECT_EQ(ed->current_sample, 7);
+    EXPECT_EQ(grab(), before);
+    EXPECT_FALSE(ed->modified);
+}
+
+TEST_F(Shell, RightClickAnywhereMarksTheScoreModified) {
+    start();
+    script_click(300, 465, BUTTON_RIGHT);  // the palette, outside the staves
+    script_wait(3);
+    run_until_dry();
+    EXPECT_TRUE(ed->modified);
+}
+
+TEST(ExitText, TenFramedLinesOfSeventyNineCharacters) {
+    const char* const* lines = exit_text_lines();
+    auto code_points = [](const std::string& s) {
+        std::vector<char32_t> out;
+        for (size_t i = 0; i < s.size();) {
+            unsigned char c = s[i];
+            int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            char32_t cp = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+            for (int k = 1; k < n; ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
+            out.push_back(cp);
+            i += n;
+        }
+        return out;
+    };
+    for (int i = 0; i < EXIT_TEXT_LINES; ++i) {
+        std::vector<char32_t> cps = code_points(lines[i]);
+        ASSERT_EQ(cps.size(), 79u) << i;
+        if (i == 0) {
+            EXPECT_EQ(cps.front(), U'╔');
+            EXPECT_EQ(cps.back(), U'╗');
+        } else if (i == EXIT_TEXT_LINES - 1) {
+            EXPECT_EQ(cps.front(), U'╚');
+            EXPECT_EQ(cps.back(), U'╝');
+        } else {
+            EXPECT_EQ(cps.front(), U'║');
+            EXPECT_EQ(cps.back(), U'║');
+        }
+        if (i == 0 || i == EXIT_TEXT_LINES - 1)
+            for (size_t k = 1; k + 1 < cps.size(); ++k) EXPECT_EQ(cps[k], U'═');
+    }
+}
+
+}  // namespace

@@ -1,0 +1,316 @@
+// Track residency: the emulated extended-memory manager, the choice between
+// extended memory and swap files, and the swap itself.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "app/data_files.h"
+#include "score/score_model.h"
+#include "score/track_storage.h"
+#include "score_test_support.h"
+
+namespace {
+
+const char* const NO_XMS_TEXT = "Not enough freem XMS, you must use swap files";
+const char* const NO_MANAGER_LINE = "You do not have Extended Memory!\n";
+
+// --- the extended-memory layer -----------------------------------------------
+
+class XmsLayer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        xms_emulation_set(true, 1000);
+        detect_extended_memory();
+    }
+    void TearDown() override {
+        xms_emulation_set(true, XMS_EMULATED_DEFAULT_KB);
+        detect_extended_memory();
+    }
+};
+
+TEST_F(XmsLayer, BlocksHoldWhatIsStoredAndGiveMemoryBack) {
+    EXPECT_EQ(xms_free_total_kb(), 1000);
+    uint16_t a = xms_allocate(40);
+    uint16_t b = xms_allocate(40);
+    ASSERT_NE(a, 0);
+    ASSERT_NE(b, 0);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(xms_free_total_kb(), 920);
+    EXPECT_EQ(xms_largest_free_kb(), 920);
+
+    std::vector<uint8_t> out(TRACK_IMAGE_BYTES), in(TRACK_IMAGE_BYTES);
+    for (size_t i = 0; i < out.size(); ++i) out[i] = uint8_t(i * 31 + 7);
+    xms_store(out.data(), a, TRACK_IMAGE_BYTES);
+    EXPECT_EQ(xms_last_error, 0);
+    xms_store(std::vector<uint8_t>(TRACK_IMAGE_BYTES, 0).data(), b, TRACK_IMAGE_BYTES);
+    xms_fetch(a, in.data(), TRACK_IMAGE_BYTES);
+    EXPECT_EQ(xms_last_error, 0);
+    EXPECT_EQ(in, out);
+
+    xms_release(a);
+    xms_release(b);
+    EXPECT_EQ(xms_free_total_kb(), 1000);
+}
+
+TEST_F(XmsLayer, RefusedCallsLeaveTheirCode) {
+    uint8_t buffer[4096] = {};
+    uint16_t h = xms_allocate(1);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(xms_allocate(2000), 0);
+    EXPECT_EQ(xms_last_error, XMS_ALL_ALLOCATED);
+    xms_release(uint16_t(h + 5));
+    EXPECT_EQ(xms_last_error, XMS_INVALID_HANDLE);
+    xms_store(buffer, 0, 2);
+    EXPECT_EQ(xms_last_error, XMS_INVALID_DEST_HANDLE);
+    xms_fetch(uint16_t(h + 5), buffer, 2);
+    EXPECT_EQ(xms_last_error, XMS_INVALID_SOURCE_HANDLE);
+    xms_store(buffer, h, 3);
+    EXPECT_EQ(xms_last_error, XMS_INVALID_LENGTH) << "odd length";
+    xms_fetch(h, buffer, 1024 + 2);
+    EXPECT_EQ(xms_last_error, XMS_INVALID_LENGTH) << "longer than the block";
+    xms_free_total_kb();
+    EXPECT_EQ(xms_last_error, 0) << "every call starts by clearing the code";
+    xms_release(h);
+    EXPECT_EQ(xms_last_error, 0);
+}
+
+TEST_F(XmsLayer, EveryHandleCanRunOut) {
+    xms_emulation_set(true, 60000);
+    std::vector<uint16_t> handles;
+    for (;;) {
+        uint16_t h = xms_allocate(0);
+        if (!h) break;
+        handles.push_back(h);
+    }
+    EXPECT_EQ(xms_last_error, XMS_HANDLES_EXHAUSTED);
+    EXPECT_GT(handles.size(), 4u);
+}
+
+TEST_F(XmsLayer, WithoutManagerNothingHappens) {
+    xms_emulation_set(false, 1000);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(detect_extended_memory());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), NO_MANAGER_LINE);
+    EXPECT_EQ(xms_free_total_kb(), 0);
+    EXPECT_EQ(xms_largest_free_kb(), 0);
+    EXPECT_EQ(xms_allocate(40), 0);
+    EXPECT_EQ(xms_last_error, 0);
+}
+
+TEST_F(XmsLayer, DetectionIsSilentWithAManager) {
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(detect_extended_memory());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST(XmsErrorText, KnownAndUnknownCodes) {
+    const std::pair<uint8_t, const char*> cases[] = {
+        {0x80, "Function no implemented"},
+        {0x82, "A20 error occured"},
+        {0x8E, "General driver errror"},
+        {0x92, "DX is less than the ninimum of KB that program may use"},
+        {0xA0, "All extended memory is allocated"},
+        {0xA2, "Invalid handle"},
+        {0xA7, "Invalid length"},
+        {0xAD, "Lock failed"},
+        {0xB2, "Inavlid UMB segment number"},
+        {0x00, "Unknown error"},
+        {0x83, "Unknown error"},
+        {0xFF, "Unknown error"},
+    };
+    for (const auto& [code, text] : cases) EXPECT_EQ(xms_error_text(code), text) << std::hex << int(code);
+}
+
+// --- the store's storage -------------------------------------------------------
+
+class TrackStorageTest : public ::testing::Test {
+protected:
+    ScratchDir dir;
+    std::string swap;
+    ScoreStore store;
+
+    void SetUp() override {
+        swap = dir.path + "/swap";
+        std::filesystem::create_directory(swap);
+        set_track_swap_dir(swap);
+        fresh_screen();
+    }
+    void TearDown() override {
+        release_store(store);
+        xms_emulation_set(true, XMS_EMULATED_DEFAULT_KB);
+        detect_extended_memory();
+    }
+
+    void manager(bool present, long free_kb) {
+        xms_emulation_set(present, free_kb);
+        testing::internal::CaptureStdout();
+        detect_extended_memory();
+        testing::internal::GetCapturedStdout();
+    }
+    // init_store with a click ready for a message box; true when a box took it.
+    bool init_store_answering_a_box() {
+        script_continue_click();
+        init_store(store);
+        return script_remaining() == 0;
+    }
+    int swap_files_present() {
+        int n = 0;
+        for (int t = 1; t <= TRACK_COUNT; ++t) n += std::filesystem::exists(track_swap_path(t));
+        return n;
+    }
+    void expect_four_empty_swap_files() {
+        for (int t = 1; t <= TRACK_COUNT; ++t) {
+            std::vector<uint8_t> bytes = file_bytes(track_swap_path(t));
+            EXPECT_EQ(bytes.size(), TRACK_IMAGE_BYTES) << "track " << t;
+            EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0), long(TRACK_IMAGE_BYTES)) << "track " << t;
+        }
+    }
+    void put_notes(int track, int n, uint16_t base) {
+        for (int i = 0; i < n; ++i)
+            insert_at_index(store, track, uint16_t(base + i), VALUE_QUARTER, uint8_t(track), uint16_t(0x3000 + i),
+                            TRACK_SLOTS + 1);
+    }
+    void expect_notes(int track, int n, uint16_t base) {
+        make_resident(store, track);
+        ASSERT_EQ(store.next_index[track], n + 1) << "track " << track;
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(store.records.slot(i + 1).period, base + i) << "track " << track;
+            EXPECT_EQ(store.records.slot(i + 1).sample, track);
+            EXPECT_EQ(store.records.slot(i + 1).effect_word, 0x3000 + i);
+        }
+        EXPECT_EQ(store.records.slot(n + 1).period, 0) << "track " << track << " past its end";
+    }
+};
+
+TEST_F(TrackStorageTest, SwapFilesAreNamedInTheSwapDirectory) {
+    for (int t = 1; t <= TRACK_COUNT; ++t) EXPECT_EQ(track_swap_path(t), swap + "/Track" + std::to_string(t) + ".$$$");
+}
+
+TEST_F(TrackStorageTest, NoManagerMeansTheLineTheBoxAndFourSwapFiles) {
+    xms_emulation_set(false, 0);
+    testing::internal::CaptureStdout();
+    detect_extended_memory();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), NO_MANAGER_LINE);
+
+    std::vector<uint8_t> expected = message_box_screen(NO_XMS_TEXT);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(screen_while_waiting([&] { init_store(store); }), expected) << "the box and its text";
+    release_store(store);
+
+    EXPECT_TRUE(init_store_answering_a_box());
+    EXPECT_FALSE(g_track_storage.tracks_in_xms);
+    expect_four_empty_swap_files();
+    EXPECT_EQ(store.resident_track, 1);
+    EXPECT_NE(store.swap_file, nullptr);
+    EXPECT_EQ(period_table[1], 1712) << "the period table is read after the choice";
+}
+
+TEST_F(TrackStorageTest, ChoiceFollowsFreeMemory) {
+    struct Case {
+        long free_kb;
+        bool box;
+        bool in_xms;
+    };
+    const Case cases[] = {
+        {0, true, false},
+        {129, true, false},
+        {130, false, false},  // neither below nor above the limit
+        {150, true, false},   // above it, yet four 40 KB blocks do not fit
+        {160, false, true},
+        {5000, false, true},
+    };
+    for (const Case& c : cases) {
+        manager(true, c.free_kb);
+        std::filesystem::remove_all(swap);
+        std::filesystem::create_directory(swap);
+        EXPECT_EQ(init_store_answering_a_box(), c.box) << c.free_kb << " KB";
+        EXPECT_EQ(g_track_storage.tracks_in_xms, c.in_xms) << c.free_kb << " KB";
+        EXPECT_EQ(swap_files_present(), c.in_xms ? 0 : 4) << c.free_kb << " KB";
+        EXPECT_EQ(xms_free_total_kb(), c.in_xms ? c.free_kb - TRACK_BLOCKS_KB : c.free_kb)
+            << "blocks held at " << c.free_kb << " KB";
+        release_store(store);
+        EXPECT_EQ(xms_free_total_kb(), c.free_kb) << "all given back at " << c.free_kb << " KB";
+    }
+}
+
+TEST_F(TrackStorageTest, BoxTextForLittleMemory) {
+    manager(true, 100);
+    std::vector<uint8_t> expected = message_box_screen(NO_XMS_TEXT);
+    EXPECT_EQ(screen_while_waiting([&] { init_store(store); }), expected);
+}
+
+TEST_F(TrackStorageTest, InitialisingAgainDoesNotLeakBlocks) {
+    manager(true, 200);
+    for (int i = 0; i < 5; ++i) {
+        init_store(store);  // a box would throw: none may appear
+        EXPECT_TRUE(g_track_storage.tracks_in_xms) << "round " << i;
+    }
+    EXPECT_EQ(xms_free_total_kb(), 200 - TRACK_BLOCKS_KB);
+}
+
+TEST_F(TrackStorageTest, SwapOutWritesTheResidentBufferToItsFile) {
+    manager(false, 0);
+    ASSERT_TRUE(init_store_answering_a_box());
+    put_notes(1, 50, 400);
+    const std::vector<uint8_t> before(reinterpret_cast<const uint8_t*>(&store.records),
+                                      reinterpret_cast<const uint8_t*>(&store.records) + TRACK_IMAGE_BYTES);
+    make_resident(store, 2);
+    EXPECT_EQ(store.resident_track, 2);
+    EXPECT_EQ(file_bytes(track_swap_path(1)), before);
+    EXPECT_EQ(store.records.slot(1).period, 0) << "track 2 came in empty";
+}
+
+TEST_F(TrackStorageTest, MakingTheResidentTrackResidentDoesNoIo) {
+    manager(false, 0);
+    ASSERT_TRUE(init_store_answering_a_box());
+    store.records.slot(1).period = 999;  // not yet in any file
+    std::filesystem::remove(track_swap_path(2));
+    make_resident(store, 1);
+    EXPECT_EQ(store.records.slot(1).period, 999);
+    std::vector<uint8_t> file = file_bytes(track_swap_path(1));
+    EXPECT_EQ(std::count(file.begin(), file.end(), 0), long(TRACK_IMAGE_BYTES)) << "nothing written";
+    EXPECT_FALSE(std::filesystem::exists(track_swap_path(2))) << "nothing created";
+}
+
+TEST_F(TrackStorageTest, TracksSurviveSwapsInBothModes) {
+    const bool modes[] = {false, true};
+    for (bool in_xms : modes) {
+        manager(in_xms, in_xms ? 1000 : 0);
+        if (in_xms)
+            init_store(store);
+        else
+            ASSERT_TRUE(init_store_answering_a_box());
+        ASSERT_EQ(g_track_storage.tracks_in_xms, in_xms);
+        for (int t = 1; t <= TRACK_COUNT; ++t) put_notes(t, 10 * t, uint16_t(100 * t));
+        const int order[] = {2, 4, 1, 3, 3, 1};
+        for (int t : order) expect_notes(t, 10 * t, uint16_t(100 * t));
+        release_store(store);
+    }
+}
+
+TEST_F(TrackStorageTest, LostSwapDirectoryIsFatalAtTheNextSwap) {
+    manager(false, 0);
+    ASSERT_TRUE(init_store_answering_a_box());
+    release_store(store);
+    std::filesystem::remove_all(swap);
+    ASSERT_TRUE(init_store_answering_a_box()) << "creating the files reports nothing";
+    int code = -1;
+    try {
+        make_resident(store, 3);
+    } catch (const ProgramExit& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, RUNTIME_ERROR_EXIT_CODE);
+}
+
+TEST_F(TrackStorageTest, ReleaseClosesTheSwapFile) {
+    manager(false, 0);
+    ASSERT_TRUE(init_store_answering_a_box());
+    make_resident(store, 4);
+    ASSERT_NE(store.swap_file, nullptr);
+    release_store(store);
+    EXPECT_EQ(store.swap_file, nullptr);
+    release_store(store);  // twice is harmless
+}
+
+}  // namespace

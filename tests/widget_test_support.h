@@ -1,0 +1,126 @@
+// Shared pieces of the widget tests: a clean toolkit on a black screen, a
+// scratch directory, and PNG dumps of what a widget drew.
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ui/boxes.h"
+#include "ui/font_metrics.h"
+#include "ui/graphics.h"
+#include "ui/listbox.h"
+#include "ui/mouse.h"
+#include "ui/script.h"
+#include "ui/scrollbar.h"
+#include "ui/windows.h"
+
+namespace widget_test {
+
+// Polls left for a widget's closing flush, which reads the pointer.
+constexpr int SLACK_POLLS = 8;
+
+// Everything back to start-up state; the screen all black; the small face's
+// metrics loaded. A wait for input with nothing scripted throws ScriptEnded.
+inline void fresh_toolkit() {
+    script_reset();
+    script_on_dry(ScriptDry::Throw);
+    graphics_reset_state();
+    init_windows();
+    buttons_init();
+    scrollbars_init();
+    list_init();
+    load_font_metrics(SMALL_FONT);
+    std::memset(g_framebuffer, 0, sizeof g_framebuffer);
+    mouse_init();
+}
+
+using Screen = std::vector<uint8_t>;
+
+inline Screen screen_copy() {
+    const uint8_t* p = &g_framebuffer[0][0];
+    return Screen(p, p + SCREEN_W * SCREEN_H);
+}
+
+// Pictures of the widgets go to one directory, for looking at by eye.
+inline void dump_png(const std::string& name) {
+    const std::string dir = "/tmp/davadez_widget_png";
+    std::filesystem::create_directories(dir);
+    save_screen_png(dir + "/" + name + ".png");
+}
+
+// Runs `action` until the script runs dry while it waits for input.
+// Returns false when the action returned without waiting.
+template <class Action>
+bool runs_until_waiting(Action action) {
+    try {
+        action();
+    } catch (const ScriptEnded&) {
+        return true;
+    }
+    return false;
+}
+
+// Waits for the left press that a dialog would have taken before handing
+// the pointer to a widget; returns where it was.
+inline void take_left_press(int16_t& x, int16_t& y) {
+    while (!mouse_pressed(BUTTON_LEFT)) {
+    }
+    mouse_position(x, y);
+}
+
+// Every query of the program applies one scripted step, and reading the
+// pointer with nothing left to apply counts as waiting. So a press is
+// followed by a few idle polls: the code that takes the press still reads
+// the pointer where the press was.
+inline void script_press_at(int x, int y, int button) {
+    script_move(x, y);
+    script_press(button);
+    script_wait(SLACK_POLLS);
+}
+
+inline void script_click_at(int x, int y, int button) {
+    script_click(x, y, button);
+    script_wait(SLACK_POLLS);
+}
+
+// Press at (x1, y1), move in `steps` steps to (x2, y2), release, then idle.
+inline void script_hold_drag(int button, int x1, int y1, int x2, int y2, int steps) {
+    script_press_at(x1, y1, button);
+    for (int i = 1; i <= steps; ++i) script_move(x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps);
+    script_release(button);
+    script_wait(SLACK_POLLS);
+}
+
+// Counts pixels of one colour in a rectangle, corners included.
+inline int count_colour(int x1, int y1, int x2, int y2, int colour) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) n += screen_pixel(x, y) == colour;
+    return n;
+}
+
+// A fresh directory entered for the length of a test.
+struct ScratchDirectory {
+    std::string path;
+    std::string previous;
+    ScratchDirectory() {
+        char name[] = "/tmp/davadez_widgets_XXXXXX";
+        path = mkdtemp(name);
+        previous = std::filesystem::current_path().string();
+        std::filesystem::current_path(path);
+    }
+    ~ScratchDirectory() {
+        std::filesystem::current_path(previous);
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+};
+
+}  // namespace widget_test

@@ -1,0 +1,145 @@
+#!/bin/bash
+# Runs the editor in a real window on a virtual X display: waits for the
+# window "DavaDez", takes a screenshot, checks that the frame is 640x480 times
+# a whole number and shows a picture, then ends the program the way a user
+# would and checks exit code 0.
+#
+# Usage: xvfb_smoke.sh DAVADEZ_BINARY DATA_DIR
+# Exit 0 pass, 1 fail, 77 skip (only when Xvfb itself is not installed).
+# The screenshot is left as xvfb_smoke.png in $SMOKE_OUTPUT_DIR (default: the
+# current directory). SMOKE_END=close|menu picks how the program is ended.
+set -u
+
+SKIP=77
+BIN=${1:?usage: xvfb_smoke.sh DAVADEZ_BINARY DATA_DIR}
+DATA_DIR=${2:?usage: xvfb_smoke.sh DAVADEZ_BINARY DATA_DIR}
+OUT_DIR=${SMOKE_OUTPUT_DIR:-$PWD}
+SHOT=$OUT_DIR/xvfb_smoke.png
+SCREEN_W=640
+SCREEN_H=480
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+note() { echo "xvfb_smoke: $*"; }
+
+command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit $SKIP; }
+for tool in xdotool import identify; do
+    command -v $tool >/dev/null || fail "$tool is missing (packages xdotool, imagemagick)"
+done
+[ -x "$BIN" ] || fail "no editor binary at $BIN"
+[ -d "$DATA_DIR" ] || fail "no data directory at $DATA_DIR"
+BIN=$(cd "$(dirname "$BIN")" && pwd)/$(basename "$BIN")
+
+WORK=$(mktemp -d)
+XVFB_PID=""
+APP_PID=""
+cleanup() {
+    [ -n "$APP_PID" ] && kill -KILL "$APP_PID" 2>/dev/null
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    [ -n "$XVFB_PID" ] && wait "$XVFB_PID" 2>/dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+# --- the display: Xvfb picks a free number itself and writes it to fd 3 ----
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+XVFB_PID=$!
+for _ in $(seq 100); do
+    [ -s "$WORK/display" ] && break
+    kill -0 "$XVFB_PID" 2>/dev/null || { cat "$WORK/xvfb.log" >&2; fail "Xvfb did not start"; }
+    sleep 0.1
+done
+[ -s "$WORK/display" ] || fail "Xvfb gave no display number"
+export DISPLAY=:$(head -n1 "$WORK/display")
+note "display $DISPLAY"
+
+# --- the editor, in an empty directory of its own ---------------------------
+mkdir "$WORK/run"
+(cd "$WORK/run" && exec "$BIN") >"$WORK/app.out" 2>"$WORK/app.err" &
+APP_PID=$!
+
+show_app_output() {
+    echo "--- editor stdout" >&2; cat "$WORK/app.out" >&2
+    echo "--- editor stderr" >&2; cat "$WORK/app.err" >&2
+}
+
+WID=""
+for _ in $(seq 200); do
+    WID=$(xdotool search --name '^DavaDez$' 2>/dev/null | head -n1)
+    [ -n "$WID" ] && break
+    kill -0 "$APP_PID" 2>/dev/null || { show_app_output; fail "the editor ended before its window appeared"; }
+    sleep 0.1
+done
+[ -n "$WID" ] || { show_app_output; fail "no window titled DavaDez within 20 s"; }
+note "window $WID"
+
+# --- screenshot and size ----------------------------------------------------
+# The first frame may follow the window by a moment: wait for a picture.
+colours=0
+for _ in $(seq 50); do
+    import -window "$WID" "png:$SHOT" 2>/dev/null &&
+        colours=$(identify -format '%k' "$SHOT" 2>/dev/null || echo 0)
+    [ "${colours:-0}" -gt 1 ] && break
+    sleep 0.1
+done
+[ -s "$SHOT" ] || fail "no screenshot"
+read -r W H < <(identify -format '%w %h\n' "$SHOT")
+note "screenshot $SHOT: ${W}x${H}, $colours colours"
+[ $((W % SCREEN_W)) -eq 0 ] && [ $((H % SCREEN_H)) -eq 0 ] && [ $((W / SCREEN_W)) -eq $((H / SCREEN_H)) ] ||
+    fail "window is ${W}x${H}, not ${SCREEN_W}x${SCREEN_H} times a whole number"
+[ "$colours" -gt 1 ] || fail "the window shows a single colour: nothing was presented"
+SCALE=$((W / SCREEN_W))
+
+# --- ending the program -----------------------------------------------------
+# Program coordinate -> a pointer position inside the window (pixel centre).
+move_to() { xdotool mousemove --window "$WID" $(($1 * SCALE + SCALE / 2)) $(($2 * SCALE + SCALE / 2)); }
+click_at() { move_to "$1" "$2"; sleep 0.2; xdotool click "$3"; sleep 0.3; }
+
+# The YES button of the confirm box starts at the screen's centre column,
+# whatever the question's width.
+CONFIRM_YES_X=322
+CONFIRM_YES_Y=259
+
+wait_for_exit() {
+    for _ in $(seq 100); do
+        kill -0 "$APP_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$APP_PID" 2>/dev/null; then show_app_output; fail "the editor did not end"; fi
+    wait "$APP_PID"
+    local code=$?
+    APP_PID=""
+    [ "$code" -eq 0 ] || { show_app_output; fail "exit code $code, not 0"; }
+}
+
+# Closing the window (SDL turns SIGTERM into the same quit request as the
+# close box; there is no window manager here to send one), then YES if the
+# editor asks.
+end_by_close_request() {
+    kill -TERM "$APP_PID"
+    sleep 1
+    kill -0 "$APP_PID" 2>/dev/null && click_at $CONFIRM_YES_X $CONFIRM_YES_Y 1 2>/dev/null
+    wait_for_exit
+}
+
+# What a user does: dismiss the title picture, File -> Quit, YES.
+MENU_FILE_X=15        # on the "File" title
+MENU_BAR_Y=10
+MENU_QUIT_Y=137       # row 8 of the File menu: 25 + 15 * 7 .. +15
+end_by_menu_quit() {
+    click_at 600 470 3                   # right click: dismisses the title
+    move_to $MENU_FILE_X $MENU_BAR_Y; sleep 0.2
+    xdotool mousedown 1; sleep 0.4
+    for y in 40 80 120 $MENU_QUIT_Y; do move_to 20 $y; sleep 0.1; done
+    sleep 0.3
+    xdotool mouseup 1; sleep 0.5
+    click_at $CONFIRM_YES_X $CONFIRM_YES_Y 1
+    wait_for_exit
+}
+
+case "${SMOKE_END:-close}" in
+    close) end_by_close_request ;;
+    menu) end_by_menu_quit ;;
+    *) fail "SMOKE_END must be close or menu" ;;
+esac
+note "PASS"

@@ -1,0 +1,14 @@
+#!/bin/sh
+# Installs the Debian 12 packages DavaDez builds, runs and tests with.
+# Does nothing when they are all there already.
+set -e
+PACKAGES="build-essential cmake pkg-config libsdl2-dev libopenmpt-dev hershey-fonts-data \
+libgtest-dev libstb-dev xvfb xdotool x11-apps imagemagick tecnoballz-data"
+missing=""
+for p in $PACKAGES; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+$SUDO apt-get update
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing
