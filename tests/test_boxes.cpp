@@ -145,36 +145,54 @@ TEST_F(Buttons, AfterClearingNoClickIsOnAButton) {
     }
 }
 
+// The program's captions in the sizes they are drawn at: each must show on
+// the face without running over the bevel.
 TEST_F(Buttons, DrawShowsARaisedFaceWithItsCaptionCentred) {
-    const int x1 = 200, y1 = 200, x2 = 280, y2 = 224;
-    button_define(1, x1, y1, x2, y2, LIGHTGRAY, "Done");
-    button_draw(1);
-    expect_untouched_outside(x1, y1, x2, y2);
-    for (int x = x1; x <= x2; ++x) {
-        ASSERT_EQ(screen_pixel(x, y1), BLACK);
-        ASSERT_EQ(screen_pixel(x, y2), BLACK);
-    }
-    for (int k = 1; k <= 2; ++k) {
-        for (int x = x1 + k; x < x2 - k; ++x) ASSERT_EQ(screen_pixel(x, y1 + k), WHITE) << "top, inset " << k;
-        for (int y = y1 + k; y < y2 - k; ++y) ASSERT_EQ(screen_pixel(x1 + k, y), WHITE) << "left, inset " << k;
-        for (int y = y1 + k; y <= y2 - k; ++y) ASSERT_EQ(screen_pixel(x2 - k, y), DARKGRAY) << "right, inset " << k;
-        for (int x = x1 + k; x <= x2 - k; ++x) ASSERT_EQ(screen_pixel(x, y2 - k), DARKGRAY) << "bottom, inset " << k;
-    }
-    // The face: light grey with a white caption around the centre.
-    long sum_x = 0, sum_y = 0, white = 0;
-    for (int y = y1 + 3; y <= y2 - 3; ++y)
-        for (int x = x1 + 3; x <= x2 - 3; ++x) {
-            const int c = screen_pixel(x, y);
-            ASSERT_TRUE(c == LIGHTGRAY || c == WHITE) << x << "," << y;
-            if (c == WHITE) {
-                ++white;
-                sum_x += x;
-                sum_y += y;
+    const struct {
+        const char* caption;
+        int width, height;
+    } cases[] = {{"Done", 80, 24}, {"Continue", 60, 20}, {"Cancel", 60, 18}, {"YES", 50, 20}, {"NO", 45, 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        prepare();
+        const int x1 = 200, y1 = 200, x2 = x1 + c.width, y2 = y1 + c.height;
+        button_define(1, x1, y1, x2, y2, LIGHTGRAY, c.caption);
+        button_draw(1);
+        expect_untouched_outside(x1, y1, x2, y2);
+        for (int x = x1; x <= x2; ++x) {
+            ASSERT_EQ(screen_pixel(x, y1), BLACK);
+            ASSERT_EQ(screen_pixel(x, y2), BLACK);
+        }
+        for (int k = 1; k <= 2; ++k) {
+            for (int x = x1 + k; x < x2 - k; ++x) {
+                ASSERT_EQ(screen_pixel(x, y1 + k), WHITE) << "top, inset " << k;
+            }
+            for (int y = y1 + k; y < y2 - k; ++y) {
+                ASSERT_EQ(screen_pixel(x1 + k, y), WHITE) << "left, inset " << k;
+            }
+            for (int y = y1 + k; y <= y2 - k; ++y) {
+                ASSERT_EQ(screen_pixel(x2 - k, y), DARKGRAY) << "right, inset " << k;
+            }
+            for (int x = x1 + k; x <= x2 - k; ++x) {
+                ASSERT_EQ(screen_pixel(x, y2 - k), DARKGRAY) << "bottom, inset " << k;
             }
         }
-    ASSERT_GT(white, 10);
-    EXPECT_NEAR(static_cast<double>(sum_x) / white, (x1 + x2) / 2 + 2, 3.0);
-    EXPECT_NEAR(static_cast<double>(sum_y) / white, (y1 + y2) / 2 - 1, 3.0);
+        // The face: light grey with a white caption around the centre.
+        long sum_x = 0, sum_y = 0, white = 0;
+        for (int y = y1 + 3; y <= y2 - 3; ++y)
+            for (int x = x1 + 3; x <= x2 - 3; ++x) {
+                const int colour = screen_pixel(x, y);
+                ASSERT_TRUE(colour == LIGHTGRAY || colour == WHITE) << x << "," << y;
+                if (colour == WHITE) {
+                    ++white;
+                    sum_x += x;
+                    sum_y += y;
+                }
+            }
+        ASSERT_GT(white, 10);
+        EXPECT_NEAR(static_cast<double>(sum_x) / white, (x1 + x2) / 2 + 2, 3.0);
+        EXPECT_NEAR(static_cast<double>(sum_y) / white, (y1 + y2) / 2 - 1, 3.0);
+    }
 
     TextSettings now;
     get_text_settings(now);

@@ -139,10 +139,19 @@ protected:
     void expect_restored_after(const MenuChoice& got, int16_t menu, int16_t item) {
         EXPECT_EQ(got.menu, menu);
         EXPECT_EQ(got.item, item);
-        EXPECT_TRUE(snapshot() == background) << "the screen under the pull-downs must come back exactly";
-        TextSettings now;
-        get_text_settings(now);
-        EXPECT_TRUE(same_text_settings(now, text_before));
+        const Screen now = snapshot();
+        EXPECT_TRUE(now == background) << "the screen under the pull-downs must come back exactly";
+        if (now != background) save_png_if_asked("menu_not_restored.png");
+        int shown = 0;
+        for (size_t i = 0; i < now.size() && shown < 5; ++i)
+            if (now[i] != background[i]) {
+                ADD_FAILURE() << "differs at " << i % SCREEN_W << "," << i / SCREEN_W << ": " << int(now[i]) << " vs "
+                              << int(background[i]);
+                ++shown;
+            }
+        TextSettings text_now;
+        get_text_settings(text_now);
+        EXPECT_TRUE(same_text_settings(text_now, text_before));
         EXPECT_EQ(get_write_mode(), COPY_PUT);
     }
 
@@ -162,6 +171,18 @@ TEST_F(Menus, ItemsAreCutAndPullDownsSizedFromTheStartUpFace) {
         EXPECT_EQ(b.left, title_left[m]);
         EXPECT_EQ(b.top, 21);
         EXPECT_EQ(b.bottom, 26 + 15 * g_menus[m].item_count);
+    }
+}
+
+// The boxes are sized for the 8-pixel face; the items are drawn in face 2,
+// which must be narrow enough for them to fit.
+TEST_F(Menus, EveryItemFitsItsPullDown) {
+    set_text_style(SMALL_FONT, HORIZ_DIR, 5);
+    for (int16_t m = 1; m <= 5; ++m) {
+        const MenuBox b = menu_box(m);
+        for (int16_t j = 1; j <= g_menus[m].item_count; ++j)
+            EXPECT_LE(MENU_ITEM_DX + text_width(g_menus[m].items[j]), b.right - b.left - 1)
+                << "\"" << g_menus[m].items[j] << "\" in menu " << m;
     }
 }
 
@@ -281,6 +302,22 @@ TEST_F(Menus, ReleasingGivesTheChosenPair) {
     }
 }
 
+TEST_F(Menus, ReleaseOnAnotherTitleEndsWithThatMenuAndNoItem) {
+    int16_t x, y;
+    point_at({Spot::Title, 1}, x, y);
+    script_move(x, y);
+    script_press(BUTTON_LEFT);
+    script_wait(10);
+    point_at({Spot::Row, 1, 2}, x, y);
+    script_move(x, y);
+    script_wait(6);
+    point_at({Spot::Title, 3}, x, y);
+    script_move(x, y);
+    script_release(BUTTON_LEFT);  // let go just as the pointer lands on "Sound"
+    script_wait(12);
+    expect_restored_after(main_loop_choose(), 3, 0);
+}
+
 TEST_F(Menus, QuickClickLeavesThePullDownOpenUntilTheNextRelease) {
     int16_t x, y;
     point_at({Spot::Title, 2}, x, y);
@@ -297,37 +334,48 @@ TEST_F(Menus, QuickClickLeavesThePullDownOpenUntilTheNextRelease) {
 }
 
 TEST_F(Menus, OpenPullDownIsDrawnInItsBoxWithTheHighlightInExclusiveOr) {
-    // First the pull-down with nothing highlighted...
-    script_path(1, {}, false);
-    run_until_dry();
-    const Screen plain = snapshot();
-    const MenuBox b = menu_box(1);
-    EXPECT_EQ(at(plain, b.left, b.top), WHITE);
-    EXPECT_EQ(at(plain, b.right, b.bottom), WHITE);
-    EXPECT_EQ(at(plain, b.left + 1, b.top + 1), CYAN);
-    for (int y = 0; y < SCREEN_H; ++y)
-        for (int x = 0; x < SCREEN_W; ++x) {
-            const bool inside = b.left <= x && x <= b.right && b.top <= y && y <= b.bottom;
-            if (!inside) {
-                ASSERT_EQ(at(plain, x, y), at(background, x, y)) << "outside the box " << x << "," << y;
-            } else {
-                ASSERT_TRUE(at(plain, x, y) == CYAN || at(plain, x, y) == WHITE) << x << "," << y;
-            }
+    // Every pull-down with nothing highlighted: a white frame, cyan inside,
+    // its items in their rows, nothing drawn outside the box.
+    Screen plain;
+    for (int16_t m = 5; m >= 1; --m) {
+        SCOPED_TRACE("menu " + std::to_string(m));
+        prepare();
+        script_path(m, {}, false);
+        run_until_dry();
+        plain = snapshot();
+        const MenuBox b = menu_box(m);
+        EXPECT_EQ(at(plain, b.left, b.top), WHITE);
+        EXPECT_EQ(at(plain, b.right, b.bottom), WHITE);
+        EXPECT_EQ(at(plain, b.left + 1, b.top + 1), CYAN);
+        for (int y = b.top; y <= b.bottom; ++y) {
+            ASSERT_EQ(at(plain, b.left, y), WHITE);
+            ASSERT_EQ(at(plain, b.right, y), WHITE) << "an item runs over the frame at y=" << y;
         }
-    // Each item's text lies in its row, starting 5 pixels in.
-    for (int16_t j = 1; j <= g_menus[1].item_count; ++j) {
-        int white = 0, leftmost = SCREEN_W;
-        for (int y = menu_row_top(j); y < menu_row_top(j) + MENU_ROW_HEIGHT; ++y)
-            for (int x = b.left + 1; x < b.right; ++x)
-                if (at(plain, x, y) == WHITE) {
-                    ++white;
-                    leftmost = std::min(leftmost, x);
+        for (int y = 0; y < SCREEN_H; ++y)
+            for (int x = 0; x < SCREEN_W; ++x) {
+                const bool inside = b.left <= x && x <= b.right && b.top <= y && y <= b.bottom;
+                if (!inside) {
+                    ASSERT_EQ(at(plain, x, y), at(background, x, y)) << "outside the box " << x << "," << y;
+                } else {
+                    ASSERT_TRUE(at(plain, x, y) == CYAN || at(plain, x, y) == WHITE) << x << "," << y;
                 }
-        EXPECT_GT(white, 10) << "item " << j;
-        EXPECT_GE(leftmost, b.left + 5) << "item " << j;
-        EXPECT_LE(leftmost, b.left + 7) << "item " << j;
+            }
+        // Each item's text lies in its row, starting 5 pixels in.
+        for (int16_t j = 1; j <= g_menus[m].item_count; ++j) {
+            int white = 0, leftmost = SCREEN_W;
+            for (int y = menu_row_top(j); y < menu_row_top(j) + MENU_ROW_HEIGHT; ++y)
+                for (int x = b.left + 1; x < b.right; ++x)
+                    if (at(plain, x, y) == WHITE) {
+                        ++white;
+                        leftmost = std::min(leftmost, x);
+                    }
+            EXPECT_GT(white, 10) << "item " << j;
+            EXPECT_GE(leftmost, b.left + 5) << "item " << j;
+            EXPECT_LE(leftmost, b.left + 7) << "item " << j;
+        }
+        save_png_if_asked("menu_" + std::to_string(m) + "_open.png");
     }
-    save_png_if_asked("menu_file_open.png");
+    const MenuBox b = menu_box(1);
 
     // ...then the same with row 8 highlighted: that row, and only it, inverted.
     prepare();

@@ -157,7 +157,9 @@ TEST_F(ScrollBarTest, DraggingTheThumbFollowsThePointerAndStopsAtBothEnds) {
         EXPECT_EQ(scrollbar_thumb_pos(g_scrollbars[slot], c.expected_value), c.expected_thumb);
         expect_raised_thumb(c.expected_thumb);
         // The thumb is drawn once: no outline left behind at the start.
-        if (c.expected_thumb != p) EXPECT_EQ(screen_pixel(p + 5, SLIDER_Y1 + 1), CYAN);
+        if (c.expected_thumb != p) {
+            EXPECT_EQ(screen_pixel(p + 5, SLIDER_Y1 + 1), CYAN);
+        }
     }
 }
 

@@ -129,9 +129,9 @@ TEST_F(OptionSelectorTest, PopUpPutsTheCurrentEntryOverTheBox) {
     EXPECT_EQ(screen_pixel(sel.x + 5, top - 1), BLACK);
     EXPECT_EQ(screen_pixel(sel.x + 5, top + 21 * ROW + 2), BLACK);  // bottom of the frame
     // Row 10 is highlighted: cyan turns light red; its neighbours stay cyan.
-    EXPECT_EQ(screen_pixel(sel.x + sel.width - 2, top + 10 * ROW + 5), LIGHTRED);
-    EXPECT_EQ(screen_pixel(sel.x + sel.width - 2, top + 9 * ROW + 5), CYAN);
-    EXPECT_EQ(screen_pixel(sel.x + sel.width - 2, top + 11 * ROW + 5), CYAN);
+    EXPECT_EQ(screen_pixel(sel.x + 1, top + 10 * ROW + 5), LIGHTRED);
+    EXPECT_EQ(screen_pixel(sel.x + 1, top + 9 * ROW + 5), CYAN);
+    EXPECT_EQ(screen_pixel(sel.x + 1, top + 11 * ROW + 5), CYAN);
     dump_png("selector_popup");
 }
 
@@ -144,7 +144,10 @@ TEST_F(OptionSelectorTest, PopUpThatWouldLeaveTheScreenMovesUp) {
     EXPECT_EQ(screen_pixel(sel.x + 5, top), WHITE);
     EXPECT_EQ(screen_pixel(sel.x + 5, top - 1), BLACK);
     EXPECT_EQ(screen_pixel(sel.x + 5, get_max_y()), BLACK);
-    EXPECT_EQ(screen_pixel(sel.x + sel.width - 2, top + 5), LIGHTRED);
+    // The pointer, still on the box, is over row 3 of the moved list.
+    EXPECT_EQ(screen_pixel(sel.x + 1, top + 3 * ROW + 5), LIGHTRED);
+    EXPECT_EQ(screen_pixel(sel.x + 1, top + 5), CYAN);
+    EXPECT_EQ(sel.current, 3);
 }
 
 struct PickCase {
@@ -186,7 +189,7 @@ TEST_F(OptionSelectorTest, QuickClickLeavesTheListOpenUntilTheNextRelease) {
     script_click_at(sel.x + 5, sel.y + 3, BUTTON_LEFT);
     press_on_box();
     EXPECT_TRUE(runs_until_waiting([&] { selector_pick(sel); }));
-    EXPECT_EQ(screen_pixel(sel.x + sel.width - 2, 90 + 10 * ROW + 5), LIGHTRED);
+    EXPECT_EQ(screen_pixel(sel.x + 1, 90 + 10 * ROW + 5), LIGHTRED);
 
     fresh_toolkit();
     selector_create(sel, 300, 190, COLOUR, FONT, SIZE, 11, MIXING_SPEEDS, "");

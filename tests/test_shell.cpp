@@ -53,6 +53,9 @@ protected:
         script_on_dry(ScriptDry::Throw);
         graphics_reset_state();
         set_free_memory_override(0);
+        // A configuration file in place, so start-up asks nothing.
+        config_defaults(g_config);
+        write_config(g_config);
     }
     void TearDown() override { set_free_memory_override(0); }
 
@@ -65,9 +68,9 @@ protected:
     void choose(int menu, int item) {
         script_move(title_x(menu), 10);
         script_press(BUTTON_LEFT);
-        script_wait(3);
+        script_wait(10);  // the pull-down opens (its flush takes a few polls)
         script_move(title_x(menu), item_y(item));
-        script_wait(3);
+        script_wait(5);
         script_release(BUTTON_LEFT);
     }
     void run_until_dry() {
@@ -120,7 +123,7 @@ TEST_F(Shell, TitlePictureLeavesOnKeyOrClickAndRestoresTheSheet) {
         // Under the picture: white paper and the staff lines of tracks 2 and 3.
         for (int y = TITLE_Y; y < TITLE_Y + TITLE_H; ++y) {
             bool staff_line = false;
-            for (int top : {150, 250})
+            for (int top : {50, 150, 250})
                 for (int i = 0; i < 10; ++i)
                     if (y == top + (i < 5 ? 8 * i : 48 + 8 * (i - 5))) staff_line = true;
             for (int x = TITLE_X; x < TITLE_X + TITLE_W; x += 7)

@@ -146,6 +146,9 @@ TEST_F(WindowManager, CloseWithNoWindowOpenChangesNothing) {
 }
 
 TEST_F(WindowManager, NoRoomForTheBackgroundEndsTheProgram) {
+    const bool was_open = graphics_is_open();
+    graphics_open();
+    paint_background();
     open_window(10, 10, 100, 100, SOLID_LINE, WHITE, SOLID_FILL, CYAN);
     const Screen with_one = snapshot();
     // Room for what is held, not for one more byte of a second window.
@@ -161,6 +164,8 @@ TEST_F(WindowManager, NoRoomForTheBackgroundEndsTheProgram) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(code, 1);
     EXPECT_EQ(out, "Out Of Memory in Window Manager\n");
+    EXPECT_FALSE(graphics_is_open()) << "the line is printed on the text screen";
+    if (was_open) graphics_open();
     EXPECT_EQ(window_depth(), 1) << "a failed open pushes nothing";
     EXPECT_TRUE(snapshot() == with_one) << "a failed open draws nothing";
 }

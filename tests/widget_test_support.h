@@ -22,7 +22,7 @@
 namespace widget_test {
 
 // Polls left for a widget's closing flush, which reads the pointer.
-constexpr int SLACK_POLLS = 8;
+constexpr int SLACK_POLLS = 20;
 
 // Everything back to start-up state; the screen all black; the small face's
 // metrics loaded. A wait for input with nothing scripted throws ScriptEnded.
@@ -89,9 +89,12 @@ inline void script_click_at(int x, int y, int button) {
 }
 
 // Press at (x1, y1), move in `steps` steps to (x2, y2), release, then idle.
+// Between the steps of a key or a click and the next click, give the
+// program's flush its polls too (script_wait), or the flush drops the click.
 inline void script_hold_drag(int button, int x1, int y1, int x2, int y2, int steps) {
     script_press_at(x1, y1, button);
     for (int i = 1; i <= steps; ++i) script_move(x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps);
+    script_wait(SLACK_POLLS);  // a pause at the end, as a hand makes
     script_release(button);
     script_wait(SLACK_POLLS);
 }

@@ -112,22 +112,35 @@ wait_for_exit() {
     [ "$code" -eq 0 ] || { show_app_output; fail "exit code $code, not 0"; }
 }
 
+# From start-up to the main loop: in a fresh directory the editor first says
+# it is creating its configuration file, then shows the title picture. Each
+# waits for a key; Escape is no command once the main loop reads it. The
+# pause matters: a box flushes the keyboard when it opens and closes.
+reach_main_loop() {
+    for _ in 1 2; do
+        sleep 0.7
+        xdotool key --window "$WID" Escape
+    done
+    sleep 0.7
+}
+
 # Closing the window (SDL turns SIGTERM into the same quit request as the
 # close box; there is no window manager here to send one), then YES if the
 # editor asks.
 end_by_close_request() {
+    reach_main_loop
     kill -TERM "$APP_PID"
     sleep 1
     kill -0 "$APP_PID" 2>/dev/null && click_at $CONFIRM_YES_X $CONFIRM_YES_Y 1 2>/dev/null
     wait_for_exit
 }
 
-# What a user does: dismiss the title picture, File -> Quit, YES.
+# What a user does: File -> Quit, YES.
 MENU_FILE_X=15        # on the "File" title
 MENU_BAR_Y=10
 MENU_QUIT_Y=137       # row 8 of the File menu: 25 + 15 * 7 .. +15
 end_by_menu_quit() {
-    click_at 600 470 3                   # right click: dismisses the title
+    reach_main_loop
     move_to $MENU_FILE_X $MENU_BAR_Y; sleep 0.2
     xdotool mousedown 1; sleep 0.4
     for y in 40 80 120 $MENU_QUIT_Y; do move_to 20 $y; sleep 0.1; done

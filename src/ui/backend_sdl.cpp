@@ -21,9 +21,13 @@ constexpr int PREFERRED_SCALE = 2;
 // Room left for the window frame and title bar when deciding whether the
 // desktop takes the preferred scale.
 constexpr int DECORATION_MARGIN = 32;
-// An idle query waits this long for an event; a few milliseconds keeps the
-// program responsive and an idle polling loop near 0% CPU.
+// An idle query waits this long for an event (any event ends the wait at
+// once, so input is never late). After a quiet spell the wait grows: each
+// wake-up costs SDL a handful of system calls, and an editor left alone
+// should cost nothing. Only loops that watch the clock see the coarser step.
 constexpr int IDLE_WAIT_MS = 8;
+constexpr int QUIET_WAIT_MS = 20;
+constexpr uint32_t QUIET_AFTER_MS = 1000;
 // A busy program presents at most this often; an idle one at once.
 constexpr uint32_t PRESENT_INTERVAL_MS = 10;
 constexpr int AUDIO_FRAMES_PER_CALLBACK = 1024;
@@ -39,11 +43,11 @@ struct SdlState {
     SDL_Surface* frame = nullptr;  // 8-bit paletted copy of g_framebuffer
     Layout layout;
     int window_w = 0, window_h = 0;
-    bool fullscreen = false;
     bool need_present = false;  // exposed or resized: present even if clean
     bool clear_borders = false;
     uint32_t last_present = 0;
-    uint32_t last_poll = 0;  // SDL_GetTicks() of the last look at events
+    uint32_t last_poll = 0;      // SDL_GetTicks() of the last look at events
+    uint32_t last_activity = 0;  // of the last event or present
     SDL_AudioDeviceID audio = 0;
     char error[256] = "";
 };
@@ -103,8 +107,9 @@ int program_button(uint8_t sdl_button) {
 }
 
 void toggle_fullscreen() {
-    sdl.fullscreen = !sdl.fullscreen;
-    SDL_SetWindowFullscreen(sdl.window, sdl.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // Asked of the window: the window manager may have changed it too.
+    bool fullscreen = (SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(sdl.window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 struct KeyMap {
@@ -155,6 +160,7 @@ void handle_text(const char* text) {
 }
 
 void handle_event(const SDL_Event& ev) {
+    sdl.last_activity = SDL_GetTicks();
     switch (ev.type) {
         case SDL_QUIT: input_feed_close_request(); break;
         case SDL_WINDOWEVENT:
@@ -232,7 +238,7 @@ void present() {
     g_framebuffer_dirty = false;
     sdl.need_present = false;
     sdl.clear_borders = false;
-    sdl.last_present = SDL_GetTicks();
+    sdl.last_present = sdl.last_activity = SDL_GetTicks();
 }
 
 void present_if_needed(bool idle) {
@@ -322,7 +328,8 @@ void platform_pump(bool may_wait) {
     // until an event comes or the wait runs out.
     sync_cursor();
     present_if_needed(true);
-    if (SDL_WaitEventTimeout(&ev, IDLE_WAIT_MS)) {
+    bool quiet = SDL_GetTicks() - sdl.last_activity >= QUIET_AFTER_MS;
+    if (SDL_WaitEventTimeout(&ev, quiet ? QUIET_WAIT_MS : IDLE_WAIT_MS)) {
         handle_event(ev);
         while (SDL_PollEvent(&ev)) handle_event(ev);
         sync_cursor();
@@ -348,6 +355,11 @@ void platform_warp_pointer(int x, int y) {
 uint32_t platform_ticks() { return SDL_GetTicks(); }
 
 void platform_sleep(int ms) {
+    // What was drawn before the pause is on screen during it.
+    if (sdl.window) {
+        sync_cursor();
+        present_if_needed(true);
+    }
     if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
 }
 

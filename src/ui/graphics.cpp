@@ -48,9 +48,7 @@ constexpr uint8_t FILL_BITS[FILL_PATTERNS - 1][8] = {
     {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},  // close dots
 };
 
-struct Point {
-    int x, y;
-};
+using gfx::Point;
 
 struct GraphState {
     bool open;
@@ -106,42 +104,6 @@ void write_pixel(int x, int y, int colour) {
     g_framebuffer_dirty = true;
 }
 
-// The pixels of a Bresenham line from (x1, y1) to (x2, y2), ends included,
-// in order from the first point. The same pixels result whichever end is
-// given first.
-void line_pixels(int x1, int y1, int x2, int y2, std::vector<Point>& out) {
-    out.clear();
-    int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
-    bool x_major = dx >= dy;
-    bool swapped = x_major ? x1 > x2 : y1 > y2;
-    if (swapped) {
-        std::swap(x1, x2);
-        std::swap(y1, y2);
-    }
-    if (x_major) {
-        int step = y2 > y1 ? 1 : -1, err = dx / 2, y = y1;
-        for (int x = x1; x <= x2; ++x) {
-            out.push_back({x, y});
-            err -= dy;
-            if (err < 0) {
-                y += step;
-                err += dx;
-            }
-        }
-    } else {
-        int step = x2 > x1 ? 1 : -1, err = dy / 2, x = x1;
-        for (int y = y1; y <= y2; ++y) {
-            out.push_back({x, y});
-            err -= dx;
-            if (err < 0) {
-                x += step;
-                err += dy;
-            }
-        }
-    }
-    if (swapped) std::reverse(out.begin(), out.end());
-}
-
 unsigned current_line_pattern() {
     if (g_state.line_style == USERBIT_LINE) return g_state.user_pattern & 0xFFFF;
     return LINE_PATTERNS[g_state.line_style];
@@ -152,7 +114,7 @@ unsigned current_line_pattern() {
 // the line's minor axis.
 void styled_line(int x1, int y1, int x2, int y2, bool exclusive_or) {
     static std::vector<Point> pixels;
-    line_pixels(x1, y1, x2, y2, pixels);
+    gfx::line_pixels(x1, y1, x2, y2, pixels);
     unsigned pattern = current_line_pattern();
     bool thick = g_state.thickness == THICK_WIDTH;
     bool x_major = std::abs(x2 - x1) >= std::abs(y2 - y1);
@@ -264,10 +226,37 @@ void plot(int x, int y, int colour, bool exclusive_or) {
     g_framebuffer_dirty = true;
 }
 
-void plain_line(int x1, int y1, int x2, int y2, int colour, bool exclusive_or) {
-    static std::vector<Point> pixels;
-    line_pixels(x1, y1, x2, y2, pixels);
-    for (const Point& p : pixels) plot(p.x, p.y, colour, exclusive_or);
+void line_pixels(int x1, int y1, int x2, int y2, std::vector<Point>& out) {
+    out.clear();
+    int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+    bool x_major = dx >= dy;
+    bool swapped = x_major ? x1 > x2 : y1 > y2;
+    if (swapped) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    if (x_major) {
+        int step = y2 > y1 ? 1 : -1, err = dx / 2, y = y1;
+        for (int x = x1; x <= x2; ++x) {
+            out.push_back({x, y});
+            err -= dy;
+            if (err < 0) {
+                y += step;
+                err += dx;
+            }
+        }
+    } else {
+        int step = x2 > x1 ? 1 : -1, err = dy / 2, x = x1;
+        for (int y = y1; y <= y2; ++y) {
+            out.push_back({x, y});
+            err -= dx;
+            if (err < 0) {
+                x += step;
+                err += dy;
+            }
+        }
+    }
+    if (swapped) std::reverse(out.begin(), out.end());
 }
 
 }  // namespace gfx

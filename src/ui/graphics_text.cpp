@@ -16,6 +16,8 @@
 // the current colour, clipped like every other drawing.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 #include "ui/font8x8.h"
 #include "ui/graphics.h"
@@ -49,6 +51,43 @@ constexpr double SMALL_UNITS_PER_HEIGHT = 35.0;
 // a little so its letters stay apart at the smallest sizes.
 constexpr double SERIF_WIDEN = 1.0;
 constexpr double SMALL_WIDEN = 1.15;
+// A stroke smaller than this many pixels each way is a dot.
+constexpr double DOT_PIXELS = 1.5;
+
+// The small face at size 4 is the program's everyday text. At that size a
+// capital is 7 rows tall and a few Hershey shapes round badly, so those
+// characters are hinted: drawn from these strokes, laid out on the pixel
+// grid (x from the pen, y from the tops of the capitals, baseline row 6),
+// with their own advance. Polylines are separated by ';'.
+constexpr int HINTED_SMALL_SIZE = 4;
+struct HintedGlyph {
+    char ch;
+    int advance;
+    const char* strokes;
+};
+constexpr HintedGlyph SMALL_HINTS[] = {
+    {'e', 7, "1,4 5,4 5,3 4,2 2,2 1,3 1,5 2,6 5,6"},
+    {'s', 7, "5,2 2,2 1,3 2,4 4,4 5,5 4,6 1,6"},
+    {'S', 7, "5,1 4,0 2,0 1,1 1,2 2,3 4,3 5,4 5,5 4,6 2,6 1,5"},
+    {'6', 7, "5,1 4,0 2,0 1,1 1,5 2,6 4,6 5,5 5,4 4,3 1,3"},
+    {'8', 7, "2,0 4,0 5,1 5,2 4,3 2,3 1,4 1,5 2,6 4,6 5,5 5,4 4,3; 2,3 1,2 1,1 2,0"},
+    {'9', 7, "5,3 2,3 1,2 1,1 2,0 4,0 5,1 5,5 4,6 2,6 1,5"},
+    {'!', 3, "1,0 1,4; 1,6 1,6"},
+    {'.', 3, "1,6 1,6"},
+    {',', 3, "1,6 1,7 0,8"},
+    {':', 3, "1,3 1,3; 1,6 1,6"},
+    {';', 3, "1,3 1,3; 1,6 1,7 0,8"},
+    {'=', 9, "1,2 7,2; 1,4 7,4"},
+    {'#', 8, "2,0 2,6; 5,0 5,6; 1,2 6,2; 1,4 6,4"},
+    {'$', 7, "3,-1 3,7; 5,1 2,1 1,2 2,3 4,3 5,4 4,5 1,5"},
+    {'%', 8, "6,0 1,6; 1,0 2,0; 1,1 2,1; 5,5 6,5; 5,6 6,6"},
+    {'&', 8, "2,3 5,6; 2,3 3,2 4,1 3,0 2,0 1,1 1,2 2,3; 2,3 1,4 1,5 2,6 3,6 4,5; 5,4 4,5"},
+    {'*', 7, "3,1 3,5; 1,2 2,3 4,3 5,2; 1,4 2,3; 4,3 5,4"},
+    {'@', 9, "5,2 4,2 3,3 4,4 6,4; 5,2 5,4; 6,4 7,3 7,1 6,0 3,0 2,1 1,2 1,4 2,5 3,6 6,6"},
+    {'^', 8, "2,2 4,0 6,2"},
+    {'{', 5, "3,-1 2,0 2,2 1,3 2,4 2,6 3,7"},
+    {'}', 5, "1,-1 2,0 2,2 3,3 2,4 2,6 1,7"},
+};
 
 struct TextState {
     TextSettings settings;
@@ -75,6 +114,13 @@ struct StrokeTables {
     StrokeMetrics m[HERSHEY_FACES][MAX_SIZE];
 };
 
+const HintedGlyph* find_hint(int face, int size, unsigned char ch) {
+    if (face != SMALL_FONT || clamp_size(size) != HINTED_SMALL_SIZE) return nullptr;
+    for (const HintedGlyph& h : SMALL_HINTS)
+        if (static_cast<unsigned char>(h.ch) == ch) return &h;
+    return nullptr;
+}
+
 StrokeTables build_stroke_tables() {
     StrokeTables t = {};
     for (int f = 0; f < HERSHEY_FACES; ++f) {
@@ -83,7 +129,7 @@ StrokeTables build_stroke_tables() {
             StrokeMetrics& m = t.m[f][s];
             m.sy = serif ? SERIF_HEIGHT[s] / SERIF_UNITS_PER_HEIGHT : SMALL_HEIGHT[s] / SMALL_UNITS_PER_HEIGHT;
             m.sx = m.sy * (serif ? SERIF_WIDEN : SMALL_WIDEN);
-            m.cap_rows = round_half_up(HERSHEY_CAP_HEIGHT * m.sy);
+            m.cap_rows = -round_half_up(-HERSHEY_CAP_HEIGHT * m.sy);  // as the glyphs round it
             for (int c = 0; c < HERSHEY_CHARS; ++c) {
                 const HersheyGlyph& g = g_hershey_glyphs[f][c];
                 // At least one clear column after the ink, so that rounding
@@ -94,6 +140,8 @@ StrokeTables build_stroke_tables() {
                     if (coords[2 * i] != HERSHEY_PEN_UP)
                         ink_right = std::max(ink_right, glyph_column(g, coords[2 * i], m.sx));
                 m.advance[c] = std::max({1, round_half_up((g.right - g.left) * m.sx), ink_right + 2});
+                if (const HintedGlyph* h = find_hint(f + 1, s + 1, static_cast<unsigned char>(c + HERSHEY_FIRST_CHAR)))
+                    m.advance[c] = h->advance;
             }
         }
     }
@@ -153,11 +201,12 @@ void text_pixel(const Placement& p, int dx, int dy, int colour) {
     gfx::plot(x, y, colour, false);
 }
 
+// Rasterized in the layout and then placed, so that vertical text is
+// exactly the horizontal text turned.
 void text_line(const Placement& p, int dx1, int dy1, int dx2, int dy2, int colour) {
-    int x1, y1, x2, y2;
-    place(p, dx1, dy1, x1, y1);
-    place(p, dx2, dy2, x2, y2);
-    gfx::plain_line(x1, y1, x2, y2, colour, false);
+    static std::vector<gfx::Point> pixels;
+    gfx::line_pixels(dx1, dy1, dx2, dy2, pixels);
+    for (const gfx::Point& q : pixels) text_pixel(p, q.x, q.y, colour);
 }
 
 // A bitmap character with its cell's top-left at (left, top) of the layout.
@@ -171,27 +220,76 @@ void draw_bitmap_char(const Placement& p, int left, int top, int size, unsigned 
         }
 }
 
+// A hinted character: polylines of "x,y" points, ';' between polylines.
+void draw_hinted_char(const Placement& p, const HintedGlyph& h, int left, int cap_top, int colour) {
+    const char* s = h.strokes;
+    bool pen_down = false;
+    int last_x = 0, last_y = 0;
+    while (*s) {
+        if (*s == ';') {
+            pen_down = false;
+            ++s;
+            continue;
+        }
+        if (*s == ' ') {
+            ++s;
+            continue;
+        }
+        char* end = nullptr;
+        int x = static_cast<int>(std::strtol(s, &end, 10));
+        int y = static_cast<int>(std::strtol(end + 1, &end, 10));  // skips the ','
+        s = end;
+        x += left;
+        y += cap_top;
+        if (pen_down) text_line(p, last_x, last_y, x, y, colour);
+        last_x = x;
+        last_y = y;
+        pen_down = true;
+    }
+}
+
 // A stroked character starting at pen x `left`, standing on row `baseline`.
 void draw_stroked_char(const Placement& p, int face, int size, int left, int baseline, unsigned char ch, int colour) {
     if (!printable(ch)) return;
     const StrokeMetrics& m = stroke_metrics(face, size);
+    if (const HintedGlyph* h = find_hint(face, size, ch)) {
+        draw_hinted_char(p, *h, left, baseline - m.cap_rows, colour);
+        return;
+    }
     const HersheyGlyph& g = g_hershey_glyphs[face - 1][ch - HERSHEY_FIRST_CHAR];
     const int8_t* coords = g_hershey_coords + 2 * g.first;
-    bool pen_down = false;
-    int last_x = 0, last_y = 0;
-    for (int i = 0; i < g.pairs; ++i) {
-        int ux = coords[2 * i], uy = coords[2 * i + 1];
-        if (ux == HERSHEY_PEN_UP) {
-            pen_down = false;
+    int i = 0;
+    while (i < g.pairs) {
+        if (coords[2 * i] == HERSHEY_PEN_UP) {
+            ++i;
             continue;
         }
-        int x = left + glyph_column(g, ux, m.sx);
-        int y = baseline + round_half_up((uy - HERSHEY_BASELINE) * m.sy);
-        if (pen_down) text_line(p, last_x, last_y, x, y, colour);
-        else if (i + 1 == g.pairs || coords[2 * i + 2] == HERSHEY_PEN_UP) text_pixel(p, x, y, colour);  // a lone dot
-        last_x = x;
-        last_y = y;
-        pen_down = true;
+        int end = i;  // one stroke: pairs i .. end - 1
+        int min_x = coords[2 * i], max_x = min_x, min_y = coords[2 * i + 1], max_y = min_y;
+        while (end < g.pairs && coords[2 * end] != HERSHEY_PEN_UP) {
+            min_x = std::min<int>(min_x, coords[2 * end]);
+            max_x = std::max<int>(max_x, coords[2 * end]);
+            min_y = std::min<int>(min_y, coords[2 * end + 1]);
+            max_y = std::max<int>(max_y, coords[2 * end + 1]);
+            ++end;
+        }
+        if ((max_x - min_x) * m.sx < DOT_PIXELS && (max_y - min_y) * m.sy < DOT_PIXELS) {
+            // A dot smaller than a pixel or so: one pixel at its centre, so
+            // that it stays apart from the stroke above it.
+            text_pixel(p, left + round_half_up((max_x + min_x - 2 * g.left) * m.sx / 2),
+                       baseline + round_half_up(((max_y + min_y) / 2.0 - HERSHEY_BASELINE) * m.sy), colour);
+        } else {
+            int last_x = 0, last_y = 0;
+            for (int k = i; k < end; ++k) {
+                int x = left + glyph_column(g, coords[2 * k], m.sx);
+                int y = baseline + round_half_up((coords[2 * k + 1] - HERSHEY_BASELINE) * m.sy);
+                if (k == i) text_pixel(p, x, y, colour);
+                else text_line(p, last_x, last_y, x, y, colour);
+                last_x = x;
+                last_y = y;
+            }
+        }
+        i = end;
     }
 }
 

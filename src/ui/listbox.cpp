@@ -178,8 +178,9 @@ void list_click(int16_t) {
         draw_entries(l, l.top);
         l.highlighted = -1;
     } else if (in_rect(l.x1, l.y1, text_right(l), l.y2, px, py)) {
+        // Looked at once even for a click whose release came with the press.
         bool released = false;
-        while (!released && !mouse_released(BUTTON_LEFT)) {
+        do {
             mouse_position(px, py);
             int16_t row = (py - l.y1) / r;
             if (in_rect(l.x1, l.y1, text_right(l), bottom, px, py)) {
@@ -213,7 +214,7 @@ void list_click(int16_t) {
                 }
                 l.highlighted = -1;
             }
-        }
+        } while (!released && !mouse_released(BUTTON_LEFT));
     }
     // A click that ends with no row highlighted (after scrolling) keeps the
     // entry chosen before.

@@ -58,8 +58,14 @@ void open_pull_down(int16_t m, OpenPullDown& pd) {
     get_image(b.left, b.top, b.right, b.bottom, pd.saved.data());
     bar(b.left, b.top, b.right, b.bottom);
     rectangle(b.left, b.top, b.right, b.bottom);
+    // The box is sized for the 8-pixel face; clip the items to its inside so
+    // that a wider text can never spill where the saved image does not reach.
+    ViewPort vp;
+    get_viewport(vp);
+    set_viewport(b.left + 1, b.top + 1, b.right - 1, b.bottom - 1, true);
     for (int16_t j = 1; j <= menu.item_count; ++j)
-        out_text_xy(b.left + MENU_ITEM_DX, menu_row_top(j), menu.items[j]);
+        out_text_xy(MENU_ITEM_DX - 1, menu_row_top(j) - b.top - 1, menu.items[j]);
+    set_viewport(vp.x1, vp.y1, vp.x2, vp.y2, vp.clip);
     mouse_show();
 }
 
@@ -126,7 +132,8 @@ FollowResult follow_pointer(int16_t m, OpenPullDown& pd) {
             highlighted = 0;
             dropped = true;
         }
-        if (mouse_released(BUTTON_LEFT) || to_switch) break;
+        // A switch leaves a pending release for the next pull-down to see.
+        if (to_switch || mouse_released(BUTTON_LEFT)) break;
     }
     set_write_mode(COPY_PUT);
 

@@ -1,0 +1,253 @@
+// File selector: wildcard matching, the listing, and the dialog driven by
+// the mouse and keyboard in a scratch directory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ui/fileselect.h"
+#include "ui/input_driver.h"
+#include "ui/textfield.h"
+#include "widget_test_support.h"
+
+using namespace widget_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Where the dialog's parts are on a 640x480 screen.
+constexpr int16_t LIST_X = 230, LIST_Y1 = 179;
+constexpr int16_t DIR_FIELD_X = 320, DIR_FIELD_Y = 189;
+constexpr int16_t DONE_X = 350, CANCEL_X = 410, BUTTON_Y = 300;
+constexpr int16_t NAME_FIELD_CLICK_X = 350, NAME_FIELD_CLICK_Y = 265;
+constexpr int16_t DIR_FIELD_CLICK_X = 440, DIR_FIELD_CLICK_Y = 195;
+constexpr const char* TITLE = "-=Load File=-";
+const std::string LONG_NAME = "a_very_long_module_file_name_that_is_longer_than_twelve.mod";
+constexpr int MANY_FILES = 310;
+constexpr int POLLS_PER_KEY = 6;
+
+int16_t list_row_y(int row) { return LIST_Y1 + 1 + row * 8 + 4; }
+
+void touch(const std::string& path) { std::ofstream(path) << "x"; }
+
+// Sorted the way the list sorts: by character codes.
+std::vector<std::string> sorted(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end(), [](const std::string& a, const std::string& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                            [](char x, char y) { return uint8_t(x) < uint8_t(y); });
+    });
+    return v;
+}
+
+class FileSelectorTest : public ::testing::Test {
+protected:
+    ScratchDirectory scratch;
+
+    void SetUp() override {
+        fresh_toolkit();
+        for (const char* f : {"song.mod", "SONG.MOD", "other.sam", "readme"}) touch(f);
+        touch(LONG_NAME);
+        fs::create_directory("dir.mod");  // a directory that matches like a file
+        fs::create_directory("sub");
+        touch("sub/inner.mod");
+        touch("sub/B.MOD");
+        touch("sub/skip.sam");
+        fs::create_directory("many");
+        for (int i = 0; i < MANY_FILES; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "many/f%03d.mod", i);
+            touch(name);
+        }
+    }
+    void TearDown() override { init_windows(); }
+
+    // The .MOD entries of the scratch directory, as the list shows them.
+    static std::vector<std::string> mod_entries() { return sorted({"song.mod", "SONG.MOD", "dir.mod", LONG_NAME}); }
+
+    // Empties the DIRECTORY field (the caret goes to the end of a short
+    // mask) and types a new mask.
+    static void type_new_mask(const std::string& old_mask, const std::string& mask) {
+        script_click_at(DIR_FIELD_CLICK_X, DIR_FIELD_CLICK_Y, BUTTON_LEFT);
+        for (size_t i = 0; i < old_mask.size(); ++i) script_key(KEY_BACKSPACE);
+        script_text(mask);
+        script_key(KEY_ENTER);
+        // Keys are buffered as they come, and the editor polls a few times
+        // per key: the next click must wait until all of them are read.
+        script_wait(SLACK_POLLS + POLLS_PER_KEY * int(old_mask.size() + mask.size() + 1));
+    }
+
+    std::string run(const std::string& mask) {
+        std::string result = select_file(mask, TITLE);
+        EXPECT_EQ(fs::current_path().string(), scratch.path) << "the current directory must come back";
+        EXPECT_EQ(window_depth(), 0);
+        return result;
+    }
+};
+
+struct MatchCase {
+    const char* pattern;
+    const char* name;
+    bool match;
+};
+
+TEST_F(FileSelectorTest, WildcardsMatchLikeDosWithoutRegardToCase) {
+    const MatchCase cases[] = {
+        {"*.MOD", "song.mod", true},  {"*.MOD", "SONG.MOD", true},  {"*.mod", "Song.Mod", true},
+        {"*.MOD", "song.sam", false}, {"*.MOD", "song.mod.bak", false}, {"*.MO", "song.mod", false},
+        {"*.*", "readme", true},      {"*.*", "a.b.c", true},        {"*.*", "..", true},
+        {"*", "x.y", true},           {"S?NG.*", "song.mod", true},  {"S?NG.*", "sng.mod", false},
+        {"A*.MOD", "b.mod", false},   {"A*.*", "abc", true},         {"song.mod", "SONG.MOD", true},
+        {"", "x", false},
+    };
+    for (const MatchCase& c : cases)
+        EXPECT_EQ(dos_wildcard_match(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
+}
+
+struct MaskCase {
+    const char* mask;
+    const char* typed_directory;
+    const char* prefix;
+};
+
+TEST_F(FileSelectorTest, MaskSplitsIntoDirectoryAndPattern) {
+    const MaskCase cases[] = {
+        {"/home/user/mods/*.MOD", "/home/user/mods", "/home/user/mods/"},
+        {"*.MOD", "", ""},
+        {"sub/*.*", "sub", "sub/"},
+        {"sub", "sub", ""},
+        {"/*.MOD", "", "/"},
+        {"sub/S*.MOD", "sub/", "sub/"},
+    };
+    for (const MaskCase& c : cases) {
+        EXPECT_EQ(typed_mask_directory(c.mask), c.typed_directory) << c.mask;
+        EXPECT_EQ(mask_directory_prefix(c.mask), c.prefix) << c.mask;
+    }
+}
+
+TEST_F(FileSelectorTest, ListingFindsFilesAndDirectoriesUpToThreeHundred) {
+    EXPECT_EQ(sorted(list_matching_entries("*.MOD")), mod_entries());
+    EXPECT_EQ(sorted(list_matching_entries("sub/*.mod")), sorted({"B.MOD", "inner.mod"}));
+
+    std::vector<std::string> everything = {".", ".."};
+    for (const auto& e : fs::directory_iterator(".")) everything.push_back(e.path().filename().string());
+    EXPECT_EQ(sorted(list_matching_entries("*.*")), sorted(everything));
+    EXPECT_EQ(sorted(list_matching_entries(scratch.path + "/*.*")), sorted(everything));
+
+    std::vector<std::string> many = list_matching_entries("many/*.MOD");
+    EXPECT_EQ(int(many.size()), FILE_LIST_MAX);
+    for (const std::string& n : many) EXPECT_TRUE(fs::exists("many/" + n)) << n;
+
+    EXPECT_TRUE(list_matching_entries("nosuch/*.MOD").empty());
+    EXPECT_TRUE(list_matching_entries("").empty());
+    EXPECT_TRUE(list_matching_entries("*.XYZ").empty());
+}
+
+TEST_F(FileSelectorTest, DialogShowsTheSortedListFieldsAndButtons) {
+    EXPECT_TRUE(runs_until_waiting([&] { select_file("*.MOD", TITLE); }));
+    EXPECT_EQ(g_listbox.entries, mod_entries());
+    EXPECT_EQ(g_listbox.x1, 196);
+    EXPECT_EQ(g_listbox.y2, 312);
+    EXPECT_EQ(screen_pixel(194, 200), WHITE);  // window frame
+    EXPECT_EQ(screen_pixel(205, 170), CYAN);
+    EXPECT_EQ(screen_pixel(DONE_X, BUTTON_Y), LIGHTGRAY);
+    EXPECT_EQ(screen_pixel(CANCEL_X, BUTTON_Y), LIGHTGRAY);
+    dump_png("fileselect_dialog");
+    init_windows();
+
+    fresh_toolkit();
+    EXPECT_TRUE(runs_until_waiting([&] { select_file("many/*.MOD", TITLE); }));
+    EXPECT_EQ(g_listbox.count, FILE_LIST_MAX);
+    EXPECT_EQ(g_listbox.entries, sorted(g_listbox.entries));
+    dump_png("fileselect_many");
+}
+
+TEST_F(FileSelectorTest, DoneWithNothingPickedReturnsTheFirstSortedEntry) {
+    script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);
+    EXPECT_EQ(run("*.MOD"), mod_entries().front());
+
+    fresh_toolkit();
+    script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);
+    EXPECT_EQ(run(scratch.path + "/sub/*.MOD"), scratch.path + "/sub/B.MOD");
+}
+
+TEST_F(FileSelectorTest, DoneWithAnEmptyListReturnsNothing) {
+    script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);
+    EXPECT_EQ(run("*.XYZ"), "");
+}
+
+TEST_F(FileSelectorTest, CancelReturnsNothing) {
+    script_click_at(CANCEL_X, BUTTON_Y, BUTTON_LEFT);
+    EXPECT_EQ(run("*.MOD"), "");
+}
+
+TEST_F(FileSelectorTest, PickedLongNameComesBackWhole) {
+    const std::vector<std::string> entries = mod_entries();
+    const int row = int(std::find(entries.begin(), entries.end(), LONG_NAME) - entries.begin());
+    script_click_at(LIST_X, list_row_y(row), BUTTON_LEFT);   // into the list's loop
+    script_click_at(LIST_X, list_row_y(row), BUTTON_LEFT);   // the row
+    script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);          // ends the list's loop
+    script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);
+    EXPECT_EQ(run(scratch.path + "/*.MOD"), scratch.path + "/" + LONG_NAME);
+}
+
+TEST_F(FileSelectorTest, RightPressOnTheListChoosesNothing) {
+    script_click_at(LIST_X, list_row_y(2), BUTTON_RIGHT);
+    script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);
+    EXPECT_EQ(run("*.MOD"), mod_entries().front());
+}
+
+TEST_F(FileSelectorTest, TypedNameComesBackAsTyped) {
+    script_click_at(NAME_FIELD_CLICK_X, NAME_FIELD_CLICK_Y, BUTTON_LEFT);
+    script_text("new.mod");
+    script_key(KEY_ENTER);
+    script_wait(SLACK_POLLS);
+    // Relative to the caller's directory, not to the mask's.
+    EXPECT_EQ(run("sub/*.MOD"), "new.mod");
+}
+
+TEST_F(FileSelectorTest, TypedMaskInAnotherDirectoryListsThatDirectory) {
+    type_new_mask("*.MOD", "sub/*.MOD");
+    script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);
+    EXPECT_EQ(run("*.MOD"), "sub/B.MOD");
+
+    fresh_toolkit();
+    type_new_mask("*.MOD", "sub/*.*");
+    EXPECT_TRUE(runs_until_waiting([&] { select_file("*.MOD", TITLE); }));
+    EXPECT_EQ(g_listbox.entries, sorted({".", "..", "B.MOD", "inner.mod", "skip.sam"}));
+    EXPECT_EQ(fs::current_path().string(), scratch.path);
+    dump_png("fileselect_sub");
+}
+
+TEST_F(FileSelectorTest, BadDirectoryShowsTheCurrentOneAndKeepsTheList) {
+    type_new_mask("*.MOD", "nosuch/*.MOD");
+    EXPECT_TRUE(runs_until_waiting([&] { select_file("*.MOD", TITLE); }));
+    EXPECT_EQ(g_listbox.entries, mod_entries());
+    EXPECT_EQ(fs::current_path().string(), scratch.path);
+    dump_png("fileselect_bad_directory");
+    // The field shows the current directory: the same pixels as a field
+    // made with that text.
+    auto field_pixels = [] {
+        std::vector<int> px;
+        for (int y = DIR_FIELD_Y; y <= DIR_FIELD_Y + 12; ++y)
+            for (int x = DIR_FIELD_X; x <= DIR_FIELD_X + 124; ++x) px.push_back(screen_pixel(x, y));
+        return px;
+    };
+    std::vector<int> shown = field_pixels();
+    TextField expected{};
+    create_text_field(expected, DIR_FIELD_X, DIR_FIELD_Y, SMALL_FONT, 4, WHITE, 122, scratch.path);
+    draw_text_field(expected);
+    EXPECT_EQ(shown, field_pixels());
+    init_windows();
+
+    // The mask stays as it was: Done still picks from the first list.
+    fresh_toolkit();
+    type_new_mask("*.MOD", "nosuch/*.MOD");
+    script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);
+    EXPECT_EQ(run("*.MOD"), mod_entries().front());
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+// Note entry with the mouse: pitch from the pointer's height and the
+// accidental rules, insertion point from its x, the room check, and the
+// redraw after every click.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "notation/sheet.h"
+#include "notation_test_support.h"
+#include "score/note_entry.h"
+
+using namespace notation_test;
+
+namespace {
+
+class NoteEntry : public ScoreScreen {
+protected:
+    // A left click on the staff as the main loop hands it over.
+    void click(int x, int y, uint8_t value = VALUE_QUARTER, uint16_t effect = 0, int16_t accidental = CHOICE_NATURAL,
+               int16_t sample = 1) {
+        point_at(x, y);
+        place_note_at_pointer(score, value, sample, effect, score.key_flats, score.key_sharps, accidental);
+    }
+    // Fills a track up to `units` with whole rests and smaller ones.
+    void fill_track(int track, int units) {
+        for (uint8_t code : {REST_WHOLE, REST_HALF, REST_QUARTER, REST_EIGHTH, REST_16TH, REST_32ND})
+            while (units >= value_units(code)) {
+                append(track, {NoteRecord{0, code, 0, 0}});
+                units -= value_units(code);
+            }
+    }
+};
+
+TEST_F(NoteEntry, PointerHeightRoundsToTheNearestStep) {
+    struct Case {
+        int d, step;
+    };
+    const Case cases[] = {{-7, -1}, {-5, -1}, {-4, -1}, {-3, 0}, {-2, -1}, {-1, 0}, {0, 0},   {1, 0},
+                          {2, 1},   {3, 1},   {4, 1},   {5, 1},  {6, 2},   {7, 2},  {40, 10}, {41, 10},
+                          {42, 11}, {82, 21}, {83, 21}, {84, 21}, {85, 21}};
+    for (const Case& c : cases) EXPECT_EQ(staff_step_at(int16_t(c.d)), c.step) << "d = " << c.d;
+}
+
+struct PitchCase {
+    const char* name;
+    int y;                // on track 1 (top line at 50)
+    int16_t accidental;   // palette choice
+    uint8_t flats, sharps;
+    int index;            // period-table index stored
+    uint16_t bits;        // accidental bits stored
+};
+
+TEST_F(NoteEntry, PitchFromStepAccidentalAndKey) {
+    const PitchCase cases[] = {
+        {"between F and E rounds to E", 52, CHOICE_NATURAL, 0, 0, 53, 0},
+        {"top line F", 50, CHOICE_NATURAL, 0, 0, 54, 0},
+        {"G above the staff", 45, CHOICE_NATURAL, 0, 0, 56, 0},
+        {"middle C", 90, CHOICE_NATURAL, 0, 0, 37, 0},
+        {"F below the staves", 134, CHOICE_NATURAL, 0, 0, 18, 0},
+        {"one sharp: F becomes F sharp", 50, CHOICE_NATURAL, 0, 1, 55, ACCIDENTAL_SHARP},
+        {"one sharp: low F too", 134, CHOICE_NATURAL, 0, 1, 19, ACCIDENTAL_SHARP},
+        {"one sharp leaves C", 62, CHOICE_NATURAL, 0, 1, 49, 0},
+        {"two sharps: C sharp", 62, CHOICE_NATURAL, 0, 2, 50, ACCIDENTAL_SHARP},
+        {"three sharps: G above the staff", 46, CHOICE_NATURAL, 0, 3, 57, ACCIDENTAL_SHARP},
+        {"five sharps: A", 70, CHOICE_NATURAL, 0, 5, 47, ACCIDENTAL_SHARP},
+        {"four sharps leave A", 70, CHOICE_NATURAL, 0, 4, 46, 0},
+        {"one flat: B flat", 66, CHOICE_NATURAL, 1, 0, 47, ACCIDENTAL_FLAT},
+        {"one flat leaves E", 54, CHOICE_NATURAL, 1, 0, 53, 0},
+        {"two flats: E flat", 54, CHOICE_NATURAL, 2, 0, 52, ACCIDENTAL_FLAT},
+        {"five flats: G flat", 74, CHOICE_NATURAL, 5, 0, 43, ACCIDENTAL_FLAT},
+        {"flat chosen on F gives E, unsigned", 50, CHOICE_FLAT, 0, 0, 53, 0},
+        {"flat chosen on C gives B, unsigned", 90, CHOICE_FLAT, 0, 0, 36, 0},
+        {"flat chosen on A", 70, CHOICE_FLAT, 0, 0, 45, ACCIDENTAL_FLAT},
+        {"sharp chosen on E gives F, unsigned", 82, CHOICE_SHARP, 0, 0, 42, 0},
+        {"sharp chosen on B gives C, unsigned", 66, CHOICE_SHARP, 0, 0, 49, 0},
+        {"sharp chosen on D", 58, CHOICE_SHARP, 0, 0, 52, ACCIDENTAL_SHARP},
+        {"sharp chosen ignores a flat key", 54, CHOICE_SHARP, 2, 0, 54, 0},
+        {"flat chosen ignores a sharp key", 50, CHOICE_FLAT, 0, 1, 53, 0},
+    };
+    for (const PitchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        init_store(score);
+        score.key_flats = c.flats;
+        score.key_sharps = c.sharps;
+        click(10, c.y, VALUE_QUARTER, 0x0104, c.accidental);
+        auto recs = records_of(1);
+        ASSERT_EQ(recs.size(), 1u);
+        EXPECT_EQ(recs[0].period, uint16_t(period_table[c.index]));
+        EXPECT_EQ(recs[0].value_code, VALUE_QUARTER);
+        EXPECT_EQ(recs[0].sample, 1);
+        EXPECT_EQ(recs[0].effect_word, uint16_t(0x0104 + c.bits));
+        EXPECT_EQ(score.track_length[1], 8);
+    }
+}
+
+TEST_F(NoteEntry, ClickPicksTheSystemUnderThePointer) {
+    struct Case {
+        int x, y;
+        int track;  // 0: no track changes
+    };
+    const Case cases[] = {{10, 43, 1},  {10, 42, 0},  {10, 135, 1}, {10, 136, 0}, {10, 142, 0}, {10, 143, 2},
+                          {1, 250, 3},  {0, 250, 0},  {637, 350, 4}, {638, 350, 0}, {300, 435, 4}, {300, 436, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")");
+        init_store(score);
+        click(c.x, c.y, VALUE_EIGHTH, 0, CHOICE_NATURAL, 5);
+        for (int t = 1; t <= TRACK_COUNT; ++t) {
+            auto recs = records_of(t);
+            ASSERT_EQ(recs.size(), t == c.track ? 1u : 0u) << "track " << t;
+            if (t == c.track) {
+                EXPECT_EQ(recs[0].sample, 5);
+                EXPECT_EQ(score.track_length[t], 4);
+            }
+        }
+    }
+}
+
+TEST_F(NoteEntry, RestCarriesNoPitchNoSampleButTheEffect) {
+    click(10, 60, REST_QUARTER, 0x0C20, CHOICE_NATURAL, 7);
+    auto recs = records_of(1);
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_TRUE(same_record(recs[0], NoteRecord{0, REST_QUARTER, 0, 0x0C20}));
+    EXPECT_EQ(score.track_length[1], 8);
+}
+
+TEST_F(NoteEntry, RestOnASharpenedStepCarriesTheSpellingAndShowsNoLetter) {
+    click(10, 50, REST_EIGHTH, 0x0C20, CHOICE_SHARP);
+    auto recs = records_of(1);
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_TRUE(same_record(recs[0], NoteRecord{0, REST_EIGHTH, 0, 0x3C20}));
+    // The system shows the rest alone.
+    const Region letter_area{10, 50 + 30, 30, 50 + 46};
+    for (int y = letter_area.y1; y <= letter_area.y2; ++y)
+        for (int x = letter_area.x1; x <= letter_area.x2; ++x)
+            if (y != 50 + 32) {
+                ASSERT_EQ(screen_pixel(x, y), WHITE) << x << "," << y;
+            }
+}
+
+// Records start at columns 19, 171 (quarter notes); x picks the slot.
+TEST_F(NoteEntry, ColumnRuleInsertsBeforeTheFirstColumnRightOfThePointer) {
+    struct Case {
+        int x;
+        int slot;
+    };
+    const Case cases[] = {{1, 1}, {18, 1}, {19, 2}, {100, 2}, {170, 2}, {171, 3}, {637, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("x = " + std::to_string(c.x));
+        init_store(score);
+        append(1, {NoteRecord{uint16_t(period_table[37]), VALUE_QUARTER, 1, 0},
+                   NoteRecord{uint16_t(period_table[39]), VALUE_QUARTER, 1, 0}});
+        click(c.x, 70, VALUE_16TH, 0, CHOICE_NATURAL, 9);
+        auto recs = records_of(1);
+        ASSERT_EQ(recs.size(), 3u);
+        EXPECT_EQ(recs[c.slot - 1].sample, 9);
+        EXPECT_EQ(recs[c.slot - 1].value_code, VALUE_16TH);
+        EXPECT_EQ(score.next_index[1], 4);
+        EXPECT_EQ(score.track_length[1], 18);
+    }
+}
+
+TEST_F(NoteEntry, InsertionStaysOnTheCurrentSheet) {
+    // Sheet 2 begins 8 units into record 3; records 4 and 5 start at
+    // columns 171 and 323.
+    struct Case {
+        int x, slot;
+    };
+    for (const Case& c : std::vector<Case>{{5, 4}, {170, 4}, {171, 5}, {322, 5}, {323, 6}}) {
+        SCOPED_TRACE("x = " + std::to_string(c.x));
+        init_store(score);
+        append(2, {NoteRecord{0, REST_QUARTER, 0, 0}, NoteRecord{0, REST_HALF, 0, 0}, NoteRecord{0, REST_HALF, 0, 0},
+                   NoteRecord{0, REST_QUARTER, 0, 0}, NoteRecord{0, REST_QUARTER, 0, 0}});
+        score.current_sheet = 2;
+        score.sheet_first[2] = 4;
+        score.sheet_offset[2] = 8;
+        EXPECT_TRUE(insert_at_x(score, 2, uint16_t(period_table[37]), VALUE_32ND, 3, 0, int16_t(c.x)));
+        auto recs = records_of(2);
+        ASSERT_EQ(recs.size(), 6u);
+        EXPECT_EQ(recs[c.slot - 1].value_code, VALUE_32ND);
+        EXPECT_EQ(recs[c.slot - 1].sample, 3);
+        EXPECT_EQ(score.sheet_first[2], 4) << "the sheet's bookkeeping stays";
+        EXPECT_EQ(score.track_length[2], 57);
+    }
+}
+
+TEST_F(NoteEntry, RoomCheckAllowsExactly4096Units) {
+    struct Case {
+        int length;
+        uint8_t value;
+        bool accepted;
+    };
+    const Case cases[] = {{4090, VALUE_QUARTER, false}, {4090, REST_QUARTER, false}, {4090, VALUE_EIGHTH, true},
+                          {4090, REST_EIGHTH, true},    {4088, VALUE_QUARTER, true}, {4096, VALUE_32ND, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.length) + " + code " + std::to_string(c.value));
+        init_store(score);
+        fill_track(1, c.length);
+        ASSERT_EQ(score.track_length[1], c.length);
+        auto before = records_of(1);
+        fill_region(system_band(50), MAGENTA);
+        point_at(10, 70);
+        if (!c.accepted) {
+            script_wait(4);  // reading the pointer polls too: keep the click for the box
+            queue_continue_click();
+        }
+        place_note_at_pointer(score, c.value, 1, 0, 0, 0, CHOICE_NATURAL);
+        EXPECT_EQ(script_remaining(), 0) << "the message box took its click";
+        auto after = records_of(1);
+        EXPECT_EQ(after.size(), before.size() + (c.accepted ? 1 : 0));
+        EXPECT_EQ(score.track_length[1], c.length + (c.accepted ? value_units(c.value) : 0));
+        if (c.accepted) {
+            EXPECT_EQ(after[0].value_code, c.value);
+        } else {
+            for (size_t i = 0; i < before.size(); ++i) ASSERT_TRUE(same_record(after[i], before[i])) << i;
+        }
+        EXPECT_EQ(screen_pixel(300, 45), WHITE) << "the system is redrawn either way";
+        EXPECT_EQ(window_depth(), 0);
+    }
+}
+
+TEST_F(NoteEntry, RefusalSaysSo) {
+    fill_track(3, 4090);
+    point_at(10, 270);
+    EXPECT_TRUE(shows_message("Not Enough Room To Insert That Note", [&] {
+        place_note_at_pointer(score, VALUE_QUARTER, 1, 0, 0, 0, CHOICE_NATURAL);
+    }));
+    EXPECT_EQ(score.track_length[3], 4090);
+}
+
+TEST_F(NoteEntry, EveryClickRedrawsItsSystemOnly) {
+    sample_colour[4] = RED;
+    fill_region(system_band(150), MAGENTA);
+    fill_region(system_band(250), MAGENTA);
+    click(19 * 3, 150 + 40, VALUE_HALF, 0, CHOICE_NATURAL, 4);
+    // Track 2's system now holds the half note at column 19, middle C.
+    EXPECT_EQ(screen_pixel(13, 190), RED);
+    EXPECT_EQ(screen_pixel(19, 190), WHITE) << "a half note is hollow";
+    EXPECT_EQ(screen_pixel(25, 170), RED) << "stem up";
+    EXPECT_EQ(screen_pixel(300, 150), BLACK);
+    EXPECT_EQ(screen_pixel(300, 145), WHITE);
+    EXPECT_EQ(screen_pixel(300, 245), MAGENTA) << "track 3 is left alone";
+}
+
+}  // namespace

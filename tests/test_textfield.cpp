@@ -1,0 +1,325 @@
+// Text fields: measuring from the font metrics, drawing, and editing with
+// mouse and keys (caret, scrolling, selection band, limits).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "playback/audio.h"
+#include "ui/input_driver.h"
+#include "ui/platform.h"
+#include "ui/textfield.h"
+#include "widget_test_support.h"
+
+using namespace widget_test;
+
+namespace {
+
+constexpr int16_t FONT = SMALL_FONT, SIZE = 4;
+constexpr int16_t FX = 100, FY = 100;  // creation corner: left 102, top 101
+
+int advance(char c) { return char_advance(FONT, SIZE, static_cast<unsigned char>(c)); }
+
+int advances(const std::string& s) {
+    int w = 0;
+    for (char c : s) w += advance(c);
+    return w;
+}
+
+class TextFieldTest : public ::testing::Test {
+protected:
+    void SetUp() override { fresh_toolkit(); }
+
+    TextField field{};
+
+    void make(const std::string& text, int16_t width = 122) {
+        create_text_field(field, FX, FY, FONT, SIZE, WHITE, width, text);
+        draw_text_field(field);
+    }
+    int16_t mid_y() const { return field.top + 4; }
+    // A pointer x that lands in gap p: one pixel past the gap.
+    int16_t x_for_gap(int p) const { return text_field_caret_x(field, p) + 1; }
+
+    // The dialog takes the press, then hands the field to the editor.
+    void run_editor() {
+        while (!mouse_pressed(BUTTON_EITHER)) {
+        }
+        edit_text_field(field);
+    }
+    // Time spent sleeping (the beep) while `action` ran, in milliseconds.
+    template <class Action>
+    static int slept_ms(Action action) {
+        uint32_t t0 = platform_ticks();
+        int p0 = script_pump_count();
+        action();
+        return int(platform_ticks() - t0) - (script_pump_count() - p0);
+    }
+    bool caret_drawn_at(int gap_x) const {
+        for (int y = field.top; y < field.bottom; ++y)
+            if (screen_pixel(gap_x - 1, y) != LIGHTRED) return false;
+        return true;
+    }
+};
+
+TEST_F(TextFieldTest, FieldOfWidthZeroIsExactlyAsWideAsItsText) {
+    const std::string text = "Hello, World";
+    make(text, 0);
+    const int space = advance(' ');
+    EXPECT_EQ(field.left, FX + 2);
+    EXPECT_EQ(field.top, FY + 1);
+    EXPECT_EQ(field.bottom, field.top + 10 + 1);  // font 2 size 4: height 10
+    EXPECT_EQ(field.text_width, advances(text) + space / 2);
+    EXPECT_EQ(field.right, field.left + advances(text) + space / 2 - 2);
+    // Frame from (left - 2, top - 1) to (right, bottom) in white.
+    EXPECT_EQ(screen_pixel(field.left - 2, field.top - 1), WHITE);
+    EXPECT_EQ(screen_pixel(field.right, field.bottom), WHITE);
+    EXPECT_EQ(screen_pixel(field.right + 1, mid_y()), BLACK);
+    EXPECT_EQ(screen_pixel(field.right, mid_y()), WHITE);
+    // Every character is drawn: the last one's ink is inside the field.
+    const int last = text_field_caret_x(field, int(text.size()));
+    EXPECT_GT(count_colour(last, field.top, field.right - 2, field.bottom - 1, WHITE), 0);
+    dump_png("textfield_width0");
+
+    struct Probe {
+        int16_t x, y;
+        bool hit;
+    } probes[] = {{int16_t(field.left - 2), int16_t(field.top - 1), true},
+                  {int16_t(field.right - 1), int16_t(field.bottom - 1), true},
+                  {field.right, mid_y(), false},
+                  {int16_t(field.left - 3), mid_y(), false},
+                  {field.left, field.bottom, false}};
+    for (const Probe& p : probes) EXPECT_EQ(text_field_hit(field, p.x, p.y), p.hit) << p.x << "," << p.y;
+}
+
+TEST_F(TextFieldTest, CharactersWithoutAWidthEntryAreMeasuredAndDrawnAsSpaces) {
+    make("a b");
+    Screen spaced = screen_copy();
+    int16_t spaced_width = field.text_width;
+    fresh_toolkit();
+    make(std::string("a\x01") + "b");
+    EXPECT_EQ(field.text_width, spaced_width);
+    EXPECT_EQ(screen_copy(), spaced);
+    fresh_toolkit();
+    make(std::string("a\xc8") + "b");
+    EXPECT_EQ(screen_copy(), spaced);
+}
+
+TEST_F(TextFieldTest, CaretSitsBetweenTheDrawnCharacters) {
+    const std::string text = "MWAVmw#@";
+    make(text);
+    for (int p = 1; p <= int(text.size()); ++p) {
+        int x = text_field_caret_x(field, p);
+        EXPECT_EQ(x, field.left + advances(text.substr(0, p - 1)));
+        // The caret's column is clear of ink, and the character has ink
+        // between its gap and the next.
+        EXPECT_EQ(count_colour(x - 1, field.top, x - 1, field.bottom - 1, WHITE), 0) << "gap " << p;
+        EXPECT_GT(count_colour(x, field.top, x + advance(text[p - 1]) - 1, field.bottom - 1, WHITE), 0) << p;
+    }
+    script_click_at(x_for_gap(3), mid_y(), BUTTON_LEFT);
+    EXPECT_TRUE(runs_until_waiting([&] { run_editor(); }));
+    EXPECT_TRUE(caret_drawn_at(text_field_caret_x(field, 3)));
+    dump_png("textfield_caret");
+}
+
+struct ClickCase {
+    const char* what;
+    int gap;       // where the pointer goes; 0 = far right of the text
+    const char* typed;
+    const char* expected;
+};
+
+TEST_F(TextFieldTest, LeftClickPlacesTheCaretAndTypingInsertsThere) {
+    const ClickCase cases[] = {
+        {"before the first character", 1, "X", "Xabc"},
+        {"between a and b", 2, "X", "aXbc"},
+        {"right of the text", 0, "X", "abcX"},
+        {"right of the text, two characters", 0, "de", "abcde"},
+    };
+    for (const ClickCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_toolkit();
+        make("abc");
+        int16_t x = c.gap == 0 ? int16_t(field.left + 100) : x_for_gap(c.gap);
+        script_click_at(x, mid_y(), BUTTON_LEFT);
+        script_text(c.typed);
+        script_key(KEY_ENTER);
+        run_editor();
+        EXPECT_EQ(field.text, c.expected);
+    }
+}
+
+TEST_F(TextFieldTest, ClickRightOfTheTextShowsTheCaretAfterTheLastCharacter) {
+    make("abc");
+    script_click_at(field.left + 100, mid_y(), BUTTON_LEFT);
+    EXPECT_TRUE(runs_until_waiting([&] { run_editor(); }));
+    EXPECT_TRUE(caret_drawn_at(text_field_caret_x(field, 4)));
+}
+
+TEST_F(TextFieldTest, EnterLeavesAnUntouchedFieldAsItWas) {
+    make("unchanged.mod");
+    Screen before = screen_copy();
+    script_click_at(x_for_gap(5), mid_y(), BUTTON_LEFT);
+    script_key(KEY_ENTER);
+    run_editor();
+    EXPECT_EQ(field.text, "unchanged.mod");
+    EXPECT_EQ(screen_copy(), before);  // the caret is gone again
+}
+
+TEST_F(TextFieldTest, PressOutsideTheFieldEndsEditing) {
+    make("abc");
+    script_click_at(x_for_gap(2), mid_y(), BUTTON_LEFT);
+    script_text("X");
+    script_wait(SLACK_POLLS);
+    script_click_at(400, 400, BUTTON_LEFT);
+    script_text("Y");  // never read by the editor
+    run_editor();
+    EXPECT_EQ(field.text, "aXbc");
+}
+
+TEST_F(TextFieldTest, TypingPastTheRightEdgeScrollsByWholeCharacters) {
+    make("", 40);
+    const std::string typed = "abcdefghijklmnopqrstu";
+    script_click_at(field.left + 5, mid_y(), BUTTON_LEFT);
+    script_text(typed);
+    script_key(KEY_ENTER);
+    run_editor();
+    ASSERT_EQ(field.text, typed);
+    const int space = advance(' ');
+    const int end = int(typed.size()) + 1;
+    EXPECT_GT(field.first_visible, 1);
+    // The caret stays a space inside the field, and no more was scrolled
+    // than needed for that.
+    EXPECT_LE(text_field_caret_x(field, end), field.right - space);
+    TextField less = field;
+    --less.first_visible;
+    EXPECT_GT(text_field_caret_x(less, end), field.right - space);
+    EXPECT_EQ(field.text_width, advances(typed.substr(field.first_visible - 1)) + space / 2);
+    dump_png("textfield_scrolled");
+
+    // A new edit: the caret at the left edge, one Left scrolls back by one.
+    const int16_t first = field.first_visible;
+    script_click_at(field.left, mid_y(), BUTTON_LEFT);
+    script_extended(SCAN_LEFT);
+    script_text("Z");
+    script_key(KEY_ENTER);
+    run_editor();
+    EXPECT_EQ(field.first_visible, first - 1);
+    std::string expected = typed;
+    expected.insert(first - 2, "Z");
+    EXPECT_EQ(field.text, expected);
+}
+
+TEST_F(TextFieldTest, RightArrowScrollsToKeepTheCaretInside) {
+    make("abcdefghijklmnopqrstuvwxyz", 40);
+    script_click_at(field.left, mid_y(), BUTTON_LEFT);
+    for (int i = 0; i < 30; ++i) script_extended(SCAN_RIGHT);  // past the end does nothing
+    script_text("!");
+    script_key(KEY_ENTER);
+    run_editor();
+    EXPECT_EQ(field.text, "abcdefghijklmnopqrstuvwxyz!");
+    EXPECT_LE(text_field_caret_x(field, 28), field.right - advance(' '));
+}
+
+struct KeyCase {
+    const char* what;
+    const char* initial;
+    int gap;                 // caret placed by a click
+    std::string keys;        // plain key bytes; 0 starts an extended key
+    const char* expected;
+    int beeps;
+};
+
+TEST_F(TextFieldTest, DeleteBackspaceAndTheLimitEditOrBeep) {
+    const std::string limit(TEXT_FIELD_MAX, 'x');
+    const std::string below(TEXT_FIELD_MAX - 1, 'x');
+    const KeyCase cases[] = {
+        {"Backspace removes the character before the caret", "abc", 2, "\x08", "bc", 0},
+        {"Delete removes the character after the caret", "abc", 2, std::string("\0S", 2), "ac", 0},
+        {"Backspace at the start beeps", "abc", 1, "\x08", "abc", 1},
+        {"Delete at the end does nothing", "abc", 4, std::string("\0S", 2), "abc", 0},
+        {"Delete on an empty text beeps", "", 1, std::string("\0S", 2), "", 1},
+        {"the 255th character is taken", below.c_str(), 1, "y", nullptr, 0},
+        {"a 256th character beeps", limit.c_str(), 1, "y", limit.c_str(), 1},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_toolkit();
+        make(c.initial);
+        script_click_at(x_for_gap(c.gap), mid_y(), BUTTON_LEFT);
+        for (size_t i = 0; i < c.keys.size(); ++i) {
+            if (c.keys[i] == 0) {
+                script_extended(uint8_t(c.keys[++i]));
+            } else {
+                script_key(uint8_t(c.keys[i]));
+            }
+        }
+        script_key(KEY_ENTER);
+        int slept = slept_ms([&] { run_editor(); });
+        if (c.expected) {
+            EXPECT_EQ(field.text, c.expected);
+        } else {
+            EXPECT_EQ(field.text, "y" + below);
+        }
+        EXPECT_EQ(slept, c.beeps * 100);
+        EXPECT_FALSE(speaker_is_on());
+    }
+}
+
+TEST_F(TextFieldTest, RightDragBandThenDeleteRemovesTheBand) {
+    make("hello world");
+    script_hold_drag(BUTTON_RIGHT, field.left, mid_y(), x_for_gap(6), mid_y(), 3);
+    EXPECT_TRUE(runs_until_waiting([&] { run_editor(); }));
+    // The band covers "hello": light red behind the text, the rest black.
+    const int band_end = text_field_caret_x(field, 6);
+    EXPECT_GT(count_colour(field.left, field.top, band_end - 1, field.bottom - 1, LIGHTRED), 20);
+    EXPECT_EQ(count_colour(band_end + 1, field.top, field.right - 2, field.bottom - 1, LIGHTRED), 0);
+    dump_png("textfield_band");
+
+    fresh_toolkit();
+    make("hello world");
+    script_hold_drag(BUTTON_RIGHT, field.left, mid_y(), x_for_gap(6), mid_y(), 3);
+    script_extended(SCAN_DELETE);
+    script_key(KEY_ENTER);
+    run_editor();
+    EXPECT_EQ(field.text, " world");
+}
+
+TEST_F(TextFieldTest, TypingWithABandShownDoesNothingUntilACaretIsPlaced) {
+    make("hello world");
+    script_hold_drag(BUTTON_RIGHT, x_for_gap(7), mid_y(), x_for_gap(12), mid_y(), 2);
+    script_text("xy");
+    script_key(KEY_BACKSPACE);  // Backspace with a band removes it
+    script_wait(SLACK_POLLS);
+    script_click_at(field.left + 110, mid_y(), BUTTON_LEFT);
+    script_text("!");
+    script_key(KEY_ENTER);
+    run_editor();
+    EXPECT_EQ(field.text, "hello !");
+
+    fresh_toolkit();
+    make("hello world");
+    script_hold_drag(BUTTON_RIGHT, x_for_gap(1), mid_y(), x_for_gap(3), mid_y(), 2);
+    script_text("xy");
+    script_key(KEY_ENTER);
+    run_editor();
+    EXPECT_EQ(field.text, "hello world");
+}
+
+TEST_F(TextFieldTest, BandDraggedPastTheLeftEdgeScrollsBack) {
+    make("abcdefghijklmnopqrstuvwxyz", 40);
+    field.first_visible = 10;
+    draw_text_field(field);
+    // From the gap before 'l' (index 12) to beyond the left edge.
+    script_press_at(x_for_gap(12), mid_y(), BUTTON_RIGHT);
+    script_move(field.left - 10, mid_y());
+    script_wait(80);
+    script_release(BUTTON_RIGHT);
+    script_wait(SLACK_POLLS);
+    script_extended(SCAN_DELETE);
+    script_key(KEY_ENTER);
+    run_editor();
+    // Every character before 'l' was swept into the band.
+    EXPECT_EQ(field.text, "lmnopqrstuvwxyz");
+    EXPECT_EQ(field.first_visible, 1);
+}
+
+}  // namespace
