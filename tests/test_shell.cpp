@@ -195,7 +195,10 @@ TEST_F(Shell, PullDownLeftWithoutChoiceRunsNothing) {
     Screen before = grab();
     // Press and release on the far right of the bar: the last title's pull-down
     // opens and closes with no item, so nothing runs and nothing stays drawn.
-    script_click(630, 10, BUTTON_LEFT);
+    script_move(630, 10);
+    script_press(BUTTON_LEFT);
+    script_wait(10);
+    script_release(BUTTON_LEFT);
     script_wait(5);
     run_until_dry();
     EXPECT_EQ(grab(), before);
@@ -222,19 +225,29 @@ TEST_F(Shell, HotKeysScreenIgnoresOtherClicksAndClosesOnDone) {
     start();
     Screen before = grab();
     choose(1, 6);
-    script_wait(5);
-    script_click(300, 300, BUTTON_RIGHT);  // right button: ignored
-    script_click(100, 100, BUTTON_LEFT);   // outside DONE: ignored
-    script_wait(5);
+    script_wait(10);
     EXPECT_THROW(main_loop(*ed), ScriptEnded);
-    // Still open: the blue window is up.
     EXPECT_EQ(window_depth(), 1);
     EXPECT_EQ(screen_pixel(230, 150), BLUE);
 
-    script_click(320, 349, BUTTON_LEFT);  // DONE
+    // Again, now with clicks that must not close it before DONE does. Had
+    // one of them closed the screen, the later ones would land on the staves
+    // and mark the score modified.
+    init_windows();
+    buttons_clear();
+    script_reset();
+    start();
+    choose(1, 6);
+    script_wait(10);
+    script_click(300, 300, BUTTON_RIGHT);  // right button: ignored
     script_wait(5);
+    script_click(100, 100, BUTTON_LEFT);   // outside DONE: ignored
+    script_wait(5);
+    script_click(320, 349, BUTTON_LEFT);   // DONE
+    script_wait(10);
     run_until_dry();
     EXPECT_EQ(window_depth(), 0);
+    EXPECT_FALSE(ed->modified);
     EXPECT_EQ(grab(), before);
 }
 
@@ -285,6 +298,7 @@ TEST_F(Shell, HotKeysMapToCommandsInBothCases) {
 
 TEST_F(Shell, WaitForInputIgnoresKeysWhileAModulePlays) {
     script_on_dry(ScriptDry::Throw);
+    script_wait(3);  // the wait has begun before the key comes
     script_key('L');
     script_wait(3);
     script_click(300, 300, BUTTON_LEFT);
@@ -298,7 +312,7 @@ TEST_F(Shell, WaitForInputIgnoresKeysWhileAModulePlays) {
     // are dropped.
     script_reset();
     script_key('x');
-    script_wait(2);
+    script_wait(10);
     script_key('L');
     input_feed_key('q');
     wait_for_input(false, button, key);
@@ -317,6 +331,7 @@ TEST_F(Shell, WaitForInputIgnoresKeysWhileAModulePlays) {
 TEST_F(Shell, DigitKeySetsTheSampleAndRunsNoCommand) {
     start();
     Screen before = grab();
+    script_wait(10);
     script_key('7');
     script_wait(3);
     run_until_dry();

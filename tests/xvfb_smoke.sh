@@ -7,7 +7,8 @@
 # Usage: xvfb_smoke.sh DAVADEZ_BINARY DATA_DIR
 # Exit 0 pass, 1 fail, 77 skip (only when Xvfb itself is not installed).
 # The screenshot is left as xvfb_smoke.png in $SMOKE_OUTPUT_DIR (default: the
-# current directory). SMOKE_END=close|menu picks how the program is ended.
+# current directory). SMOKE_END picks how the program is ended: menu (the
+# default: File, Quit, YES) or close (the window's close request, YES).
 set -u
 
 SKIP=77
@@ -50,7 +51,8 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -s "$WORK/display" ] || fail "Xvfb gave no display number"
-export DISPLAY=:$(head -n1 "$WORK/display")
+DISPLAY=:$(head -n1 "$WORK/display")
+export DISPLAY
 note "display $DISPLAY"
 
 # --- the editor, in an empty directory of its own ---------------------------
@@ -85,8 +87,9 @@ done
 [ -s "$SHOT" ] || fail "no screenshot"
 read -r W H < <(identify -format '%w %h\n' "$SHOT")
 note "screenshot $SHOT: ${W}x${H}, $colours colours"
-[ $((W % SCREEN_W)) -eq 0 ] && [ $((H % SCREEN_H)) -eq 0 ] && [ $((W / SCREEN_W)) -eq $((H / SCREEN_H)) ] ||
+if [ $((W % SCREEN_W)) -ne 0 ] || [ $((H % SCREEN_H)) -ne 0 ] || [ $((W / SCREEN_W)) -ne $((H / SCREEN_H)) ]; then
     fail "window is ${W}x${H}, not ${SCREEN_W}x${SCREEN_H} times a whole number"
+fi
 [ "$colours" -gt 1 ] || fail "the window shows a single colour: nothing was presented"
 SCALE=$((W / SCREEN_W))
 
@@ -143,14 +146,14 @@ end_by_menu_quit() {
     reach_main_loop
     move_to $MENU_FILE_X $MENU_BAR_Y; sleep 0.2
     xdotool mousedown 1; sleep 0.4
-    for y in 40 80 120 $MENU_QUIT_Y; do move_to 20 $y; sleep 0.1; done
+    for y in 40 80 120 $MENU_QUIT_Y; do move_to 20 "$y"; sleep 0.1; done
     sleep 0.3
     xdotool mouseup 1; sleep 0.5
     click_at $CONFIRM_YES_X $CONFIRM_YES_Y 1
     wait_for_exit
 }
 
-case "${SMOKE_END:-close}" in
+case "${SMOKE_END:-menu}" in
     close) end_by_close_request ;;
     menu) end_by_menu_quit ;;
     *) fail "SMOKE_END must be close or menu" ;;

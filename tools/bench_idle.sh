@@ -33,7 +33,8 @@ Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$WORK/display" 2>"$WOR
 XVFB_PID=$!
 for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 [ -s "$WORK/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(head -n1 "$WORK/display")
+DISPLAY=:$(head -n1 "$WORK/display")
+export DISPLAY
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 mkdir "$WORK/run"

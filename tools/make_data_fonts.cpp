@@ -1,9 +1,9 @@
 // Font1.Siz and Font2.Siz: the advance of every character 32..126 at sizes
 // 1..8, taken from the renderer itself so that a text field's caret always
 // falls between the characters as drawn.
-#include <cassert>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/data_files.h"
 #include "make_data.h"
@@ -16,7 +16,10 @@ void write_font_file(const std::string& dir, int font) {
     for (int ch = METRIC_FIRST_CHAR; ch < METRIC_FIRST_CHAR + METRIC_CHARS; ++ch)
         for (int size = 1; size <= METRIC_SIZES; ++size) {
             int advance = char_advance(font, size, static_cast<unsigned char>(ch));
-            assert(advance >= 0 && advance <= 255);
+            if (advance < 0 || advance > 255) {  // cannot happen at sizes 1..8
+                std::fprintf(stderr, "make_data: advance %d of '%c' does not fit a byte\n", advance, ch);
+                std::exit(1);
+            }
             table[(ch - METRIC_FIRST_CHAR) * METRIC_SIZES + (size - 1)] = static_cast<uint8_t>(advance);
         }
     std::string path = join_path(dir, font_metrics_file_name(font));

@@ -48,9 +48,9 @@ constexpr int SMALL_CAP_GAP[MAX_SIZE] = {0, 0, 0, 0, 0, 1, 2, 3, 4, 5};
 constexpr double SERIF_UNITS_PER_HEIGHT = 38.0;
 constexpr double SMALL_UNITS_PER_HEIGHT = 35.0;
 // Horizontal scale relative to the vertical one; the small face is widened
-// a little so its letters stay apart at the smallest sizes.
-constexpr double SERIF_WIDEN = 1.0;
+// a little up to size 4 so that its letters stay open and apart there.
 constexpr double SMALL_WIDEN = 1.15;
+constexpr int SMALL_WIDEN_UP_TO = 4;
 // A stroke smaller than this many pixels each way is a dot.
 constexpr double DOT_PIXELS = 1.5;
 
@@ -128,7 +128,7 @@ StrokeTables build_stroke_tables() {
         for (int s = 0; s < MAX_SIZE; ++s) {
             StrokeMetrics& m = t.m[f][s];
             m.sy = serif ? SERIF_HEIGHT[s] / SERIF_UNITS_PER_HEIGHT : SMALL_HEIGHT[s] / SMALL_UNITS_PER_HEIGHT;
-            m.sx = m.sy * (serif ? SERIF_WIDEN : SMALL_WIDEN);
+            m.sx = !serif && s + 1 <= SMALL_WIDEN_UP_TO ? m.sy * SMALL_WIDEN : m.sy;
             m.cap_rows = -round_half_up(-HERSHEY_CAP_HEIGHT * m.sy);  // as the glyphs round it
             for (int c = 0; c < HERSHEY_CHARS; ++c) {
                 const HersheyGlyph& g = g_hershey_glyphs[f][c];
