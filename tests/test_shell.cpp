@@ -348,6 +348,26 @@ TEST_F(Shell, RightClickAnywhereMarksTheScoreModified) {
     EXPECT_TRUE(ed->modified);
 }
 
+TEST_F(Shell, LeftClickOnAStaffPlacesANote) {
+    start();
+    Screen before = grab();
+    script_wait(10);
+    script_click(100, 52, BUTTON_LEFT);  // track 1, top line area
+    script_wait(10);
+    run_until_dry();
+    EXPECT_TRUE(ed->modified);
+    EXPECT_EQ(ed->score.track_length[1], 1);  // one 32nd note
+    EXPECT_EQ(ed->score.track_length[2], 0);
+    // The note is drawn on track 1's system and nowhere else.
+    Screen after = grab();
+    int changed_in_track1 = 0, changed_elsewhere = 0;
+    for (int y = 0; y < SCREEN_H; ++y)
+        for (int x = 0; x < SCREEN_W; ++x)
+            if (at(before, x, y) != at(after, x, y)) ++(y >= 22 && y < 140 ? changed_in_track1 : changed_elsewhere);
+    EXPECT_GT(changed_in_track1, 20);
+    EXPECT_EQ(changed_elsewhere, 0);
+}
+
 TEST(ExitText, TenFramedLinesOfSeventyNineCharacters) {
     const char* const* lines = exit_text_lines();
     auto code_points = [](const std::string& s) {

@@ -10,6 +10,7 @@
 #include "config/config.h"
 #include "playback/playback.h"
 #include "playback/player.h"
+#include "score/note_entry.h"
 #include "score/track_storage.h"
 #include "ui/boxes.h"
 #include "ui/font_metrics.h"
@@ -206,6 +207,8 @@ void main_loop(EditorState& ed) {
                 int16_t x, y;
                 mouse_position(x, y);
                 if (in_rect(STAFF_AREA[0], STAFF_AREA[1], STAFF_AREA[2], STAFF_AREA[3], x, y)) {
+                    place_note_at_pointer(ed.score, ed.current_value, ed.current_sample, ed.current_effect,
+                                          ed.score.key_flats, ed.score.key_sharps, ed.current_accidental);
                     ed.modified = true;
                 } else if (in_rect(PALETTE_AREA[0], PALETTE_AREA[1], PALETTE_AREA[2], PALETTE_AREA[3], x, y)) {
                     ed.modified = true;
