@@ -143,7 +143,6 @@ MENU_FILE_X=15        # on the "File" title
 MENU_BAR_Y=10
 MENU_QUIT_Y=137       # row 8 of the File menu: 25 + 15 * 7 .. +15
 end_by_menu_quit() {
-    reach_main_loop
     move_to $MENU_FILE_X $MENU_BAR_Y; sleep 0.2
     xdotool mousedown 1; sleep 0.4
     for y in 40 80 120 $MENU_QUIT_Y; do move_to 20 "$y"; sleep 0.1; done
@@ -153,9 +152,50 @@ end_by_menu_quit() {
     wait_for_exit
 }
 
+# Screenshot of the window into $1.
+shoot() { import -window "$WID" "png:$1" 2>/dev/null || fail "no screenshot $1"; }
+
+# Number of pixels that differ between two screenshots inside the program
+# rectangle (x1,y1)-(x2,y2).
+pixels_changed() {
+    local geo="$((($4 - $2 + 1) * SCALE))x$((($5 - $3 + 1) * SCALE))+$(($2 * SCALE))+$(($3 * SCALE))"
+    convert "$1" -crop "$geo" +repage "png:$WORK/crop_a.png"
+    convert "$6" -crop "$geo" +repage "png:$WORK/crop_b.png"
+    compare -metric AE "$WORK/crop_a.png" "$WORK/crop_b.png" null: 2>&1 | cut -d' ' -f1
+}
+
+# A left click on track 1's upper staff puts a note there: its head, stem and
+# flags appear in the first column of the system, and nothing else changes.
+TRACK1_CLICK_X=60
+TRACK1_CLICK_Y=52
+place_note_and_check() {
+    shoot "$WORK/before_note.png"
+    click_at $TRACK1_CLICK_X $TRACK1_CLICK_Y 1
+    sleep 0.3
+    shoot "$OUT_DIR/xvfb_note.png"
+    local near far
+    near=$(pixels_changed "$WORK/before_note.png" 1 22 140 139 "$OUT_DIR/xvfb_note.png")
+    far=$(pixels_changed "$WORK/before_note.png" 0 140 639 449 "$OUT_DIR/xvfb_note.png")
+    note "note click: $near pixels changed on track 1, $far elsewhere"
+    [ "${near:-0}" -ge $((20 * SCALE * SCALE)) ] || fail "no note drawn on track 1"
+    [ "${far:-1}" -eq 0 ] || fail "the note click changed other tracks"
+}
+
+check_config_written() {
+    local size
+    size=$(stat -c %s "$WORK/run/DAVADEZ.CFG" 2>/dev/null || echo 0)
+    [ "$size" -eq 1550 ] || fail "DAVADEZ.CFG is $size bytes, not 1550"
+    note "DAVADEZ.CFG written, 1550 bytes"
+}
+
 case "${SMOKE_END:-menu}" in
     close) end_by_close_request ;;
-    menu) end_by_menu_quit ;;
+    menu)
+        reach_main_loop
+        place_note_and_check
+        end_by_menu_quit
+        check_config_written
+        ;;
     *) fail "SMOKE_END must be close or menu" ;;
 esac
 note "PASS"
