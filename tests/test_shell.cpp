@@ -59,10 +59,14 @@ protected:
     }
     void TearDown() override { set_free_memory_override(0); }
 
-    // Starts the editor and removes the title picture with a key.
+    // Starts the editor, removes the title picture with a key and lets the
+    // main loop draw its status line once.
     void start() {
         script_key(' ');
         start_up(*ed);
+        script_reset();
+        run_until_dry();
+        script_reset();
     }
     // Press on a title, slide to an item, release: one pull-down choice.
     void choose(int menu, int item) {

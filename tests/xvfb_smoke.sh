@@ -181,6 +181,38 @@ place_note_and_check() {
     [ "${far:-1}" -eq 0 ] || fail "the note click changed other tracks"
 }
 
+# Pick an item from a pull-down: press on the title, slide down, release.
+menu_pick() {
+    move_to "$1" $MENU_BAR_Y; sleep 0.2
+    xdotool mousedown 1; sleep 0.4
+    move_to "$1" 30; sleep 0.1
+    move_to "$1" "$2"; sleep 0.3
+    xdotool mouseup 1; sleep 0.5
+}
+
+# Right-drag a band over the note, Edit -> Copy, Edit -> Paste: the copy goes
+# in before the note, so track 1 then shows two notes.
+MENU_EDIT_X=62
+EDIT_COPY_Y=47
+EDIT_PASTE_Y=62
+copy_and_paste_note() {
+    move_to 8 80; sleep 0.2
+    xdotool mousedown 3; sleep 0.3
+    for x in 16 24 32 40; do move_to "$x" 80; sleep 0.1; done
+    xdotool mouseup 3; sleep 0.4
+    menu_pick $MENU_EDIT_X $EDIT_COPY_Y
+    menu_pick $MENU_EDIT_X $EDIT_PASTE_Y
+    click_at 300 80 3  # a right click drops the band, leaving the notes alone
+    sleep 0.3
+    shoot "$OUT_DIR/xvfb_paste.png"
+    local near far
+    near=$(pixels_changed "$OUT_DIR/xvfb_note.png" 1 22 140 139 "$OUT_DIR/xvfb_paste.png")
+    far=$(pixels_changed "$OUT_DIR/xvfb_note.png" 0 140 639 449 "$OUT_DIR/xvfb_paste.png")
+    note "copy and paste: $near pixels changed on track 1, $far elsewhere"
+    [ "${near:-0}" -ge $((20 * SCALE * SCALE)) ] || fail "no second note after Paste"
+    [ "${far:-1}" -eq 0 ] || fail "Paste changed other tracks"
+}
+
 check_config_written() {
     local size
     size=$(stat -c %s "$WORK/run/DAVADEZ.CFG" 2>/dev/null || echo 0)
@@ -193,6 +225,7 @@ case "${SMOKE_END:-menu}" in
     menu)
         reach_main_loop
         place_note_and_check
+        copy_and_paste_note
         end_by_menu_quit
         check_config_written
         ;;

@@ -13,5 +13,6 @@ int main(int argc, char** argv) {
     make_font_files(dir);
     make_period_table(dir);
     make_title_picture(dir);
+    make_palette_pictures(dir);
     return 0;
 }

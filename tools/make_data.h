@@ -5,3 +5,4 @@
 void make_font_files(const std::string& dir);      // Font1.Siz, Font2.Siz
 void make_period_table(const std::string& dir);    // Note.Val
 void make_title_picture(const std::string& dir);   // ZUZUVUZA.001
+void make_palette_pictures(const std::string& dir); // ZUZUVUZA.002

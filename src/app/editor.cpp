@@ -8,6 +8,9 @@
 #include "app/memory_info.h"
 #include "app/screens.h"
 #include "config/config.h"
+#include "editing/edit_dialogs.h"
+#include "editing/hilight.h"
+#include "notation/palette.h"
 #include "playback/playback.h"
 #include "playback/player.h"
 #include "score/note_entry.h"
@@ -127,6 +130,14 @@ void dispatch_command(EditorState& ed, int16_t menu, int16_t item) {
             if (confirm_box("ARE YOU SURE YOU WANT TO QUIT?") == 1) ed.quit_requested = true;
             break;
         case 109: display_memory(); break;
+        case 201: cut_hilight(ed.score); break;
+        case 202: copy_hilight(ed.score); break;
+        case 203: paste_clipboard(ed.score); break;
+        case 204: clear_hilight(ed.score); break;
+        case 205: transpose_dialog(ed.score); break;
+        case 206: key_signature_dialog(ed.score); break;
+        case 207: goto_page_dialog(ed.score); break;
+        case 501: song_name_dialog(ed.song); break;
         case 307:
             stop_module();
             ed.module_playing = false;
@@ -167,8 +178,10 @@ void start_up(EditorState& ed) {
 
     buttons_init();
     load_font_metrics(SMALL_FONT);
+    clear_value_highlight();
 
     init_store(ed.score);
+    reset_hilight();
     init_song(ed.song);
 
     mouse_hide();
@@ -176,12 +189,15 @@ void start_up(EditorState& ed) {
     bar(SHEET_AREA[0], SHEET_AREA[1], SHEET_AREA[2], SHEET_AREA[3]);
     draw_empty_staves();
     menu_draw();
+    draw_palette();
     show_title_picture();
     mouse_show();
 }
 
 void main_loop(EditorState& ed) {
     while (!ed.quit_requested) {
+        hilight_effect_digits(ed.score, ed.enum1, ed.enum2);
+        draw_status_line(ed.score.current_sheet, ed.enum1, ed.enum2, ed.song.samples[ed.current_sample].name);
         int16_t button;
         uint8_t key;
         wait_for_input(ed.module_playing, button, key);
@@ -207,19 +223,32 @@ void main_loop(EditorState& ed) {
                 int16_t x, y;
                 mouse_position(x, y);
                 if (in_rect(STAFF_AREA[0], STAFF_AREA[1], STAFF_AREA[2], STAFF_AREA[3], x, y)) {
+                    drop_hilight();
                     place_note_at_pointer(ed.score, ed.current_value, ed.current_sample, ed.current_effect,
                                           ed.score.key_flats, ed.score.key_sharps, ed.current_accidental);
                     ed.modified = true;
                 } else if (in_rect(PALETTE_AREA[0], PALETTE_AREA[1], PALETTE_AREA[2], PALETTE_AREA[3], x, y)) {
+                    handle_palette_click(ed.score, ed.current_value, ed.current_effect, ed.current_accidental);
                     ed.modified = true;
                 }
             }
         }
-        if (button == 2) ed.modified = true;
+        if (button == 2) {
+            int16_t x, y;
+            mouse_position(x, y);
+            if (in_rect(STAFF_AREA[0], STAFF_AREA[1], STAFF_AREA[2], STAFF_AREA[3], x, y)) {
+                if (hilight_active())
+                    drop_hilight();
+                else
+                    start_hilight();
+            }
+            ed.modified = true;
+        }
     }
 }
 
 void shut_down(EditorState& ed) {
+    release_palette();
     release_store(ed.score);
     stop_module();
     playback_to_config(g_playback);

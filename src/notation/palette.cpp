@@ -44,6 +44,10 @@ PaletteState g_palette{};
 
 namespace {
 
+constexpr uint16_t EFFECT_HIGH_DIGIT_MASK = 0x00F0;
+constexpr uint16_t EFFECT_LOW_DIGIT_MASK = 0x000F;
+constexpr int EFFECT_HIGH_DIGIT_SHIFT = 4;
+
 using Pictures = std::vector<uint8_t>;
 
 // Reads the twelve pictures; anything short of them is a run-time error.
@@ -82,6 +86,15 @@ void invert_value_highlight() {
     invert_rect(h[0], h[1], h[2], h[3]);
 }
 
+// Inverts a value button's frame and remembers it as the one shown inverted.
+void highlight_value_button(const ValueButton& b) {
+    g_palette.value_highlight[0] = b.frame_x1;
+    g_palette.value_highlight[1] = BUTTON_Y1;
+    g_palette.value_highlight[2] = b.frame_x2;
+    g_palette.value_highlight[3] = BUTTON_Y2;
+    invert_value_highlight();
+}
+
 // Runs one selector: returns the choice, 1-based, and redraws the box.
 int16_t pick(OptionSelector& sel) {
     int16_t n = selector_pick(sel);
@@ -113,12 +126,8 @@ void navigation_click(ScoreStore& score, int16_t x, int16_t y) {
 void value_click(uint8_t& current_value, int16_t x, int16_t y) {
     for (const ValueButton& b : VALUE_BUTTON) {
         if (!in_rect(b.frame_x1, BUTTON_Y1, b.frame_x2, BUTTON_Y2, x, y)) continue;
-        invert_value_highlight();
-        g_palette.value_highlight[0] = b.frame_x1;
-        g_palette.value_highlight[1] = BUTTON_Y1;
-        g_palette.value_highlight[2] = b.frame_x2;
-        g_palette.value_highlight[3] = BUTTON_Y2;
-        invert_value_highlight();
+        invert_value_highlight();  // the old one back
+        highlight_value_button(b);
         current_value = b.value_code;
         return;
     }
@@ -128,6 +137,7 @@ void value_click(uint8_t& current_value, int16_t x, int16_t y) {
 
 void invert_rect(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     mouse_hide();
+    set_line_style(SOLID_LINE, 0, NORM_WIDTH);
     set_write_mode(XOR_PUT);
     set_colour(WHITE);
     for (int16_t x = x1; x <= x2; ++x) line(x, y1, x, y2);
@@ -173,12 +183,7 @@ void draw_palette() {
     }
     set_line_style(SOLID_LINE, 0, NORM_WIDTH);
 
-    const ValueButton& first = VALUE_BUTTON[INITIAL_VALUE_BUTTON];
-    g_palette.value_highlight[0] = first.frame_x1;
-    g_palette.value_highlight[1] = BUTTON_Y1;
-    g_palette.value_highlight[2] = first.frame_x2;
-    g_palette.value_highlight[3] = BUTTON_Y2;
-    invert_value_highlight();
+    highlight_value_button(VALUE_BUTTON[INITIAL_VALUE_BUTTON]);
     mouse_show();
 }
 
@@ -195,19 +200,19 @@ void handle_palette_click(ScoreStore& score, uint8_t& current_value, uint16_t& c
         old_choice = used->current;
         int16_t n = pick(*used);
         if (n == EFFECT_NONE_CHOICE) n = 1;  // "None" is command 0, as Arpeggiation
-        current_effect = uint16_t((current_effect & ~EFFECT_COMMAND_MASK) + (n - 1) * 256);
+        current_effect = uint16_t((current_effect & ~EFFECT_COMMAND_MASK) + ((n - 1) << EFFECT_COMMAND_SHIFT));
         set_hilight_effect(score, int16_t(n - 1), -1, -1);
     } else if (selector_hit(p.digit1_selector)) {
         used = &p.digit1_selector;
         old_choice = used->current;
         int16_t n = pick(*used);
-        current_effect = uint16_t((current_effect & ~0x00F0) + (n - 1) * 16);
+        current_effect = uint16_t((current_effect & ~EFFECT_HIGH_DIGIT_MASK) + ((n - 1) << EFFECT_HIGH_DIGIT_SHIFT));
         set_hilight_effect(score, -1, int16_t(n - 1), -1);
     } else if (selector_hit(p.digit2_selector)) {
         used = &p.digit2_selector;
         old_choice = used->current;
         int16_t n = pick(*used);
-        current_effect = uint16_t((current_effect & ~0x000F) + n - 1);
+        current_effect = uint16_t((current_effect & ~EFFECT_LOW_DIGIT_MASK) + n - 1);
         set_hilight_effect(score, -1, -1, int16_t(n - 1));
     } else if (selector_hit(p.accidental_selector)) {
         used = &p.accidental_selector;
@@ -215,7 +220,7 @@ void handle_palette_click(ScoreStore& score, uint8_t& current_value, uint16_t& c
         int16_t n = pick(*used);
         current_accidental = int16_t(n - 1);
         if (n == 1) {
-            current_effect &= 0x0FFF;  // bits 12-15
+            current_effect &= EFFECT_MOD_MASK;  // the spelling bits 12-15 go
             remove_hilight_accidentals(score);
         } else {
             transpose_hilight(score, 0, n == 2 ? 1 : -1);
@@ -254,7 +259,8 @@ void draw_status_line(int16_t sheet, int16_t enum1, int16_t enum2, const std::st
     get_text_settings(saved);
     mouse_hide();
     set_fill_style(SOLID_FILL, CYAN);
-    bar(STATUS_BOX[0], STATUS_BOX[1], STATUS_BOX[2], STATUS_BOX[3]);
+    // From the text's top row, one above the box: the letters start there.
+    bar(STATUS_BOX[0], STATUS_SAMPLE_Y, STATUS_BOX[2], STATUS_BOX[3]);
     draw_sunken_box(STATUS_BOX[0], STATUS_BOX[1], STATUS_BOX[2], STATUS_BOX[3]);
     set_text_style(SMALL_FONT, HORIZ_DIR, STATUS_TEXT_SIZE);
     set_text_justify(LEFT_TEXT, TOP_TEXT);

@@ -1,0 +1,304 @@
+// Transpose, Key Signature, Goto Page and Song Name.
+#include "editing/edit_dialogs.h"
+
+#include <cctype>
+
+#include "editing/hilight.h"
+#include "notation/navigation.h"
+#include "ui/boxes.h"
+#include "ui/graphics.h"
+#include "ui/mouse.h"
+#include "ui/selector.h"
+#include "ui/textfield.h"
+#include "ui/windows.h"
+
+namespace {
+
+// Shared by the four dialogs.
+constexpr int16_t WINDOW_BORDER = WHITE;
+constexpr int16_t WINDOW_FILL = CYAN;
+constexpr uint8_t BUTTON_COLOUR = LIGHTGRAY;
+constexpr int16_t TEXT_COLOUR = WHITE;
+constexpr int16_t SELECTOR_COLOUR = CYAN;
+constexpr int16_t FIELD_COLOUR = WHITE;
+constexpr int16_t UI_FONT = SMALL_FONT;
+constexpr int16_t UI_SIZE = 4;
+constexpr int16_t TITLE_SIZE = 5;
+constexpr int16_t BUTTON_1 = 1;
+constexpr int16_t BUTTON_2 = 2;
+
+struct Rect {
+    int16_t x1, y1, x2, y2;
+};
+
+// Transpose.
+constexpr Rect TRANSPOSE_WINDOW{220, 170, 420, 247};
+constexpr Rect TRANSPOSE_DONE{225, 225, 318, 245};
+constexpr Rect TRANSPOSE_CANCEL{322, 225, 415, 245};
+constexpr int16_t OCTAVE_SELECTOR_X = 380, OCTAVE_SELECTOR_Y = 190;
+constexpr int16_t HALF_STEP_SELECTOR_X = 380, HALF_STEP_SELECTOR_Y = 210;
+constexpr const char* OCTAVE_CHOICES = "+5;+4;+3;+2;+1; 0;-1;-2;-3;-4;-5";
+constexpr const char* HALF_STEP_CHOICES = "+11;+10;+9;+8;+7;+6;+5;+4;+3;+2;+1; 0;-1;-2;-3;-4;-5;-6;-7;-8;-9;-10;-11";
+constexpr int16_t OCTAVE_ZERO_CHOICE = 6;      // choice n means 6 - n octaves
+constexpr int16_t HALF_STEP_ZERO_CHOICE = 12;  // choice n means 12 - n half steps
+
+// Key signature.
+constexpr Rect KEY_WINDOW{220, 200, 420, 280};
+constexpr Rect KEY_OK{222, 260, 318, 278};
+constexpr Rect KEY_CANCEL{322, 260, 418, 278};
+constexpr int16_t SHARPS_SELECTOR_X = 400, SHARPS_SELECTOR_Y = 220;
+constexpr int16_t FLATS_SELECTOR_X = 400, FLATS_SELECTOR_Y = 240;
+constexpr const char* KEY_CHOICES = "0;1;2;3;4;5";
+
+// Goto page.
+constexpr Rect PAGE_WINDOW{270, 220, 370, 270};
+constexpr Rect PAGE_OK{272, 253, 318, 268};
+constexpr Rect PAGE_CANCEL{322, 253, 368, 268};
+constexpr int16_t PAGE_FIELD_X = 272, PAGE_FIELD_Y = 235, PAGE_FIELD_WIDTH = 94;
+
+// Song name.
+constexpr Rect NAME_WINDOW{250, 220, 390, 275};
+constexpr Rect NAME_OK{252, 253, 318, 273};
+constexpr Rect NAME_CANCEL{322, 253, 388, 273};
+constexpr int16_t NAME_FIELD_X = 252, NAME_FIELD_Y = 235, NAME_FIELD_WIDTH = 134;
+
+void define_button(int16_t slot, const Rect& r, const char* caption) {
+    button_define(slot, r.x1, r.y1, r.x2, r.y2, BUTTON_COLOUR, caption);
+}
+
+void open_dialog_window(const Rect& r) {
+    open_window(r.x1, r.y1, r.x2, r.y2, SOLID_LINE, WINDOW_BORDER, SOLID_FILL, WINDOW_FILL);
+}
+
+void write_text(int16_t x, int16_t y, int16_t size, const char* text) {
+    set_text_style(UI_FONT, HORIZ_DIR, size);
+    set_text_justify(LEFT_TEXT, TOP_TEXT);
+    set_colour(TEXT_COLOUR);
+    out_text_xy(x, y, text);
+}
+
+void close_dialog_window() {
+    mouse_hide();
+    close_window();
+    mouse_show();
+}
+
+void restore_text_settings(const TextSettings& t) {
+    set_text_style(t.font, t.direction, t.size);
+    set_text_justify(t.horiz, t.vert);
+}
+
+// The button under the pointer at a left press, shown pressed; 0 for none.
+int16_t pressed_button() {
+    if (!button_any_at_pointer()) return 0;
+    const int16_t b = button_at_pointer();
+    button_press(b);
+    return b;
+}
+
+}  // namespace
+
+bool parse_whole_number(const std::string& text, long& value) {
+    constexpr size_t MAX_DIGITS = 9;  // keeps the value well inside a long
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i == text.size()) return false;
+    long v = 0;
+    size_t digits = 0;
+    for (; i < text.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+        // Past nine digits the number is only known to be huge.
+        if (++digits <= MAX_DIGITS) v = v * 10 + (text[i] - '0');
+    }
+    value = negative ? -v : v;
+    if (digits > MAX_DIGITS) value = negative ? -1000000000L : 1000000000L;
+    return true;
+}
+
+void transpose_dialog(ScoreStore& store) {
+    TextSettings saved;
+    get_text_settings(saved);
+    define_button(BUTTON_1, TRANSPOSE_DONE, "Done");
+    define_button(BUTTON_2, TRANSPOSE_CANCEL, "Cancel");
+    OptionSelector octave_selector, half_step_selector;
+    selector_create(octave_selector, OCTAVE_SELECTOR_X, OCTAVE_SELECTOR_Y, SELECTOR_COLOUR, UI_FONT, UI_SIZE,
+                    OCTAVE_ZERO_CHOICE, OCTAVE_CHOICES, "");
+    selector_create(half_step_selector, HALF_STEP_SELECTOR_X, HALF_STEP_SELECTOR_Y, SELECTOR_COLOUR, UI_FONT,
+                    UI_SIZE, HALF_STEP_ZERO_CHOICE, HALF_STEP_CHOICES, "");
+
+    mouse_hide();
+    open_dialog_window(TRANSPOSE_WINDOW);
+    button_draw(BUTTON_1);
+    button_draw(BUTTON_2);
+    selector_draw(octave_selector);
+    selector_draw(half_step_selector);
+    write_text(225, 173, TITLE_SIZE, "Transpose HiLighted Notes");
+    write_text(230, 193, UI_SIZE, "Octaves to Transpose.....");
+    write_text(230, 213, UI_SIZE, "HalfSteps to Transpose ..");
+    mouse_show();
+
+    int16_t octaves = 0, half_steps = 0;
+    for (;;) {
+        while (!mouse_pressed(BUTTON_LEFT)) {
+        }
+        if (selector_hit(octave_selector)) {
+            octaves = int16_t(OCTAVE_ZERO_CHOICE - selector_pick(octave_selector));
+            selector_draw(octave_selector);
+        } else if (selector_hit(half_step_selector)) {
+            half_steps = int16_t(HALF_STEP_ZERO_CHOICE - selector_pick(half_step_selector));
+            selector_draw(half_step_selector);
+        } else {
+            const int16_t b = pressed_button();
+            if (b == 0) continue;
+            close_dialog_window();
+            // The staff is repainted only after the window has put it back.
+            if (b == BUTTON_1) transpose_hilight(store, octaves, half_steps);
+            break;
+        }
+    }
+
+    selector_free(octave_selector);
+    selector_free(half_step_selector);
+    buttons_clear();
+    restore_text_settings(saved);
+}
+
+void key_signature_dialog(ScoreStore& store) {
+    TextSettings saved;
+    get_text_settings(saved);
+    const uint8_t old_flats = store.key_flats, old_sharps = store.key_sharps;
+    OptionSelector sharps_selector, flats_selector;
+    selector_create(sharps_selector, SHARPS_SELECTOR_X, SHARPS_SELECTOR_Y, SELECTOR_COLOUR, UI_FONT, UI_SIZE,
+                    int16_t(store.key_sharps + 1), KEY_CHOICES, "");
+    selector_create(flats_selector, FLATS_SELECTOR_X, FLATS_SELECTOR_Y, SELECTOR_COLOUR, UI_FONT, UI_SIZE,
+                    int16_t(store.key_flats + 1), KEY_CHOICES, "");
+    define_button(BUTTON_1, KEY_OK, "OK");
+    define_button(BUTTON_2, KEY_CANCEL, "Cancel");
+
+    mouse_hide();
+    open_dialog_window(KEY_WINDOW);
+    write_text(260, 203, UI_SIZE, "SELECT KEY SIGNATURE");
+    write_text(230, 220, UI_SIZE, "Enter the number of sharps...");
+    write_text(230, 240, UI_SIZE, "Enter the number of flats...");
+    button_draw(BUTTON_1);
+    button_draw(BUTTON_2);
+    selector_draw(sharps_selector);
+    selector_draw(flats_selector);
+    mouse_show();
+
+    for (;;) {
+        while (!mouse_pressed(BUTTON_LEFT)) {
+        }
+        if (selector_hit(sharps_selector)) {
+            store.key_sharps = uint8_t(selector_pick(sharps_selector) - 1);
+            selector_draw(sharps_selector);
+        } else if (selector_hit(flats_selector)) {
+            store.key_flats = uint8_t(selector_pick(flats_selector) - 1);
+            selector_draw(flats_selector);
+        } else {
+            const int16_t b = pressed_button();
+            if (b == BUTTON_2) {
+                store.key_flats = old_flats;
+                store.key_sharps = old_sharps;
+                break;
+            }
+            if (b != BUTTON_1) continue;
+            if (store.key_flats == 0 || store.key_sharps == 0) break;
+            message_box(BOTH_KEY_ACCIDENTALS_MESSAGE);
+        }
+    }
+
+    selector_free(sharps_selector);
+    selector_free(flats_selector);
+    buttons_clear();
+    close_dialog_window();
+    restore_text_settings(saved);
+}
+
+void goto_page_dialog(ScoreStore& store) {
+    TextSettings saved;
+    get_text_settings(saved);
+    long chosen = 1;
+    TextField field{};
+    create_text_field(field, PAGE_FIELD_X, PAGE_FIELD_Y, UI_FONT, UI_SIZE, FIELD_COLOUR, PAGE_FIELD_WIDTH, "1");
+    define_button(BUTTON_1, PAGE_OK, "OK");
+    define_button(BUTTON_2, PAGE_CANCEL, "Cancel");
+
+    mouse_hide();
+    open_dialog_window(PAGE_WINDOW);
+    write_text(293, 222, UI_SIZE, "Goto Page");
+    draw_text_field(field);
+    button_draw(BUTTON_1);
+    button_draw(BUTTON_2);
+    mouse_show();
+
+    for (;;) {
+        while (!mouse_pressed(BUTTON_EITHER)) {
+        }
+        const bool left = last_button == BUTTON_LEFT;
+        int16_t px = 0, py = 0;
+        mouse_position(px, py);
+        if (text_field_hit(field, px, py)) {
+            edit_text_field(field);
+            long n = 0;
+            if (!parse_whole_number(field.text, n))
+                message_box(INVALID_NUMBER_MESSAGE);
+            else if (n <= 0 || n > LAST_SHEET)
+                message_box(PAGE_RANGE_MESSAGE);
+            else
+                chosen = n;
+        } else if (left) {
+            const int16_t b = pressed_button();
+            if (b == BUTTON_2) chosen = 0;
+            if (b == BUTTON_1 || b == BUTTON_2) break;
+        }
+    }
+
+    buttons_clear();
+    close_dialog_window();
+    restore_text_settings(saved);
+    if (chosen != 0) {
+        // The band belongs to the sheet being left.
+        drop_hilight();
+        goto_sheet(store, int16_t(chosen));
+    }
+}
+
+void song_name_dialog(SongRecord& song) {
+    TextSettings saved;
+    get_text_settings(saved);
+    TextField field{};
+    create_text_field(field, NAME_FIELD_X, NAME_FIELD_Y, UI_FONT, UI_SIZE, FIELD_COLOUR, NAME_FIELD_WIDTH,
+                      song.song_name);
+    define_button(BUTTON_1, NAME_OK, "OK");
+    define_button(BUTTON_2, NAME_CANCEL, "Cancel");
+
+    mouse_hide();
+    open_dialog_window(NAME_WINDOW);
+    write_text(287, 222, TITLE_SIZE, "Song Name");
+    draw_text_field(field);
+    button_draw(BUTTON_1);
+    button_draw(BUTTON_2);
+    mouse_show();
+
+    for (;;) {
+        while (!mouse_pressed(BUTTON_EITHER)) {
+        }
+        const bool left = last_button == BUTTON_LEFT;
+        int16_t px = 0, py = 0;
+        mouse_position(px, py);
+        if (text_field_hit(field, px, py)) {
+            edit_text_field(field);
+        } else if (left) {
+            const int16_t b = pressed_button();
+            if (b == BUTTON_1) song.song_name = field.text.substr(0, SONG_NAME_MAX);
+            if (b == BUTTON_1 || b == BUTTON_2) break;
+        }
+    }
+
+    buttons_clear();
+    close_dialog_window();
+    restore_text_settings(saved);
+    mouse_flush();
+}

@@ -1,0 +1,376 @@
+// The Transpose, Key Signature, Goto Page and Song Name dialogs, driven
+// through their windows with scripted clicks and keys.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "editing/edit_dialogs.h"
+#include "editing/hilight.h"
+#include "module/song.h"
+#include "notation/navigation.h"
+#include "notation/sheet.h"
+#include "notation_test_support.h"
+#include "ui/font_metrics.h"
+#include "ui/input_driver.h"
+#include "ui/mouse.h"
+#include "ui/text_metrics.h"
+
+using namespace notation_test;
+
+namespace {
+
+constexpr int SLACK = 20;       // polls for a widget's closing flush
+constexpr int OPEN_POLLS = 10;  // polls a dialog may take before its first look
+constexpr int KEY_POLLS = 4;    // polls the text field takes over one key
+
+// Where the dialogs put their widgets.
+struct Point {
+    int x, y;
+};
+constexpr Point OCTAVE_SELECTOR{380, 190};
+constexpr Point HALF_STEP_SELECTOR{380, 210};
+constexpr Point TRANSPOSE_DONE{270, 235};
+constexpr Point TRANSPOSE_CANCEL{370, 235};
+constexpr Point SHARPS_SELECTOR{400, 220};
+constexpr Point FLATS_SELECTOR{400, 240};
+constexpr Point KEY_OK{270, 269};
+constexpr Point KEY_CANCEL{370, 269};
+constexpr Point PAGE_FIELD{350, 240};  // right of the text
+constexpr Point PAGE_OK{295, 260};
+constexpr Point PAGE_CANCEL{345, 260};
+constexpr Point NAME_FIELD{370, 240};
+constexpr Point NAME_OK{285, 263};
+constexpr Point NAME_CANCEL{355, 263};
+constexpr Point CONTINUE{319, 259};  // the message box's button
+
+class EditDialogs : public ScoreScreen {
+protected:
+    std::unique_ptr<SongRecord> owned_song = std::make_unique<SongRecord>();
+    SongRecord& song = *owned_song;
+
+    void SetUp() override {
+        ScoreScreen::SetUp();
+        load_font_metrics(SMALL_FONT);
+        mouse_init();
+        reset_hilight();
+        init_song(song);
+        for (int t = 1; t <= TRACK_COUNT; ++t) redraw_track(score, t);
+        script_wait(OPEN_POLLS);
+    }
+
+    static void click(Point p) {
+        script_move(p.x, p.y);
+        script_press(BUTTON_LEFT);
+        script_wait(5);
+        script_release(BUTTON_LEFT);
+        script_wait(SLACK);
+    }
+
+    // Opens a selector and lets go on entry `entry` (0-based) of its list,
+    // which pops up with entry `current` over the box.
+    static void pick(Point sel, int current, int entry) {
+        const int row = line_height(SMALL_FONT, 4) + 2;
+        const int top = sel.y - current * row;
+        script_move(sel.x + 5, sel.y + 3);
+        script_press(BUTTON_LEFT);
+        script_wait(SLACK);
+        script_move(sel.x + 5, top + entry * row + row / 2);
+        script_wait(5);
+        script_release(BUTTON_LEFT);
+        script_wait(SLACK);
+    }
+
+    // Clicks into a field, erases characters with Backspace and types a
+    // line. The editor flushes the mouse before each key, so the keys get
+    // polls of their own: a click queued too soon would be dropped.
+    static void retype(Point field, const std::string& text, int erase) {
+        click(field);
+        for (int i = 0; i < erase; ++i) type_key(KEY_BACKSPACE);
+        for (unsigned char ch : text) type_key(ch);
+        type_key(KEY_ENTER);
+        script_wait(SLACK);
+    }
+    static void type_key(uint8_t code) {
+        script_key(code);
+        script_wait(KEY_POLLS);
+    }
+
+    // Runs a dialog to its end and checks that its window is closed; false
+    // when it was still waiting for input after the script ran out.
+    template <typename Dialog>
+    static bool finishes(Dialog dialog) {
+        try {
+            dialog();
+        } catch (const ScriptEnded&) {
+            return false;
+        }
+        return g_window_count == 0;
+    }
+
+    // The screen a dialog shows while it waits for the first click.
+    template <typename Dialog>
+    void picture(const std::string& name, Dialog dialog) {
+        const Pixels background = grab({0, 0, 639, 479});
+        script_reset();
+        script_on_dry(ScriptDry::Throw);
+        EXPECT_FALSE(finishes(dialog));
+        const std::string dir = "/tmp/davadez_edit_png";
+        std::filesystem::create_directories(dir);
+        EXPECT_TRUE(save_screen_png(dir + "/" + name + ".png"));
+        init_windows();
+        buttons_init();
+        size_t i = 0;
+        for (auto& row : g_framebuffer)
+            for (auto& px : row) px = background[i++];
+    }
+
+    // Whole notes filling `sheets` sheets of track 1.
+    void fill_track1(int sheets) {
+        for (int i = 0; i < sheets; ++i) append(1, {NoteRecord{uint16_t(period_table[40]), VALUE_WHOLE, 1, 0}});
+    }
+};
+
+// --- Transpose -----------------------------------------------------------------
+
+TEST_F(EditDialogs, TransposeDoneMovesTheHilightedNotesByBothSelectors) {
+    const struct {
+        const char* name;
+        int start;                          // pitch index of the note
+        int octave_entry, half_step_entry;  // 0-based entries of the two lists
+        int want_index;
+        uint16_t want_accidental;
+    } cases[] = {
+        {"+1 octave -11 half steps: up a half step, spelled sharp", 37, 4, 22, 38, ACCIDENTAL_SHARP},
+        {"0 and -1 on E: E flat", 41, 5, 12, 40, ACCIDENTAL_FLAT},
+        {"-2 octaves +3 half steps", 37, 7, 8, 37 - 24 + 3, ACCIDENTAL_SHARP},
+        {"+5 octaves and +11: off the table, unchanged", 60, 0, 0, 60, ACCIDENTAL_NONE},
+        {"-5 octaves -11 from the lowest C", 1, 10, 22, 1, ACCIDENTAL_NONE},
+        {"both left at 0", 37, 5, 11, 37, ACCIDENTAL_NONE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_all_tracks(score);
+        append(2, {NoteRecord{uint16_t(period_table[c.start]), VALUE_QUARTER, 3, 0}});
+        redraw_track(score, 2);
+        g_hilight = Hilight{12, 31, 2};
+        script_reset();
+        script_on_dry(ScriptDry::Throw);
+        script_wait(OPEN_POLLS);
+        pick(OCTAVE_SELECTOR, 5, c.octave_entry);
+        pick(HALF_STEP_SELECTOR, 11, c.half_step_entry);
+        click(TRANSPOSE_DONE);
+        ASSERT_TRUE(finishes([&] { transpose_dialog(score); }));
+        const NoteRecord r = records_of(2)[0];
+        EXPECT_EQ(r.period, period_table[c.want_index]);
+        EXPECT_EQ(r.effect_word & ACCIDENTAL_MASK, c.want_accidental);
+        EXPECT_EQ(button_free_slot(), 1) << "the buttons are released";
+    }
+}
+
+TEST_F(EditDialogs, TransposeCancelAndDoneWithoutHilightChangeNothing) {
+    const NoteRecord n{uint16_t(period_table[45]), VALUE_HALF, 2, 0x0123};
+    append(1, {n});
+    redraw_track(score, 1);
+    const Pixels screen = grab({0, 0, 639, 479});
+
+    g_hilight = Hilight{12, 31, 1};
+    pick(OCTAVE_SELECTOR, 5, 3);
+    click(TRANSPOSE_CANCEL);
+    ASSERT_TRUE(finishes([&] { transpose_dialog(score); }));
+    EXPECT_TRUE(same_record(records_of(1)[0], n));
+    EXPECT_TRUE(grab({0, 0, 639, 479}) == screen) << "the window put the screen back";
+
+    g_hilight = Hilight{};
+    script_reset();
+    script_wait(OPEN_POLLS);
+    pick(HALF_STEP_SELECTOR, 11, 10);
+    click(TRANSPOSE_DONE);
+    ASSERT_TRUE(finishes([&] { transpose_dialog(score); })) << "no message either";
+    EXPECT_TRUE(same_record(records_of(1)[0], n));
+}
+
+// --- Key Signature ---------------------------------------------------------------
+
+TEST_F(EditDialogs, KeySignatureRefusesSharpsAndFlatsTogether) {
+    pick(SHARPS_SELECTOR, 0, 3);
+    pick(FLATS_SELECTOR, 0, 2);
+    click(KEY_OK);
+    EXPECT_TRUE(shows_message(BOTH_KEY_ACCIDENTALS_MESSAGE, [&] { key_signature_dialog(score); }));
+    EXPECT_EQ(score.key_sharps, 3) << "the selectors write at once";
+    EXPECT_EQ(score.key_flats, 2);
+
+    // Again, this time clicking the message away and putting the sharps back to 0.
+    score.key_sharps = score.key_flats = 0;
+    script_reset();
+    script_on_dry(ScriptDry::Throw);
+    script_wait(OPEN_POLLS);
+    pick(SHARPS_SELECTOR, 0, 3);
+    pick(FLATS_SELECTOR, 0, 2);
+    click(KEY_OK);
+    click(CONTINUE);
+    pick(SHARPS_SELECTOR, 3, 0);
+    click(KEY_OK);
+    ASSERT_TRUE(finishes([&] { key_signature_dialog(score); }));
+    EXPECT_EQ(score.key_sharps, 0);
+    EXPECT_EQ(score.key_flats, 2);
+}
+
+TEST_F(EditDialogs, KeySignatureCancelRestoresBothCounts) {
+    const struct {
+        uint8_t sharps, flats;
+    } starts[] = {{0, 0}, {4, 0}, {0, 5}};
+    for (const auto& s : starts) {
+        SCOPED_TRACE(std::to_string(s.sharps) + " sharps, " + std::to_string(s.flats) + " flats");
+        score.key_sharps = s.sharps;
+        score.key_flats = s.flats;
+        script_reset();
+        script_on_dry(ScriptDry::Throw);
+        script_wait(OPEN_POLLS);
+        pick(SHARPS_SELECTOR, s.sharps, 1);
+        pick(FLATS_SELECTOR, s.flats, 3);
+        click(KEY_CANCEL);
+        ASSERT_TRUE(finishes([&] { key_signature_dialog(score); }));
+        EXPECT_EQ(score.key_sharps, s.sharps);
+        EXPECT_EQ(score.key_flats, s.flats);
+    }
+}
+
+TEST_F(EditDialogs, KeySignatureOkKeepsTheChoice) {
+    score.key_flats = 2;
+    pick(FLATS_SELECTOR, 2, 0);
+    pick(SHARPS_SELECTOR, 0, 5);
+    click(KEY_OK);
+    ASSERT_TRUE(finishes([&] { key_signature_dialog(score); }));
+    EXPECT_EQ(score.key_sharps, 5);
+    EXPECT_EQ(score.key_flats, 0);
+}
+
+// --- Goto Page ----------------------------------------------------------------------
+
+TEST_F(EditDialogs, GotoPageRejectsNumbersOutsideTheSheetsAndKeepsTheLastGoodOne) {
+    fill_track1(20);
+    retype(PAGE_FIELD, "7", 1);
+    retype(PAGE_FIELD, "129", 1);
+    EXPECT_TRUE(shows_message(PAGE_RANGE_MESSAGE, [&] { goto_page_dialog(score); }));
+    EXPECT_EQ(score.current_sheet, 1);
+
+    script_reset();
+    script_on_dry(ScriptDry::Throw);
+    script_wait(OPEN_POLLS);
+    retype(PAGE_FIELD, "7", 1);
+    retype(PAGE_FIELD, "129", 1);
+    click(CONTINUE);
+    click(PAGE_OK);
+    ASSERT_TRUE(finishes([&] { goto_page_dialog(score); }));
+    EXPECT_EQ(score.current_sheet, 7) << "the number chosen before 129";
+}
+
+TEST_F(EditDialogs, GotoPageMessagesForBadText) {
+    const struct {
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {"0", PAGE_RANGE_MESSAGE}, {"-4", PAGE_RANGE_MESSAGE}, {"99999999999", PAGE_RANGE_MESSAGE},
+        {"abc", INVALID_NUMBER_MESSAGE}, {"12x", INVALID_NUMBER_MESSAGE}, {"", INVALID_NUMBER_MESSAGE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
+        script_reset();
+        script_on_dry(ScriptDry::Throw);
+        script_wait(OPEN_POLLS);
+        retype(PAGE_FIELD, c.typed, 1);
+        EXPECT_TRUE(shows_message(c.message, [&] { goto_page_dialog(score); }));
+    }
+}
+
+TEST_F(EditDialogs, GotoPageGoesToTheSheetTypedOrStaysOnCancel) {
+    fill_track1(SHEET_COUNT);
+    const struct {
+        const char* typed;  // nullptr: the field is left alone
+        bool cancel;
+        int want_sheet;
+    } cases[] = {{"128", false, 128}, {nullptr, false, 1}, {"64", true, 1}, {"+3", false, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : "untouched");
+        first_sheet(score);
+        score.current_sheet = 1;
+        script_reset();
+        script_on_dry(ScriptDry::Throw);
+        script_wait(OPEN_POLLS);
+        if (c.typed) retype(PAGE_FIELD, c.typed, 1);
+        click(c.cancel ? PAGE_CANCEL : PAGE_OK);
+        ASSERT_TRUE(finishes([&] { goto_page_dialog(score); }));
+        EXPECT_EQ(score.current_sheet, c.want_sheet);
+    }
+}
+
+TEST_F(EditDialogs, GotoPageDropsTheHilightOfTheSheetLeft) {
+    fill_track1(10);
+    g_hilight = Hilight{50, 107, 3};
+    show_hilight();
+    retype(PAGE_FIELD, "4", 1);
+    click(PAGE_OK);
+    ASSERT_TRUE(finishes([&] { goto_page_dialog(score); }));
+    EXPECT_EQ(score.current_sheet, 4);
+    EXPECT_FALSE(hilight_active());
+    EXPECT_EQ(screen_pixel(60, staff_top[3] + 40), WHITE) << "no band on the new sheet";
+}
+
+TEST_F(EditDialogs, WholeNumbersAreDigitsWithAnOptionalSign) {
+    const struct {
+        const char* text;
+        bool ok;
+        long value;
+    } cases[] = {{"1", true, 1},    {"128", true, 128}, {"+7", true, 7}, {"-3", true, -3}, {"007", true, 7},
+                 {"", false, 0},    {"+", false, 0},    {" 5", false, 0}, {"5 ", false, 0}, {"1.5", false, 0},
+                 {"12a", false, 0}};
+    for (const auto& c : cases) {
+        long v = 12345;
+        EXPECT_EQ(parse_whole_number(c.text, v), c.ok) << "\"" << c.text << "\"";
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << "\"" << c.text << "\"";
+        }
+    }
+    long v = 0;
+    ASSERT_TRUE(parse_whole_number("123456789012345", v));
+    EXPECT_GT(v, 128);
+}
+
+// --- Song Name ---------------------------------------------------------------------
+
+TEST_F(EditDialogs, SongNameKeepsTheFirst22CharactersOnOk) {
+    const std::string typed = "ABCDEFGHIJKLMNOPQRSTUVWXY";  // 25
+    retype(NAME_FIELD, typed, 0);
+    click(NAME_OK);
+    ASSERT_TRUE(finishes([&] { song_name_dialog(song); }));
+    EXPECT_EQ(song.song_name, typed.substr(0, 22));
+}
+
+TEST_F(EditDialogs, SongNameCancelKeepsTheOldName) {
+    song.song_name = "old tune";
+    retype(NAME_FIELD, "new", 4);
+    click(NAME_CANCEL);
+    ASSERT_TRUE(finishes([&] { song_name_dialog(song); }));
+    EXPECT_EQ(song.song_name, "old tune");
+
+    script_reset();
+    script_wait(OPEN_POLLS);
+    retype(NAME_FIELD, "new", 4);
+    click(NAME_OK);
+    ASSERT_TRUE(finishes([&] { song_name_dialog(song); }));
+    EXPECT_EQ(song.song_name, "old new");
+}
+
+// --- pictures ------------------------------------------------------------------------
+
+TEST_F(EditDialogs, PicturesOfTheFourDialogs) {
+    song.song_name = "Tesk Song";
+    score.key_sharps = 2;
+    picture("transpose_dialog", [&] { transpose_dialog(score); });
+    picture("key_signature_dialog", [&] { key_signature_dialog(score); });
+    picture("goto_page_dialog", [&] { goto_page_dialog(score); });
+    picture("song_name_dialog", [&] { song_name_dialog(song); });
+}
+
+}  // namespace
