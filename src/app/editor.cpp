@@ -19,9 +19,11 @@
 #include "ui/font_metrics.h"
 #include "ui/graphics.h"
 #include "ui/input_driver.h"
+#include "ui/listbox.h"
 #include "ui/menus.h"
 #include "ui/mouse.h"
 #include "ui/platform.h"
+#include "ui/scrollbar.h"
 #include "ui/windows.h"
 
 const char* const MENU_TITLES = "File;Edit;Sound;Sample;Song";
@@ -176,6 +178,8 @@ void start_up(EditorState& ed) {
     menu_titles(MENU_TITLES);
     for (int m = 0; m < 5; ++m) menu_items(MENU_ITEMS[m], m + 1);
 
+    scrollbars_init();
+    list_init();
     buttons_init();
     load_font_metrics(SMALL_FONT);
     clear_value_highlight();
