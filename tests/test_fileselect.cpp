@@ -23,6 +23,8 @@ namespace {
 constexpr int16_t LIST_X = 230, LIST_Y1 = 179;
 constexpr int16_t DIR_FIELD_X = 320, DIR_FIELD_Y = 189;
 constexpr int16_t DONE_X = 350, CANCEL_X = 410, BUTTON_Y = 300;
+// Inside the buttons' bevels, left of their captions: bare button face.
+constexpr int16_t DONE_FACE_X = 324, CANCEL_FACE_X = 387;
 constexpr int16_t NAME_FIELD_CLICK_X = 350, NAME_FIELD_CLICK_Y = 265;
 constexpr int16_t DIR_FIELD_CLICK_X = 440, DIR_FIELD_CLICK_Y = 195;
 constexpr const char* TITLE = "-=Load File=-";
@@ -153,8 +155,8 @@ TEST_F(FileSelectorTest, DialogShowsTheSortedListFieldsAndButtons) {
     EXPECT_EQ(g_listbox.y2, 312);
     EXPECT_EQ(screen_pixel(194, 200), WHITE);  // window frame
     EXPECT_EQ(screen_pixel(205, 170), CYAN);
-    EXPECT_EQ(screen_pixel(DONE_X, BUTTON_Y), LIGHTGRAY);
-    EXPECT_EQ(screen_pixel(CANCEL_X, BUTTON_Y), LIGHTGRAY);
+    EXPECT_EQ(screen_pixel(DONE_FACE_X, BUTTON_Y), LIGHTGRAY);
+    EXPECT_EQ(screen_pixel(CANCEL_FACE_X, BUTTON_Y), LIGHTGRAY);
     dump_png("fileselect_dialog");
     init_windows();
 

@@ -3,7 +3,7 @@
 # Does nothing when they are all there already.
 set -e
 PACKAGES="build-essential cmake pkg-config libsdl2-dev libopenmpt-dev hershey-fonts-data \
-libgtest-dev libstb-dev xvfb xdotool imagemagick tecnoballz-data"
+libgtest-dev libstb-dev xvfb xauth xfonts-base xdotool imagemagick tecnoballz-data"
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

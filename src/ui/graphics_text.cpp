@@ -5,10 +5,14 @@
 // text_height() high. Horizontally the cell starts at x (left), at
 // x - width / 2 (centre) or at x - width (right). Vertically:
 //   top     - the cell's top row is y; the tops of capitals and ascenders sit
-//             `cap_gap` rows below it (0 for face 0, and for face 2 up to
-//             size 5; for the stroked faces the gap is the line offset of the
-//             text line metrics, so drawing at wanted_top - line_offset puts
-//             the letters' tops at wanted_top);
+//             `cap_gap` rows below it (0 for face 0). Face 1's gap is the
+//             line offset of the text line metrics, so drawing at
+//             wanted_top - line_offset puts its letters' tops at wanted_top.
+//             Face 2 keeps two more rows than its line offset from size 4
+//             on (one at sizes 1-3): its letters start two rows below the
+//             wanted top, clear of the frame or highlight edge that widgets
+//             draw there, and its descenders may reach one row below the
+//             cell, which a list's next line leaves empty;
 //   centre  - the capitals are centred on row y;
 //   bottom  - the cell's bottom row is y.
 // Vertical text is the horizontal layout turned 90 degrees counter-clockwise
@@ -40,17 +44,21 @@ constexpr int SERIF_HEIGHT[MAX_SIZE] = {19, 20, 23, 32, 42, 52, 64, 79, 95, 111}
 constexpr int SMALL_HEIGHT[MAX_SIZE] = {5, 6, 7, 10, 12, 14, 18, 22, 24, 28};
 // Rows between the cell's top and the tops of the letters (the line offsets).
 constexpr int SERIF_CAP_GAP[MAX_SIZE] = {2, 2, 4, 5, 7, 9, 12, 16, 19, 22};
-constexpr int SMALL_CAP_GAP[MAX_SIZE] = {0, 0, 0, 0, 0, 1, 2, 3, 4, 5};
+// Face 2: the line offset + 2 from size 4 on; its tiny sizes 1-3 have room
+// for one row only.
+constexpr int SMALL_CAP_GAP[MAX_SIZE] = {1, 1, 1, 2, 2, 3, 4, 5, 6, 7};
 // Hershey units per cell height: vertical scale = height / units. Face 2 at
 // size 4 gets capitals 7 pixels tall in its 10-pixel cell, so that lines 10
 // pixels apart keep clear of each other; face 1 at size 1 gets capitals of
 // 11 pixels and a line of about 16.
 constexpr double SERIF_UNITS_PER_HEIGHT = 38.0;
 constexpr double SMALL_UNITS_PER_HEIGHT = 35.0;
-// Horizontal scale relative to the vertical one; the small face is widened
-// a little up to size 4 so that its letters stay open and apart there.
+// Horizontal scale relative to the vertical one. The small face is widened
+// a little at sizes 1-3, where letters 4-5 rows tall would close up; from
+// size 4 on its own proportions leave a clear column between letters and
+// keep the palette's effect names inside the screen.
 constexpr double SMALL_WIDEN = 1.15;
-constexpr int SMALL_WIDEN_UP_TO = 4;
+constexpr int SMALL_WIDEN_UP_TO = 3;
 // A stroke smaller than this many pixels each way is a dot.
 constexpr double DOT_PIXELS = 1.5;
 
@@ -66,12 +74,30 @@ struct HintedGlyph {
     const char* strokes;
 };
 constexpr HintedGlyph SMALL_HINTS[] = {
+    {'a', 7, "5,2 5,6; 5,3 4,2 2,2 1,3 1,5 2,6 4,6 5,5"},
+    {'b', 7, "1,0 1,6; 1,3 2,2 4,2 5,3 5,5 4,6 2,6 1,5"},
+    {'c', 7, "5,2 2,2 1,3 1,5 2,6 5,6"},
+    {'d', 7, "5,0 5,6; 5,3 4,2 2,2 1,3 1,5 2,6 4,6 5,5"},
     {'e', 7, "1,4 5,4 5,3 4,2 2,2 1,3 1,5 2,6 5,6"},
+    {'g', 7, "5,2 5,7 4,8 1,8; 5,3 4,2 2,2 1,3 1,5 2,6 4,6 5,5"},
+    {'o', 7, "2,2 4,2 5,3 5,5 4,6 2,6 1,5 1,3 2,2"},
+    {'p', 7, "1,2 1,8; 1,3 2,2 4,2 5,3 5,5 4,6 2,6 1,5"},
+    {'q', 7, "5,2 5,8; 5,3 4,2 2,2 1,3 1,5 2,6 4,6 5,5"},
     {'s', 7, "5,2 2,2 1,3 2,4 4,4 5,5 4,6 1,6"},
+    {'x', 7, "1,2 5,6; 5,2 1,6"},
+    {'C', 7, "5,1 4,0 2,0 1,1 1,5 2,6 4,6 5,5"},
+    {'D', 7, "1,0 4,0 5,1 5,5 4,6 1,6 1,0"},
+    {'G', 7, "5,1 4,0 2,0 1,1 1,5 2,6 4,6 5,5 5,3 3,3"},
+    {'J', 6, "4,0 4,5 3,6 2,6 1,5"},
     {'S', 7, "5,1 4,0 2,0 1,1 1,2 2,3 4,3 5,4 5,5 4,6 2,6 1,5"},
+    {'W', 7, "1,0 1,4 2,5 2,6; 3,2 3,4; 4,6 4,5 5,4 5,0"},
+    {'2', 7, "1,1 2,0 4,0 5,1 5,2 1,6 5,6"},
+    {'3', 7, "1,1 2,0 4,0 5,1 5,2 4,3 5,4 5,5 4,6 2,6 1,5; 4,3 2,3"},
+    {'5', 7, "5,0 1,0 1,3 4,3 5,4 5,5 4,6 2,6 1,5"},
     {'6', 7, "5,1 4,0 2,0 1,1 1,5 2,6 4,6 5,5 5,4 4,3 1,3"},
     {'8', 7, "2,0 4,0 5,1 5,2 4,3 2,3 1,4 1,5 2,6 4,6 5,5 5,4 4,3; 2,3 1,2 1,1 2,0"},
     {'9', 7, "5,3 2,3 1,2 1,1 2,0 4,0 5,1 5,5 4,6 2,6 1,5"},
+    {'?', 7, "1,1 2,0 4,0 5,1 5,2 3,4; 3,6 3,6"},
     {'!', 3, "1,0 1,4; 1,6 1,6"},
     {'.', 3, "1,6 1,6"},
     {',', 3, "1,6 1,7 0,8"},
