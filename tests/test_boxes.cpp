@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "screen_test_support.h"
 #include "ui/boxes.h"
 #include "ui/graphics.h"
 #include "ui/input_driver.h"
@@ -15,28 +15,7 @@
 
 namespace {
 
-using Screen = std::vector<uint8_t>;
-
-Screen snapshot() {
-    const uint8_t* p = &g_framebuffer[0][0];
-    return Screen(p, p + SCREEN_W * SCREEN_H);
-}
-
-int at(const Screen& s, int x, int y) { return s[static_cast<size_t>(y) * SCREEN_W + x]; }
-
-void paint_background() {
-    for (int y = 0; y < SCREEN_H; ++y)
-        for (int x = 0; x < SCREEN_W; ++x) g_framebuffer[y][x] = static_cast<uint8_t>((x * 3 + y * 7 + (x ^ y)) % 16);
-}
-
-void save_png_if_asked(const std::string& name) {
-    if (const char* dir = std::getenv("DAVADEZ_PNG_DIR")) save_screen_png(std::string(dir) + "/" + name);
-}
-
-bool same_text_settings(const TextSettings& a, const TextSettings& b) {
-    return a.font == b.font && a.direction == b.direction && a.size == b.size && a.horiz == b.horiz &&
-           a.vert == b.vert;
-}
+using namespace screen_test;
 
 constexpr int CX = 319, CY = 239;
 
@@ -205,6 +184,19 @@ TEST_F(Buttons, DrawShowsARaisedFaceWithItsCaptionCentred) {
     EXPECT_EQ(vp.y2, 479);
 }
 
+// Drawing hides and shows in pairs, so it may happen inside a caller's own
+// hidden region and leave the pointer hidden there.
+TEST_F(Buttons, DrawingKeepsTheCallersHides) {
+    button_define(1, 200, 200, 260, 220, LIGHTGRAY, "Done");
+    for (int depth : {0, 1, 2}) {
+        SCOPED_TRACE(depth);
+        mouse_init();
+        for (int i = 0; i < depth; ++i) mouse_hide();
+        button_draw(1);
+        EXPECT_EQ(drv_mouse_hide_depth(), depth);
+    }
+}
+
 TEST_F(Buttons, CaptionIsClippedToTheFace) {
     button_define(2, 300, 300, 330, 318, LIGHTGRAY, "A caption far too wide for it");
     button_draw(2);
@@ -353,6 +345,50 @@ TEST_F(MessageBox, AKeyClosesTheBoxAndIsDropped) {
         expect_screen_and_text_as_before();
         script_on_dry(ScriptDry::Idle);
         EXPECT_FALSE(key_waiting()) << "keys typed at the box are not passed on";
+    }
+}
+
+// Both boxes, for the rules they share.
+struct BoxKind {
+    const char* name;
+    void (*run)();
+};
+const BoxKind BOX_KINDS[] = {
+    {"message box", [] { message_box("Shared rules"); }},
+    {"confirm box", [] { confirm_box("SHARED RULES?"); }},
+};
+
+// Keys typed before a box opened belong to what came before: the box drops
+// them and waits for a key or click of its own.
+TEST_F(MessageBox, KeysWaitingBeforeTheBoxOpensDoNotCloseIt) {
+    for (const BoxKind& kind : BOX_KINDS) {
+        SCOPED_TRACE(kind.name);
+        prepare();
+        input_feed_key('x');
+        input_feed_extended_key(SCAN_F1);
+        script_wait(5);
+        run_box_until_dry(kind.run);
+        EXPECT_EQ(window_depth(), 1);
+        init_windows();
+    }
+}
+
+// A key closes the box while a click is still pending: the click goes with
+// the box instead of landing in whatever comes next.
+TEST_F(MessageBox, AClickPendingWhenAKeyClosesTheBoxIsDropped) {
+    for (const BoxKind& kind : BOX_KINDS) {
+        SCOPED_TRACE(kind.name);
+        prepare();
+        script_wait(5);
+        script_key('q');
+        script_click(20, 20, BUTTON_LEFT);
+        script_wait(10);
+        kind.run();
+        expect_screen_and_text_as_before();
+        script_on_dry(ScriptDry::Idle);
+        EXPECT_FALSE(mouse_pressed(BUTTON_LEFT));
+        EXPECT_FALSE(mouse_released(BUTTON_LEFT));
+        EXPECT_FALSE(key_waiting());
     }
 }
 

@@ -113,20 +113,67 @@ TEST_F(Config, RoundTripKeepsEveryField) {
     EXPECT_EQ(back.track_volume[1], 64);
 }
 
-TEST_F(Config, VanishedDirectoriesBecomeTheCurrentOne) {
-    AppConfig cfg = sample_config();
-    std::string sams = here + "/sams";
-    set_config_text(cfg.next_swap_dir, here + "/gone/");
-    set_config_text(cfg.module_dir, here + "/also_gone");
-    set_config_text(cfg.sample_dir, sams + "/");
-    write_config(cfg);  // swap_dir := next_swap_dir, which does not exist
-    AppConfig back;
-    EXPECT_TRUE(read_config(back));  // silently: no box
-    EXPECT_EQ(config_text(back.swap_dir), here);
-    EXPECT_EQ(config_text(back.next_swap_dir), here + "/gone") << "unchecked, but without the trailing '/'";
-    EXPECT_EQ(config_text(back.module_dir), here);
-    EXPECT_EQ(config_text(back.sample_dir), sams);
-    EXPECT_EQ(config_text(back.module_ext), "*.NST") << "masks are not checked";
+TEST_F(Config, DirectoriesReadFromTheFileAreCheckedAndTrimmed) {
+    const std::string swap = make_dir("swap"), next = make_dir("next"), mods = make_dir("mods"), sams = make_dir("sams");
+    write_file("plain.txt", "x");
+    const std::string file = here + "/plain.txt";
+    const std::string nul("\0x", 2);
+    struct Case {
+        const char* what;
+        std::string swap, next, module, sample;                      // as stored in the file
+        std::string want_swap, want_next, want_module, want_sample;  // after reading
+    };
+    const Case cases[] = {
+        {"all present, swap and next differ", swap, next, mods, sams, swap, next, mods, sams},
+        {"trailing separators", swap + "/", next + "/", mods + "/", sams + "/", swap, next, mods, sams},
+        {"vanished", here + "/gone", here + "/gone2/", here + "/gone3", here + "/gone4", here, here + "/gone2", here,
+         here},
+        {"files, not directories", file, next, file, file, here, next, here, here},
+        {"a NUL inside the name", swap + nul, next, mods + nul, sams + nul, here, next, here, here},
+        {"empty", "", "", "", "", here, "", here, here},
+    };
+    for (const Case& c : cases) {
+        AppConfig cfg = sample_config();
+        set_config_text(cfg.swap_dir, c.swap);
+        set_config_text(cfg.next_swap_dir, c.next);
+        set_config_text(cfg.module_dir, c.module);
+        set_config_text(cfg.sample_dir, c.sample);
+        uint8_t bytes[CONFIG_BYTES];
+        config_to_bytes(cfg, bytes);
+        write_file(CONFIG_FILE_NAME, std::string(reinterpret_cast<const char*>(bytes), CONFIG_BYTES));
+        AppConfig back;
+        EXPECT_TRUE(read_config(back)) << c.what;  // silently: a box would throw
+        EXPECT_EQ(config_text(back.swap_dir), c.want_swap) << c.what;
+        EXPECT_EQ(config_text(back.next_swap_dir), c.want_next) << c.what;
+        EXPECT_EQ(config_text(back.module_dir), c.want_module) << c.what;
+        EXPECT_EQ(config_text(back.sample_dir), c.want_sample) << c.what;
+        EXPECT_EQ(config_text(back.module_ext), "*.NST") << "masks are not checked";
+        EXPECT_EQ(back.mixing_speed, 22000) << c.what;
+    }
+}
+
+TEST_F(Config, ExistenceChecks) {
+    write_file("plain.txt", "x");
+    std::filesystem::create_directory("sub");
+    struct Case {
+        std::string path;
+        bool directory, file;
+    };
+    const Case cases[] = {
+        {here, true, false},
+        {"sub", true, false},
+        {here + "/nothing", false, false},
+        {"", false, false},
+        {"plain.txt", false, true},
+        {here + "/plain.txt", false, true},
+        {"nothing.txt", false, false},
+        {std::string("plain.txt\0zzz", 13), false, false},
+        {std::string("sub\0zzz", 7), false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(directory_exists(c.path), c.directory) << c.path.c_str();
+        EXPECT_EQ(file_exists(c.path), c.file) << c.path.c_str();
+    }
 }
 
 TEST_F(Config, PathsJoinWithASlash) {
@@ -136,13 +183,6 @@ TEST_F(Config, PathsJoinWithASlash) {
     EXPECT_EQ(sample_mask(cfg), here + "/sams/*.WAV");
     EXPECT_EQ(without_trailing_separator("/"), "/");
     EXPECT_EQ(without_trailing_separator("/a/b/"), "/a/b");
-    EXPECT_TRUE(directory_exists(here));
-    EXPECT_FALSE(directory_exists(here + "/nothing"));
-    EXPECT_FALSE(directory_exists(""));
-    write_file("plain.txt", "x");
-    EXPECT_FALSE(directory_exists("plain.txt"));
-    EXPECT_TRUE(file_exists("plain.txt"));
-    EXPECT_FALSE(file_exists("nothing.txt"));
 }
 
 TEST_F(Config, PrepareCreatesEmptySampleSwapFiles) {
@@ -156,6 +196,12 @@ TEST_F(Config, PrepareCreatesEmptySampleSwapFiles) {
         EXPECT_EQ(std::filesystem::file_size(swap + "/" + name), 0u) << name;
     }
     EXPECT_EQ(config_text(cfg.module_dir), here);
+
+    // A swap directory gone since start-up: the files go to the current one.
+    set_config_text(cfg.swap_dir, here + "/gone");
+    prepare_swap_area(cfg);
+    EXPECT_EQ(config_text(cfg.swap_dir), here);
+    for (const char* name : {"TEMPSAMP.$$$", "SAMPFILE.$$$"}) EXPECT_TRUE(std::filesystem::exists(name)) << name;
 }
 
 // Swap files and bystanders: what housekeeping must touch and must not.

@@ -264,6 +264,18 @@ TEST_F(EditDialogs, GotoPageRejectsNumbersOutsideTheSheetsAndKeepsTheLastGoodOne
     click(PAGE_OK);
     ASSERT_TRUE(finishes([&] { goto_page_dialog(score); }));
     EXPECT_EQ(score.current_sheet, 7) << "the number chosen before 129";
+
+    // With no number chosen before, OK goes to sheet 1.
+    goto_sheet(score, 5);
+    ASSERT_EQ(score.current_sheet, 5);
+    script_reset();
+    script_on_dry(ScriptDry::Throw);
+    script_wait(OPEN_POLLS);
+    retype(PAGE_FIELD, "129", 1);
+    click(CONTINUE);
+    click(PAGE_OK);
+    ASSERT_TRUE(finishes([&] { goto_page_dialog(score); }));
+    EXPECT_EQ(score.current_sheet, 1);
 }
 
 TEST_F(EditDialogs, GotoPageMessagesForBadText) {

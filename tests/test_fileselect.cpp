@@ -186,14 +186,19 @@ TEST_F(FileSelectorTest, CancelReturnsNothing) {
     EXPECT_EQ(run("*.MOD"), "");
 }
 
-TEST_F(FileSelectorTest, PickedLongNameComesBackWhole) {
+// A long name comes back whole; a directory comes back as a path like a file.
+TEST_F(FileSelectorTest, PickedEntryComesBackWholeAfterTheMasksDirectory) {
     const std::vector<std::string> entries = mod_entries();
-    const int row = int(std::find(entries.begin(), entries.end(), LONG_NAME) - entries.begin());
-    script_click_at(LIST_X, list_row_y(row), BUTTON_LEFT);   // into the list's loop
-    script_click_at(LIST_X, list_row_y(row), BUTTON_LEFT);   // the row
-    script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);          // ends the list's loop
-    script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);
-    EXPECT_EQ(run(scratch.path + "/*.MOD"), scratch.path + "/" + LONG_NAME);
+    for (const std::string& name : {LONG_NAME, std::string("dir.mod")}) {
+        SCOPED_TRACE(name);
+        fresh_toolkit();
+        const int row = int(std::find(entries.begin(), entries.end(), name) - entries.begin());
+        script_click_at(LIST_X, list_row_y(row), BUTTON_LEFT);  // into the list's loop
+        script_click_at(LIST_X, list_row_y(row), BUTTON_LEFT);  // the row
+        script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);         // ends the list's loop
+        script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);
+        EXPECT_EQ(run(scratch.path + "/*.MOD"), scratch.path + "/" + name);
+    }
 }
 
 TEST_F(FileSelectorTest, RightPressOnTheListChoosesNothing) {
@@ -222,6 +227,21 @@ TEST_F(FileSelectorTest, TypedMaskInAnotherDirectoryListsThatDirectory) {
     EXPECT_EQ(g_listbox.entries, sorted({".", "..", "B.MOD", "inner.mod", "skip.sam"}));
     EXPECT_EQ(fs::current_path().string(), scratch.path);
     dump_png("fileselect_sub");
+}
+
+// A mask with no '*' is tried as a directory; when that works the list
+// holds what matches the text itself: here the directory's own entry.
+TEST_F(FileSelectorTest, TypedMaskWithoutAStarListsTheEntryItNames) {
+    type_new_mask("*.MOD", "sub");
+    EXPECT_TRUE(runs_until_waiting([&] { select_file("*.MOD", TITLE); }));
+    EXPECT_EQ(g_listbox.entries, std::vector<std::string>{"sub"});
+    EXPECT_EQ(fs::current_path().string(), scratch.path);
+    init_windows();
+
+    fresh_toolkit();
+    type_new_mask("*.MOD", "sub");
+    script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);
+    EXPECT_EQ(run("*.MOD"), "sub");
 }
 
 TEST_F(FileSelectorTest, BadDirectoryShowsTheCurrentOneAndKeepsTheList) {

@@ -619,22 +619,47 @@ TEST_F(Graphics, SmallFaceAtSizeFourFitsItsLine) {
     set_text_justify(LEFT_TEXT, TOP_TEXT);
     EXPECT_EQ(text_height("Ag"), 10);
     ASSERT_EQ(line_offset(SMALL_FONT, 4), 0);
-    // Capitals start at the wanted top and are about 7 pixels tall.
+    // Capitals start two rows below the wanted top, clear of a frame or a
+    // highlight edge drawn on that row, and are 7 pixels tall.
     out_text_xy(50, 100, "HEMT");
     Box caps = bounds(lit_pixels());
-    EXPECT_EQ(caps.y1, 100);
-    EXPECT_GE(caps.y2 - caps.y1 + 1, 6);
-    EXPECT_LE(caps.y2 - caps.y1 + 1, 8);
-    // Letters, digits and the usual punctuation keep within rows 0..8 of
-    // the cell, so lines 10 pixels apart never touch; only the tall
-    // brackets, bars and the dollar sign reach further.
+    EXPECT_EQ(caps.y1, 102);
+    EXPECT_EQ(caps.y2, 108);
+    // Lines 10 pixels apart: every character keeps within rows 2..10, so a
+    // descender reaches at most the next line's top row, never its letters
+    // (row 12); only the tall brackets, bars and the dollar sign reach up to
+    // row 1, and nothing touches row 0.
     for (int ch = 33; ch <= 126; ++ch) {
-        if (std::string("()[]{}|/$").find(static_cast<char>(ch)) != std::string::npos) continue;
+        const bool tall = std::string("()[]{}|/$").find(static_cast<char>(ch)) != std::string::npos;
         clear_device();
         out_text_xy(50, 100, std::string(1, static_cast<char>(ch)));
         Box b = bounds(lit_pixels());
-        EXPECT_GE(b.y1, 100) << static_cast<char>(ch);
-        EXPECT_LE(b.y2, 108) << static_cast<char>(ch);
+        EXPECT_GE(b.y1, tall ? 101 : 102) << static_cast<char>(ch);
+        EXPECT_LE(b.y2, 110) << static_cast<char>(ch);
+    }
+    // The list box's rows are only 8 pixels apart: an underscore in a file
+    // name keeps off the next row's letters (row 10).
+    clear_device();
+    out_text_xy(50, 100, "_");
+    EXPECT_LE(bounds(lit_pixels()).y2, 109);
+}
+
+// Widgets draw face 2 at wanted_top - line_offset; its letters then start two
+// rows below the wanted top from size 4 on, one row at the tiny sizes 1-3.
+// Centred text keeps its capitals centred on y at every size.
+TEST_F(Graphics, SmallFaceLettersStartBelowTheWantedTop) {
+    for (int size = 1; size <= 9; ++size) {
+        SCOPED_TRACE(testing::Message() << "size " << size);
+        set_text_style(SMALL_FONT, HORIZ_DIR, size);
+        set_text_justify(LEFT_TEXT, TOP_TEXT);
+        clear_device();
+        out_text_xy(50, 100 - line_offset(SMALL_FONT, size), "HEMT");
+        EXPECT_EQ(bounds(lit_pixels()).y1, size >= 4 ? 102 : 101);
+        set_text_justify(LEFT_TEXT, VCENTER_TEXT);
+        clear_device();
+        out_text_xy(50, 100, "HEMT");
+        Box b = bounds(lit_pixels());
+        EXPECT_LE(std::abs((b.y1 + b.y2) - 2 * 100), 1) << b.y1 << ".." << b.y2;
     }
 }
 

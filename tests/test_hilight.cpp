@@ -177,13 +177,43 @@ TEST_F(HilightTest, RightClickWithoutMovingMakesACursor) {
 
 TEST_F(HilightTest, PressOutsideEveryStaffDropsTheOldBandAndLeavesNone) {
     const Pixels clean = grab({0, 0, 639, 479});
-    right_drag(100, staff_top[1] + 10, 300, 3);
-    ASSERT_TRUE(hilight_active());
-    // y 140 lies between system 1 (to 135) and system 2 (from 145).
-    right_drag(100, 140, 300, 3);
-    EXPECT_EQ(g_hilight.track, 0);
-    EXPECT_FALSE(hilight_active());
-    EXPECT_TRUE(grab({0, 0, 639, 479}) == clean);
+    const struct {
+        const char* name;
+        int x, y;
+    } presses[] = {
+        {"between systems 1 and 2", 100, 140},
+        {"left of the staff area", 0, staff_top[2] + 10},
+        {"right of the staff area", 638, staff_top[2] + 10},
+        {"just above a system", 300, staff_top[3] - BAND_TOP_ABOVE - 1},
+        {"just below a system", 300, staff_top[4] + BAND_BOTTOM_BELOW + 1},
+    };
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.name);
+        right_drag(100, staff_top[1] + 10, 300, 3);
+        ASSERT_TRUE(hilight_active());
+        right_drag(p.x, p.y, 300, 3);
+        EXPECT_EQ(g_hilight.track, 0);
+        EXPECT_FALSE(hilight_active());
+        EXPECT_TRUE(grab({0, 0, 639, 479}) == clean);
+    }
+}
+
+TEST_F(HilightTest, PressOnTheEdgeOfASystemStartsABand) {
+    const struct {
+        int track, x, y;
+    } presses[] = {
+        {1, 1, staff_top[1] - BAND_TOP_ABOVE},
+        {2, 637, staff_top[2] + BAND_BOTTOM_BELOW},
+        {4, 1, staff_top[4] + BAND_BOTTOM_BELOW},
+    };
+    for (const auto& p : presses) {
+        SCOPED_TRACE("x " + std::to_string(p.x) + " y " + std::to_string(p.y));
+        right_drag(p.x, p.y, 200, 3);
+        EXPECT_EQ(g_hilight.track, p.track);
+        EXPECT_EQ(g_hilight.left_x, std::min(band_boundary(int16_t(p.x)), band_boundary(200)));
+        EXPECT_EQ(g_hilight.right_x, std::max(band_boundary(int16_t(p.x)), band_boundary(200)));
+        drop_hilight();
+    }
 }
 
 TEST_F(HilightTest, ReleaseBeforeTheFirstLookLeavesNoHilight) {
@@ -488,6 +518,83 @@ TEST_F(HilightTest, RepeatedPasteAtOneCursorInsertsAtTheSameIndexEachTime) {
         << "repainted with the cursor";
 }
 
+TEST_F(HilightTest, AFullSheetOf32ndsFillsTheClipboardAndPastesWhole) {
+    std::vector<NoteRecord> sheet;
+    for (int k = 0; k < CLIPBOARD_ENTRIES; ++k) sheet.push_back(note(20 + k, VALUE_32ND, uint16_t(k), uint8_t(1 + k)));
+    for (const NoteRecord& r : sheet) append(2, {r});
+    const NoteRecord other = note(60, VALUE_HALF);
+    append(4, {other});
+
+    set_band(2, 1, 32);
+    copy_hilight(score);
+    ASSERT_EQ(clipboard_count(), CLIPBOARD_ENTRIES);
+    EXPECT_TRUE(same_record(g_clipboard.entries[CLIPBOARD_ENTRIES], sheet.back()));
+
+    set_band(4, 1, 0);
+    paste_clipboard(score);
+    std::vector<NoteRecord> want = sheet;
+    want.push_back(other);
+    expect_records(4, want);
+    EXPECT_EQ(score.track_length[4], CLIPBOARD_ENTRIES + VALUE_HALF);
+}
+
+// Every operation reads and writes the hilighted track, whichever track
+// happens to be in the buffer when it is called.
+TEST_F(HilightTest, OperationsWorkOnTheHilightedTrackWhicheverIsResident) {
+    const NoteRecord a = note(40, VALUE_QUARTER, uint16_t(ACCIDENTAL_SHARP | 0x0A47), 5);
+    const NoteRecord b = note(50, VALUE_QUARTER, 0x0123, 6);
+    const NoteRecord pasted = note(70, VALUE_EIGHTH, 0, 8);
+    const NoteRecord other = note(30, VALUE_HALF, 0x0B99, 2);
+
+    const struct {
+        const char* name;
+        void (*run)(ScoreStore&);
+        std::vector<NoteRecord> want;  // track 3 afterwards
+    } cases[] = {
+        {"copy", [](ScoreStore& s) { copy_hilight(s); }, {a, b}},
+        {"clear", [](ScoreStore& s) { clear_hilight(s); }, {b}},
+        {"paste", [](ScoreStore& s) { paste_clipboard(s); }, {pasted, a, b}},
+        {"transpose", [](ScoreStore& s) { transpose_hilight(s, 1, 0); },
+         {note(52, VALUE_QUARTER, uint16_t(ACCIDENTAL_SHARP | 0x0A47), 5), b}},
+        {"accidentals", [](ScoreStore& s) { remove_hilight_accidentals(s); }, {note(39, VALUE_QUARTER, 0x0A47, 5), b}},
+        {"effect", [](ScoreStore& s) { set_hilight_effect(s, 2, -1, -1); },
+         {note(40, VALUE_QUARTER, uint16_t(ACCIDENTAL_SHARP | 0x0247), 5), b}},
+        {"sample", [](ScoreStore& s) { set_hilight_sample(s, 9); },
+         {note(40, VALUE_QUARTER, uint16_t(ACCIDENTAL_SHARP | 0x0A47), 9), b}},
+        {"snapshot", [](ScoreStore& s) { snapshot_hilight(s); }, {a, b}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_all_tracks(score);
+        reset_hilight();
+        g_clipboard.entries[1] = pasted;
+        append(3, {a, b});
+        append(1, {other, other});
+        ASSERT_EQ(score.resident_track, 1);
+        set_band(3, 1, 8);
+        c.run(score);
+        expect_records(3, c.want);
+        expect_records(1, {other, other});
+    }
+
+    // What the reading operations took.
+    clear_all_tracks(score);
+    append(3, {a, b});
+    append(1, {other});
+    set_band(3, 1, 8);
+    copy_hilight(score);
+    ASSERT_EQ(clipboard_count(), 1);
+    EXPECT_TRUE(same_record(g_clipboard.entries[1], a));
+    make_resident(score, 1);
+    snapshot_hilight(score);
+    EXPECT_TRUE(same_record(g_hilight_snapshot.entries[1], a));
+    make_resident(score, 1);
+    int16_t d1 = 0, d2 = 0;
+    hilight_effect_digits(score, d1, d2);
+    EXPECT_EQ(d1, 4);
+    EXPECT_EQ(d2, 7);
+}
+
 TEST_F(HilightTest, PasteThatWouldPassTheTrackLimitIsRefusedWhole) {
     append(1, {note(37, VALUE_EIGHTH), note(39, VALUE_16TH)});
     set_band(1, 1, 6);
@@ -551,6 +658,8 @@ TEST_F(HilightTest, TransposeRespellsOnBlackKeys) {
         {"F sharp -1 lands on white F", 43, SHARP, 0, -1, 42, NAT},
         {"B flat +2 lands on white C", 47, FLAT, 0, 2, 49, NAT},
         {"nothing moves with 0 and 0", 43, SHARP, 0, 0, 43, SHARP},
+        {"a flat stays flat with 0 and 0", 40, FLAT, 0, 0, 40, FLAT},
+        {"a white key stays natural with 0 and 0", 42, NAT, 0, 0, 42, NAT},
         {"a natural on a black key at 0 becomes sharp", 43, NAT, 0, 0, 43, SHARP},
         {"top note up stays", 118, NAT, 0, 3, 118, NAT},
         {"low note down an octave stays", 5, FLAT, -1, 0, 5, FLAT},

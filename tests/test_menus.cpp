@@ -2,34 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "screen_test_support.h"
 #include "ui/graphics.h"
+#include "ui/input_driver.h"
 #include "ui/menus.h"
 #include "ui/mouse.h"
 #include "ui/script.h"
 
 namespace {
 
-using Screen = std::vector<uint8_t>;
-
-Screen snapshot() {
-    const uint8_t* p = &g_framebuffer[0][0];
-    return Screen(p, p + SCREEN_W * SCREEN_H);
-}
-
-int at(const Screen& s, int x, int y) { return s[static_cast<size_t>(y) * SCREEN_W + x]; }
-
-void paint_background() {
-    for (int y = 0; y < SCREEN_H; ++y)
-        for (int x = 0; x < SCREEN_W; ++x) g_framebuffer[y][x] = static_cast<uint8_t>((x * 5 + y * 11 + (x ^ y)) % 16);
-}
-
-void save_png_if_asked(const std::string& name) {
-    if (const char* dir = std::getenv("DAVADEZ_PNG_DIR")) save_screen_png(std::string(dir) + "/" + name);
-}
+using namespace screen_test;
 
 const char* const TITLES = "File;Edit;Sound;Sample;Song";
 const char* const ITEMS[] = {
@@ -49,11 +34,6 @@ MenuChoice choose() {
     MenuChoice c{-1, -1};
     menu_choose(c.menu, c.item);
     return c;
-}
-
-bool same_text_settings(const TextSettings& a, const TextSettings& b) {
-    return a.font == b.font && a.direction == b.direction && a.size == b.size && a.horiz == b.horiz &&
-           a.vert == b.vert;
 }
 
 // Where the pointer goes on the way.
@@ -254,6 +234,16 @@ TEST_F(Menus, TitleRangesTileTheBar) {
             for (int px = title_left[i] + (i == 1 ? 10 : 0); px < title_right[i] - 20; ++px)
                 white += screen_pixel(px, y) == WHITE;
         EXPECT_GT(white, 10) << "title " << i << " is drawn";
+    }
+}
+
+TEST_F(Menus, DrawingTheBarKeepsTheCallersHides) {
+    for (int depth : {0, 1, 2}) {
+        SCOPED_TRACE(depth);
+        mouse_init();
+        for (int i = 0; i < depth; ++i) mouse_hide();
+        menu_draw();
+        EXPECT_EQ(drv_mouse_hide_depth(), depth);
     }
 }
 
@@ -478,13 +468,55 @@ TEST_F(MenusAtTheRightEdge, ItemsOfAMovedPullDownAreChosenWhereTheyAre) {
     EXPECT_TRUE(snapshot() == background);
 }
 
+// Left of the bar lies no title, not even one of the slots without a title
+// (whose ranges are cleared to 0..0), however many items such a menu holds.
 TEST_F(MenusAtTheRightEdge, PointerLeftOfTheBarOpensNothing) {
-    script_move(100, 10);
+    menu_items("Ghost;Items", 2);
+    const struct {
+        int16_t x;
+        int16_t title;
+    } cases[] = {{0, 0}, {100, 0}, {559, 0}, {560, 1}, {639, 1}};
+    for (const auto& c : cases) EXPECT_EQ(menu_title_at(c.x), c.title) << "x=" << c.x;
+
+    for (int16_t x : {int16_t(0), int16_t(100)}) {
+        SCOPED_TRACE(x);
+        script_move(x, 10);
+        script_wait(12);
+        const MenuChoice got = choose();
+        EXPECT_EQ(got.menu, 0);
+        EXPECT_EQ(got.item, 0);
+        EXPECT_TRUE(snapshot() == background);
+    }
+}
+
+// A menu defined without items opens nothing, yet the press on its title
+// still runs until the release and gives that menu with no item.
+TEST(MenuWithoutItems, OpensNothingAndGivesTheMenuAlone) {
+    script_reset();
+    graphics_reset_state();
+    paint_background();
+    mouse_init();
+    menu_setup(WHITE, CYAN, 0, 0, 5);
+    menu_titles("File;Empty");
+    menu_items("Load;Quit", 1);
+    menu_items("", 2);
+    menu_draw();
+    const Screen before = snapshot();
+    const int16_t x = title_left[2] + 5;
+    script_move(x, 10);
+    script_press(BUTTON_LEFT);
+    script_wait(10);
+    script_move(x, 60);  // where items would be
+    script_wait(6);
+    script_release(BUTTON_LEFT);
     script_wait(12);
+    while (!mouse_pressed(BUTTON_LEFT)) {
+    }
     const MenuChoice got = choose();
-    EXPECT_EQ(got.menu, 0);
+    EXPECT_EQ(got.menu, 2);
     EXPECT_EQ(got.item, 0);
-    EXPECT_TRUE(snapshot() == background);
+    EXPECT_TRUE(snapshot() == before);
+    EXPECT_EQ(get_write_mode(), COPY_PUT);
 }
 
 }  // namespace

@@ -212,6 +212,24 @@ TEST_F(Navigation, LastSheetWithNothingBeyondStaysAndCompletesTheSheet) {
     }
 }
 
+// A full track 1 reaches sheet 128; the sheet there is never left, so the
+// other tracks are completed up to sheet 127 only. No message is shown (an
+// unexpected box would wait for a click the script does not have).
+TEST_F(Navigation, LastSheetOfAFullTrackStopsAtSheet128) {
+    notes_for(1, MAX_TRACK_UNITS);
+    last_sheet(score);
+    EXPECT_EQ(score.current_sheet, LAST_SHEET);
+    EXPECT_EQ(score.track_length[1], MAX_TRACK_UNITS);
+    for (int t = 2; t <= TRACK_COUNT; ++t) EXPECT_EQ(score.track_length[t], (LAST_SHEET - 1) * SHEET_UNITS) << t;
+    for (int t = 1; t <= TRACK_COUNT; ++t) expect_sheet(t, 128, 0);
+
+    // Asked again at sheet 128 it stays and adds nothing.
+    last_sheet(score);
+    EXPECT_EQ(score.current_sheet, LAST_SHEET);
+    for (int t = 2; t <= TRACK_COUNT; ++t) EXPECT_EQ(score.track_length[t], (LAST_SHEET - 1) * SHEET_UNITS) << t;
+    for (int t = 1; t <= TRACK_COUNT; ++t) expect_sheet(t, 128, 0);
+}
+
 TEST_F(Navigation, NextSheetAtTheLastSheetSaysSoAndChangesNothing) {
     score.current_sheet = LAST_SHEET;
     EXPECT_TRUE(shows_message(AT_LAST_SHEET_MESSAGE, [&] { next_sheet(score); }));

@@ -184,6 +184,44 @@ TEST_F(NoteEntry, InsertionStaysOnTheCurrentSheet) {
     }
 }
 
+// A sheet with no record of its own (the track ended on an earlier sheet,
+// perhaps with a note running into this one): any x appends, and the new
+// record is drawn after the part the earlier record still covers.
+TEST_F(NoteEntry, ClickOnAnEmptySheetInsertsAtItsFirstRecord) {
+    struct Case {
+        std::vector<uint8_t> earlier;  // rests on the track before the click
+        int offset;                    // units of sheet 2 they still cover
+        int x;
+        int column;                    // where the new note is drawn
+    };
+    const Case cases[] = {
+        {{REST_WHOLE}, 0, 1, 19},
+        {{REST_WHOLE}, 0, 637, 19},
+        {{REST_HALF, REST_WHOLE}, 16, 5, 19 * 17},
+        {{REST_HALF, REST_WHOLE}, 16, 600, 19 * 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("offset " + std::to_string(c.offset) + ", x = " + std::to_string(c.x));
+        init_store(score);  // resets the colours too
+        sample_colour[1] = GREEN;
+        for (uint8_t code : c.earlier) append(1, {NoteRecord{0, code, 0, 0}});
+        const int first = int(c.earlier.size()) + 1;
+        score.current_sheet = 2;
+        score.sheet_first[1] = int16_t(first);
+        score.sheet_offset[1] = int16_t(c.offset);
+        fill_region(system_band(50), MAGENTA);
+        click(c.x, 90);  // middle C
+        auto recs = records_of(1);
+        ASSERT_EQ(recs.size(), c.earlier.size() + 1);
+        EXPECT_TRUE(same_record(recs[first - 1], NoteRecord{uint16_t(period_table[37]), VALUE_QUARTER, 1, 0}));
+        EXPECT_EQ(score.sheet_first[1], first);
+        EXPECT_EQ(screen_pixel(c.column, 90), GREEN) << "the head";
+        if (c.column != 19) {
+            EXPECT_EQ(screen_pixel(19, 90), WHITE) << "nothing at the first column";
+        }
+    }
+}
+
 TEST_F(NoteEntry, RoomCheckAllowsExactly4096Units) {
     struct Case {
         int length;

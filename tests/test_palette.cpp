@@ -507,8 +507,9 @@ TEST_F(Palette, WithAHilightTheSelectorsEditTheHilightedNotesOnly) {
         accidental = 0;
         OptionSelector& sel = selector_of(c.which);
         const int16_t old_choice = sel.current;
-        // The box's left edge is left out: the effect box is moved left onto
-        // the last rest button's frame, and each redraw repaints that column.
+        // The box's left edge is left out: an effect box too wide for x 520
+        // moves left onto the last rest button's frame, and each redraw
+        // repaints that column.
         const Region box{sel.x + 1, sel.y, sel.x + sel.width, sel.y + 12};
         const Pixels box_before = grab(box);
 

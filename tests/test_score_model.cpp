@@ -125,11 +125,17 @@ TEST_F(ScoreModel, ShortOrBrokenPeriodFileIsFatal) {
 }
 
 TEST_F(ScoreModel, PeriodFileReadsNumberThenRestOfLine) {
+    // Each line in a different dress: the number is all that counts.
+    const char* const dress[] = {"  %d C-\n", "%d\r\n", "\n%d\n", "+%d;x\n", "00000000000000%d\n", "\t%d 17 99\n"};
     std::string text;
-    for (int i = 0; i < PERIOD_COUNT; ++i) text += "  " + std::to_string(3000 - 7 * i) + " C-" + std::to_string(i) + "\n";
+    for (int i = 0; i < PERIOD_COUNT; ++i) {
+        char line[64];
+        std::snprintf(line, sizeof line, dress[i % std::size(dress)], 3000 - 7 * i);
+        text += line;
+    }
     write_file("Note.Val", text);
     load_period_table();
-    for (int i = 1; i <= PERIOD_COUNT; ++i) EXPECT_EQ(period_table[i], 3000 - 7 * (i - 1));
+    for (int i = 1; i <= PERIOD_COUNT; ++i) EXPECT_EQ(period_table[i], 3000 - 7 * (i - 1)) << "index " << i;
 }
 
 TEST_F(ScoreModel, PeriodToIndexFindsEveryEntry) {

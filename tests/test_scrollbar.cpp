@@ -90,6 +90,16 @@ TEST_F(ScrollBarTest, ArrowsAreEightPointPolygonsOfHeadAndShaft) {
     dump_png("scrollbar_arrows");
 }
 
+// A bar 156 long leaves 100 pixels for 200 values: half a pixel each, so
+// odd values land on halves, which round away from zero.
+TEST_F(ScrollBarTest, ThumbPositionRoundsHalvesAwayFromZero) {
+    scrollbar_create(1, 100, 50, 256, 60, 200);
+    const struct {
+        int16_t value, thumb;
+    } cases[] = {{0, 123}, {1, 124}, {2, 124}, {3, 125}, {5, 126}, {199, 223}, {200, 223}};
+    for (const auto& c : cases) EXPECT_EQ(scrollbar_thumb_pos(g_scrollbars[1], c.value), c.thumb) << c.value;
+}
+
 struct ClickCase {
     const char* what;
     int16_t start;

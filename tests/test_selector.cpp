@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "notation/palette.h"
 #include "ui/selector.h"
 #include "ui/text_metrics.h"
 #include "widget_test_support.h"
@@ -148,6 +149,47 @@ TEST_F(OptionSelectorTest, PopUpThatWouldLeaveTheScreenMovesUp) {
     EXPECT_EQ(screen_pixel(sel.x + 1, top + 3 * ROW + 5), LIGHTRED);
     EXPECT_EQ(screen_pixel(sel.x + 1, top + 5), CYAN);
     EXPECT_EQ(sel.current, 3);
+}
+
+// Text drawn at the box's top starts two rows down: the row under the
+// frame's white top line stays cyan, so a "0" never merges into the frame.
+// In the pop-up every letter of the highlighted row lies inside the
+// highlight (black on light red), none above it.
+TEST_F(OptionSelectorTest, TextKeepsClearOfTheFrameAndInsideTheHighlight) {
+    selector_create(sel, 300, 190, COLOUR, FONT, SIZE, 1, "0 ;8 ;Natural;Sharp;Flat", "");
+    selector_draw(sel);
+    const int16_t right = sel.x + sel.width - 1;
+    EXPECT_EQ(count_colour(sel.x + 1, sel.y + 1, right, sel.y + 1, CYAN), sel.width - 1);
+    EXPECT_GT(count_colour(sel.x + 1, sel.y + 2, right, sel.y + 2, WHITE), 0);
+
+    script_press_at(sel.x + 5, sel.y + 3, BUTTON_LEFT);
+    press_on_box();
+    EXPECT_TRUE(runs_until_waiting([&] { selector_pick(sel); }));
+    ASSERT_EQ(sel.current, 0);
+    const int16_t top = 190;  // the current entry lies where the box is
+    for (int entry = 0; entry < sel.count; ++entry) {
+        SCOPED_TRACE(sel.entries[entry]);
+        const int16_t row = top + entry * ROW;
+        // Rows 0 and 1 of each entry hold no text; its letters sit in rows 2..10.
+        EXPECT_EQ(count_colour(sel.x + 2, row + 1, right, row + 1, WHITE), 0);
+        EXPECT_EQ(count_colour(sel.x + 2, row + 1, right, row + 1, BLACK), 0);
+        if (entry == 0) {
+            EXPECT_EQ(count_colour(sel.x + 1, row + 2, right, row + ROW, WHITE), 0);
+            EXPECT_GT(count_colour(sel.x + 1, row + 2, right, row + ROW, BLACK), 5);
+        } else {
+            EXPECT_GT(count_colour(sel.x + 1, row + 2, right, row + ROW, WHITE), 5);
+        }
+    }
+}
+
+// The effect selector keeps its place at x 520, right of the 32nd-rest
+// button, with its widest name inside the screen.
+TEST_F(OptionSelectorTest, EffectSelectorKeepsItsPlaceInThePalette) {
+    selector_create(sel, EFFECT_SELECTOR_X, EFFECT_SELECTOR_Y, SELECTOR_COLOUR, SELECTOR_FONT, SELECTOR_SIZE,
+                    EFFECT_NONE_CHOICE, EFFECT_CHOICES, "");
+    ASSERT_EQ(sel.count, EFFECT_NONE_CHOICE);
+    EXPECT_EQ(sel.x, EFFECT_SELECTOR_X);
+    EXPECT_LE(sel.x + sel.width, get_max_x() - 2);
 }
 
 struct PickCase {

@@ -323,3 +323,94 @@ TEST_F(TextFieldTest, BandDraggedPastTheLeftEdgeScrollsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ScrolledEditCase {
+    const char* what;
+    int16_t first_visible;  // the field is scrolled this far before the edit
+    int band_from, band_to;  // gaps of a right-drag band; 0: no band
+    int click_gap;           // gap of a left click instead of a band; 0: none
+    uint8_t scan;            // an extended key, or 0
+    uint8_t key;             // a plain key, or 0
+    const char* expected;
+    int16_t first_visible_after;
+};
+
+// Deleting a band or backspacing over the left edge of a scrolled field
+// moves the first shown character as the editing rules say.
+TEST_F(TextFieldTest, EditsInAScrolledFieldMoveTheFirstShownCharacter) {
+    const std::string alphabet = "abcdefghijklmnopqrstuvwxyz";
+    const ScrolledEditCase cases[] = {
+        {"band + Delete, first shown above 6: five before the cut", 10, 12, 14, 0, SCAN_DELETE, 0,
+         "abcdefghijknopqrstuvwxyz", 7},
+        {"band + Delete, first shown 7: still five before the cut", 7, 9, 11, 0, SCAN_DELETE, 0,
+         "abcdefghklmnopqrstuvwxyz", 4},
+        {"band + Delete, first shown 6: back to the start", 6, 8, 10, 0, SCAN_DELETE, 0,
+         "abcdefgjklmnopqrstuvwxyz", 1},
+        {"band + Delete, first shown 2: back to the start", 2, 4, 6, 0, SCAN_DELETE, 0,
+         "abcfghijklmnopqrstuvwxyz", 1},
+        {"band + Backspace, scrolled: the cut becomes the first shown", 10, 12, 14, 0, 0, KEY_BACKSPACE,
+         "abcdefghijknopqrstuvwxyz", 12},
+        {"band + Backspace, not scrolled: stays at the start", 1, 3, 5, 0, 0, KEY_BACKSPACE,
+         "abefghijklmnopqrstuvwxyz", 1},
+        {"Backspace with the caret at the left edge scrolls back one", 10, 0, 0, 10, 0, KEY_BACKSPACE,
+         "abcdefghjklmnopqrstuvwxyz", 9},
+        {"Left with the caret at the left edge scrolls back one", 10, 0, 0, 10, SCAN_LEFT, 0, alphabet.c_str(), 9},
+        {"Left with the caret inside keeps the scroll", 10, 0, 0, 12, SCAN_LEFT, 0, alphabet.c_str(), 10},
+    };
+    for (const ScrolledEditCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_toolkit();
+        make(alphabet, 40);
+        field.first_visible = c.first_visible;
+        draw_text_field(field);
+        if (c.band_from) {
+            ASSERT_LT(x_for_gap(c.band_to), field.right - advance(' ')) << "the band must end inside the field";
+            script_hold_drag(BUTTON_RIGHT, x_for_gap(c.band_from), mid_y(), x_for_gap(c.band_to), mid_y(), 2);
+        } else {
+            script_click_at(c.click_gap == c.first_visible ? field.left : x_for_gap(c.click_gap), mid_y(),
+                            BUTTON_LEFT);
+        }
+        if (c.scan) script_extended(c.scan);
+        if (c.key) script_key(c.key);
+        script_key(KEY_ENTER);
+        run_editor();
+        EXPECT_EQ(field.text, c.expected);
+        EXPECT_EQ(field.first_visible, c.first_visible_after);
+        if (field.text != alphabet) {
+            EXPECT_EQ(field.text_width, advances(field.text.substr(field.first_visible - 1)) + advance(' ') / 2);
+        }
+    }
+}
+
+TEST_F(TextFieldTest, BandDraggedPastTheRightEdgeScrollsOnToTheEndOfTheText) {
+    make("abcdefghijklmnopqrstuvwxyz", 40);
+    script_press_at(x_for_gap(2), mid_y(), BUTTON_RIGHT);
+    script_move(field.right + 20, mid_y());
+    script_wait(200);
+    // Held there, the text stops scrolling once its end is in view.
+    EXPECT_TRUE(runs_until_waiting([&] { run_editor(); }));
+    const int space = advance(' ');
+    EXPECT_GT(field.first_visible, 1);
+    EXPECT_LE(text_field_caret_x(field, 27), field.right - space);
+    TextField one_less = field;
+    --one_less.first_visible;
+    EXPECT_GT(text_field_caret_x(one_less, 27), field.right - space);
+
+    fresh_toolkit();
+    make("abcdefghijklmnopqrstuvwxyz", 40);
+    script_press_at(x_for_gap(2), mid_y(), BUTTON_RIGHT);
+    script_move(field.right + 20, mid_y());
+    script_wait(200);
+    script_release(BUTTON_RIGHT);
+    script_wait(SLACK_POLLS);
+    script_extended(SCAN_DELETE);
+    script_key(KEY_ENTER);
+    run_editor();
+    // The band ran from its anchor, out of view by then, to the end.
+    EXPECT_EQ(field.text, "a");
+    EXPECT_EQ(field.first_visible, 1);
+}
+
+}  // namespace

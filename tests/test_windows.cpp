@@ -1,10 +1,10 @@
 // Window stack: every window puts back exactly the screen it covered.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "screen_test_support.h"
 #include "ui/graphics.h"
 #include "ui/mouse.h"
 #include "ui/platform.h"
@@ -13,18 +13,7 @@
 
 namespace {
 
-using Screen = std::vector<uint8_t>;
-
-Screen snapshot() {
-    const uint8_t* p = &g_framebuffer[0][0];
-    return Screen(p, p + SCREEN_W * SCREEN_H);
-}
-
-// A busy background, so a restore that is off by a pixel shows.
-void paint_background() {
-    for (int y = 0; y < SCREEN_H; ++y)
-        for (int x = 0; x < SCREEN_W; ++x) g_framebuffer[y][x] = static_cast<uint8_t>((x * 7 + y * 13 + (x ^ y)) % 16);
-}
+using namespace screen_test;
 
 struct Rect {
     int16_t x1, y1, x2, y2;

@@ -23,7 +23,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 note() { echo "xvfb_smoke: $*"; }
 
 command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit $SKIP; }
-for tool in xdotool import identify; do
+for tool in xdotool import identify convert compare; do
     command -v $tool >/dev/null || fail "$tool is missing (packages xdotool, imagemagick)"
 done
 [ -x "$BIN" ] || fail "no editor binary at $BIN"
@@ -161,7 +161,10 @@ pixels_changed() {
     local geo="$((($4 - $2 + 1) * SCALE))x$((($5 - $3 + 1) * SCALE))+$(($2 * SCALE))+$(($3 * SCALE))"
     convert "$1" -crop "$geo" +repage "png:$WORK/crop_a.png"
     convert "$6" -crop "$geo" +repage "png:$WORK/crop_b.png"
-    compare -metric AE "$WORK/crop_a.png" "$WORK/crop_b.png" null: 2>&1 | cut -d' ' -f1
+    # ImageMagick may print a large count as 1.2e+06: make it a whole number,
+    # and anything that is no number at all (an error) an empty answer.
+    compare -metric AE "$WORK/crop_a.png" "$WORK/crop_b.png" null: 2>&1 |
+        awk 'NR == 1 && $1 ~ /^[0-9.]+(e\+?[0-9]+)?$/ { printf "%d\n", $1 }'
 }
 
 # A left click on track 1's upper staff puts a note there: its head, stem and
@@ -192,7 +195,10 @@ menu_pick() {
 
 # Right-drag a band over the note, Edit -> Copy, Edit -> Paste: the copy goes
 # in before the note, so track 1 then shows two notes.
-MENU_EDIT_X=62
+# The "Edit" title's range on the bar runs from 35 + w(File) to
+# 59 + w(File) + w(Edit), w being widths in the menu's face: 78 stays inside
+# it for any "File" up to 43 pixels wide.
+MENU_EDIT_X=78
 EDIT_COPY_Y=47
 EDIT_PASTE_Y=62
 copy_and_paste_note() {

@@ -61,6 +61,14 @@ void create_empty_file(const std::string& path) { checked_close(checked_open(pat
 void check_directory(ConfigString& dir) {
     if (!directory_exists(config_text(dir))) set_config_text(dir, current_directory());
 }
+
+void drop_trailing_separator(ConfigString& dir) {
+    set_config_text(dir, without_trailing_separator(config_text(dir)));
+}
+
+// A name read from a file may hold a NUL, which the system would take as
+// its end and so answer for another path.
+bool usable_path(const std::string& path) { return !path.empty() && path.find('\0') == std::string::npos; }
 }  // namespace
 
 std::string config_text(const ConfigString& s) { return std::string(s.text, s.length); }
@@ -103,12 +111,16 @@ std::string current_directory() {
 }
 
 bool directory_exists(const std::string& path) {
-    if (path.empty()) return false;
+    if (!usable_path(path)) return false;
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
 bool file_exists(const std::string& path) {
+    // A directory opens for reading here but fails the first read, which
+    // would end the program in the reader that trusted this answer.
+    struct stat st;
+    if (!usable_path(path) || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     std::fclose(f);
@@ -143,12 +155,12 @@ bool read_config(AppConfig& cfg) {
     }
     config_from_bytes(cfg, bytes);
     check_directory(cfg.swap_dir);
-    set_config_text(cfg.swap_dir, without_trailing_separator(config_text(cfg.swap_dir)));
-    set_config_text(cfg.next_swap_dir, without_trailing_separator(config_text(cfg.next_swap_dir)));
+    drop_trailing_separator(cfg.swap_dir);
+    drop_trailing_separator(cfg.next_swap_dir);  // not checked: it takes effect next start
     check_directory(cfg.module_dir);
-    set_config_text(cfg.module_dir, without_trailing_separator(config_text(cfg.module_dir)));
+    drop_trailing_separator(cfg.module_dir);
     check_directory(cfg.sample_dir);
-    set_config_text(cfg.sample_dir, without_trailing_separator(config_text(cfg.sample_dir)));
+    drop_trailing_separator(cfg.sample_dir);
     return true;
 }
 

@@ -56,7 +56,7 @@ std::string current_directory();
 std::string without_trailing_separator(const std::string& dir);
 // Whether the path names a directory that can be entered.
 bool directory_exists(const std::string& path);
-// Whether the file can be opened for reading.
+// Whether the path names a regular file that can be opened for reading.
 bool file_exists(const std::string& path);
 
 // Defaults: every directory the current one, masks "*.MOD"/"*.SAM",

@@ -22,6 +22,12 @@ constexpr int SEMITONES = 12;
 constexpr int16_t FIRST_PITCH = 1;
 constexpr int16_t LAST_PITCH = PERIOD_COUNT;
 
+// The command and the two parameter digits of the effect word.
+constexpr uint16_t NIBBLE_MASK = 0x0F;  // a command or a digit is 4 bits
+constexpr uint16_t DIGIT_HIGH_MASK = 0x00F0;
+constexpr int DIGIT_HIGH_SHIFT = 4;
+constexpr uint16_t DIGIT_LOW_MASK = 0x000F;
+
 // Semitones 1..12 (C..B) of the black keys.
 bool is_black_key(int semitone) {
     return semitone == 2 || semitone == 4 || semitone == 7 || semitone == 9 || semitone == 11;
@@ -274,9 +280,9 @@ void set_hilight_effect(ScoreStore& store, int16_t command, int16_t digit1, int1
     const HilightSelection sel = hilight_selection(store);
     for (int i = sel.first; i < sel.first + sel.count; ++i) {
         uint16_t& w = store.records.slot(i).effect_word;
-        if (command != -1) w = uint16_t((w & ~EFFECT_COMMAND_MASK) | ((command & 0x0F) << EFFECT_COMMAND_SHIFT));
-        if (digit1 != -1) w = uint16_t((w & ~0x00F0) | ((digit1 & 0x0F) << 4));
-        if (digit2 != -1) w = uint16_t((w & ~0x000F) | (digit2 & 0x0F));
+        if (command != -1) w = uint16_t((w & ~EFFECT_COMMAND_MASK) | ((command & NIBBLE_MASK) << EFFECT_COMMAND_SHIFT));
+        if (digit1 != -1) w = uint16_t((w & ~DIGIT_HIGH_MASK) | ((digit1 & NIBBLE_MASK) << DIGIT_HIGH_SHIFT));
+        if (digit2 != -1) w = uint16_t((w & ~DIGIT_LOW_MASK) | (digit2 & NIBBLE_MASK));
     }
     refresh_staff(store, int16_t(t), true);
 }
@@ -303,6 +309,7 @@ void snapshot_hilight(ScoreStore& store) {
     std::memset(&g_hilight_snapshot, 0, sizeof g_hilight_snapshot);
     if (active_track(store) == 0) return;
     const HilightSelection sel = hilight_selection(store);
-    for (int k = 0; k < sel.count && k < CLIPBOARD_ENTRIES; ++k)
+    // The last entry stays zero.
+    for (int k = 0; k < sel.count && k < SNAPSHOT_ENTRIES - 1; ++k)
         g_hilight_snapshot.entries[k + 1] = store.records.slot(sel.first + k);
 }

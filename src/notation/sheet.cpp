@@ -13,10 +13,12 @@ namespace {
 constexpr int SEMITONES = 12;
 constexpr int LOW_OCTAVES = 2;      // octaves 0 and 1 share the bass-clef fold
 constexpr int FOLDED_OCTAVE = 4;    // octaves 4..9 fold onto the top of the treble
+constexpr int LOW_ROW = 0;          // rows of HEAD_Y
+constexpr int FOLDED_ROW = 3;
 
 // Note-head offset below the top line, by table row and semitone 1..12
 // (a natural and its sharp share a position).
-constexpr int16_t HEAD_Y[4][SEMITONES] = {
+constexpr int16_t HEAD_Y[FOLDED_ROW + 1][SEMITONES] = {
     {68, 68, 64, 64, 60, 84, 84, 80, 80, 76, 76, 72},  // octaves 0 and 1
     {68, 68, 64, 64, 60, 56, 56, 52, 52, 48, 48, 44},  // octave 2
     {40, 40, 36, 36, 32, 28, 28, 24, 24, 20, 20, 16},  // octave 3
@@ -85,7 +87,8 @@ bool is_rest_code(uint8_t c) {
 
 // One note: glyph, accidental sign, then either the octave mark or the
 // effect letter, written in whatever colour the glyph and sign left.
-void draw_note(const NoteRecord& rec, int16_t x, int16_t top) {
+// Returns the note's stem direction (a later rest's letter follows it).
+bool draw_note(const NoteRecord& rec, int16_t x, int16_t top) {
     NoteLayout L = layout_note(rec.period, rec.effect_word);
     int16_t y = int16_t(top + L.y_offset);
     draw_note_glyph(rec.value_code, x, y, note_colour(rec.sample), L.stem_up);
@@ -104,6 +107,7 @@ void draw_note(const NoteRecord& rec, int16_t x, int16_t top) {
         int16_t my = int16_t(y - (L.stem_up ? LETTER_ABOVE_STEM_UP : MARK_ABOVE_STEM_DOWN));
         out_text_xy(mx, my, std::string(1, effect_letter(rec.effect_word)));
     }
+    return L.stem_up;
 }
 
 }  // namespace
@@ -120,15 +124,17 @@ NoteLayout layout_note(uint16_t period, uint16_t effect_word) {
     NoteLayout L{0, SIGN_NONE, 0, true};
     int row;
     if (octave < LOW_OCTAVES) {
-        // C..E are drawn on the C..E of octave 2, F..B on those of octave 1.
-        row = 0;
-        L.octave_mark = int16_t(semitone <= LAST_LOW_MARKED ? 2 - octave : 1 - octave);
+        // C..E are drawn on the C..E of octave 2, F..B on those of octave 1
+        // (so F..B of octave 0 are one register away, not two).
+        row = LOW_ROW;
+        L.octave_mark = int16_t(semitone <= LAST_LOW_MARKED ? LOW_OCTAVES - octave : LOW_OCTAVES - 1 - octave);
     } else if (octave < FOLDED_OCTAVE) {
         row = octave - 1;
     } else {
-        row = 3;
+        row = FOLDED_ROW;
         L.stem_up = semitone > LAST_HIGH_SEMITONE;
-        L.octave_mark = int16_t(semitone <= LAST_HIGH_SEMITONE ? octave - 4 : octave - 3);
+        L.octave_mark =
+            int16_t(semitone <= LAST_HIGH_SEMITONE ? octave - FOLDED_OCTAVE : octave - (FOLDED_OCTAVE - 1));
     }
     L.y_offset = HEAD_Y[row][semitone - 1];
 
@@ -164,8 +170,7 @@ void render_track(ScoreStore& score, int16_t track) {
         const NoteRecord& rec = score.records.slot(i);
         int16_t x = column_x(p);
         if (is_note_code(rec.value_code)) {
-            draw_note(rec, x, top);
-            last_stem_up = layout_note(rec.period, rec.effect_word).stem_up;
+            last_stem_up = draw_note(rec, x, top);
             p += rec.value_code;
         } else if (is_rest_code(rec.value_code)) {
             draw_rest_glyph(rec.value_code, x, top);

@@ -1,7 +1,5 @@
 #include "score/score_model.h"
 
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -22,24 +20,24 @@ bool valid_track(int track) { return track >= 1 && track <= TRACK_COUNT; }
 enum class LineRead { Number, End, Bad };
 
 // Reads one integer (blanks and line ends before it skipped), then drops
-// the rest of its line.
+// the rest of its line. Leading zeros and long digit runs are read whole.
 LineRead read_number_line(FILE* f, long& value) {
     int c;
     do c = std::fgetc(f);
     while (c == ' ' || c == '\t' || c == '\r' || c == '\n');
     if (c == EOF) return LineRead::End;
-    std::string digits;
-    if (c == '-' || c == '+') {
-        digits += char(c);
-        c = std::fgetc(f);
-    }
-    while (c >= '0' && c <= '9' && digits.size() < 12) {
-        digits += char(c);
-        c = std::fgetc(f);
+    bool negative = c == '-';
+    if (c == '-' || c == '+') c = std::fgetc(f);
+    bool any_digit = false;
+    long magnitude = 0;
+    for (; c >= '0' && c <= '9'; c = std::fgetc(f)) {
+        any_digit = true;
+        // Saturates just past the 16-bit range, so the check below still fails.
+        if (magnitude <= INT16_MAX) magnitude = magnitude * 10 + (c - '0');
     }
     while (c != '\n' && c != EOF) c = std::fgetc(f);
-    if (digits.empty() || digits.back() < '0' || digits.back() > '9') return LineRead::Bad;
-    value = std::strtol(digits.c_str(), nullptr, 10);
+    if (!any_digit) return LineRead::Bad;
+    value = negative ? -magnitude : magnitude;
     return value < INT16_MIN || value > INT16_MAX ? LineRead::Bad : LineRead::Number;
 }
 }  // namespace

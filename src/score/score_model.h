@@ -10,6 +10,8 @@ constexpr int TRACK_SLOTS = 4096;       // record slots of the buffer
 constexpr int MAX_TRACK_UNITS = 4096;   // 32nd-note units a track may hold
 constexpr int SHEET_UNITS = 32;         // units shown on one sheet
 constexpr int SHEET_COUNT = MAX_TRACK_UNITS / SHEET_UNITS;  // 128
+static_assert(SHEET_COUNT * SHEET_UNITS == MAX_TRACK_UNITS, "the last sheet ends on the track's last unit");
+static_assert(TRACK_SLOTS >= MAX_TRACK_UNITS, "every record lasts a unit at least, so a full track fits the buffer");
 constexpr int PERIOD_COUNT = 120;
 constexpr int SCORE_SAMPLES = 30;        // samples the score may use; 31 is the data area
 constexpr int MIDDLE_C_INDEX = 37;      // period-table index of middle C

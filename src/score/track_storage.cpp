@@ -42,9 +42,19 @@ EmulatedBlock* block_of(uint16_t handle) {
     return &g_xms.blocks[handle];
 }
 
-// Lengths of block moves must be even and fit the block.
-bool move_length_ok(const EmulatedBlock& block, uint32_t length) {
-    return length % 2 == 0 && length <= uint32_t(block.size_kb) * KB;
+// The block of a move to or from `handle`, or null with the manager's code
+// left in xms_last_error: lengths must be even and fit the block.
+EmulatedBlock* block_for_move(uint16_t handle, uint32_t length, uint8_t bad_handle_code) {
+    EmulatedBlock* block = block_of(handle);
+    if (!block) {
+        xms_last_error = bad_handle_code;
+        return nullptr;
+    }
+    if (length % 2 != 0 || length > uint32_t(block->size_kb) * KB) {
+        xms_last_error = XMS_INVALID_LENGTH;
+        return nullptr;
+    }
+    return block;
 }
 
 // Creates (or truncates) a track file holding the zeroed buffer. Errors are
@@ -166,31 +176,15 @@ void xms_release(uint16_t handle) {
 void xms_store(const void* buffer, uint16_t handle, uint32_t length) {
     xms_last_error = 0;
     if (!xms_present) return;
-    EmulatedBlock* block = block_of(handle);
-    if (!block) {
-        xms_last_error = XMS_INVALID_DEST_HANDLE;
-        return;
-    }
-    if (!move_length_ok(*block, length)) {
-        xms_last_error = XMS_INVALID_LENGTH;
-        return;
-    }
-    std::memcpy(block->bytes.data(), buffer, length);
+    if (EmulatedBlock* block = block_for_move(handle, length, XMS_INVALID_DEST_HANDLE))
+        std::memcpy(block->bytes.data(), buffer, length);
 }
 
 void xms_fetch(uint16_t handle, void* buffer, uint32_t length) {
     xms_last_error = 0;
     if (!xms_present) return;
-    EmulatedBlock* block = block_of(handle);
-    if (!block) {
-        xms_last_error = XMS_INVALID_SOURCE_HANDLE;
-        return;
-    }
-    if (!move_length_ok(*block, length)) {
-        xms_last_error = XMS_INVALID_LENGTH;
-        return;
-    }
-    std::memcpy(buffer, block->bytes.data(), length);
+    if (EmulatedBlock* block = block_for_move(handle, length, XMS_INVALID_SOURCE_HANDLE))
+        std::memcpy(buffer, block->bytes.data(), length);
 }
 
 std::string xms_error_text(uint8_t code) {

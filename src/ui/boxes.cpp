@@ -50,11 +50,18 @@ void raised_bevel(const ButtonRecord& b) {
     bevel(b, 2, WHITE, DARKGRAY);
 }
 
-// Blocks until a key is waiting or the left button was pressed; says which.
-bool wait_key_or_press() {
+// The wait both boxes share: until a key is waiting (0) or the left button
+// is pressed on a defined button (that slot). Presses elsewhere are dropped.
+// Only a click tests the buttons: a key pressed while the pointer happens to
+// rest on a button closes the box like any other key, instead of showing
+// the button pressed until some later release.
+int16_t wait_button_or_key() {
     for (;;) {
-        if (key_waiting()) return false;
-        if (mouse_pressed(BUTTON_LEFT)) return true;
+        if (key_waiting()) return 0;
+        if (mouse_pressed(BUTTON_LEFT)) {
+            const int16_t slot = button_at_pointer();
+            if (slot != 0) return slot;
+        }
     }
 }
 
@@ -185,16 +192,8 @@ void message_box(const std::string& text) {
     button_draw(MESSAGE_SLOT);
     mouse_show();
 
-    for (;;) {
-        // Only a click tests the buttons: a key pressed while the pointer
-        // happens to rest on a button closes the box like any other key.
-        const bool pressed = wait_key_or_press();
-        if (pressed && button_any_at_pointer()) {
-            button_press(MESSAGE_SLOT);
-            break;
-        }
-        if (key_waiting()) break;
-    }
+    // Any defined button closes it; "Continue" is the one shown pressed.
+    if (wait_button_or_key() != 0) button_press(MESSAGE_SLOT);
 
     close_box();
     restore_text_settings(saved);
@@ -221,15 +220,10 @@ int16_t confirm_box(const std::string& question) {
 
     // A key closes the box as "NO": callers act on YES only.
     int16_t answer = CONFIRM_NO;
-    for (;;) {
-        const bool pressed = wait_key_or_press();
-        if (pressed && button_any_at_pointer()) {
-            const int16_t b = button_at_pointer();
-            button_press(b);
-            answer = b == yes ? CONFIRM_YES : CONFIRM_NO;
-            break;
-        }
-        if (key_waiting()) break;
+    const int16_t b = wait_button_or_key();
+    if (b != 0) {
+        button_press(b);
+        answer = b == yes ? CONFIRM_YES : CONFIRM_NO;
     }
 
     button_delete(yes);

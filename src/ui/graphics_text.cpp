@@ -11,8 +11,8 @@
 //             Face 2 keeps two more rows than its line offset from size 4
 //             on (one at sizes 1-3): its letters start two rows below the
 //             wanted top, clear of the frame or highlight edge that widgets
-//             draw there, and its descenders may reach one row below the
-//             cell, which a list's next line leaves empty;
+//             draw there; its descenders may reach a row or two below the
+//             cell, into the next line's own gap rows;
 //   centre  - the capitals are centred on row y;
 //   bottom  - the cell's bottom row is y.
 // Vertical text is the horizontal layout turned 90 degrees counter-clockwise
@@ -63,10 +63,12 @@ constexpr int SMALL_WIDEN_UP_TO = 3;
 constexpr double DOT_PIXELS = 1.5;
 
 // The small face at size 4 is the program's everyday text. At that size a
-// capital is 7 rows tall and a few Hershey shapes round badly, so those
-// characters are hinted: drawn from these strokes, laid out on the pixel
-// grid (x from the pen, y from the tops of the capitals, baseline row 6),
-// with their own advance. Polylines are separated by ';'.
+// capital is 7 rows tall and the Hershey curves round into lumps, so the
+// round letters and a few others are hinted: drawn from these strokes, laid
+// out on the pixel grid (x from the pen, y from the tops of the capitals,
+// baseline row 6), with their own advance. The round lower-case letters
+// share one bowl 5 columns wide; '_' sits just under the baseline, clear of
+// the next line in a list's 8-pixel rows. Polylines are separated by ';'.
 constexpr int HINTED_SMALL_SIZE = 4;
 struct HintedGlyph {
     char ch;
@@ -80,10 +82,13 @@ constexpr HintedGlyph SMALL_HINTS[] = {
     {'d', 7, "5,0 5,6; 5,3 4,2 2,2 1,3 1,5 2,6 4,6 5,5"},
     {'e', 7, "1,4 5,4 5,3 4,2 2,2 1,3 1,5 2,6 5,6"},
     {'g', 7, "5,2 5,7 4,8 1,8; 5,3 4,2 2,2 1,3 1,5 2,6 4,6 5,5"},
+    {'h', 7, "1,0 1,6; 1,2 4,2 5,3 5,6"},
+    {'n', 7, "1,2 1,6; 1,2 4,2 5,3 5,6"},
     {'o', 7, "2,2 4,2 5,3 5,5 4,6 2,6 1,5 1,3 2,2"},
     {'p', 7, "1,2 1,8; 1,3 2,2 4,2 5,3 5,5 4,6 2,6 1,5"},
     {'q', 7, "5,2 5,8; 5,3 4,2 2,2 1,3 1,5 2,6 4,6 5,5"},
     {'s', 7, "5,2 2,2 1,3 2,4 4,4 5,5 4,6 1,6"},
+    {'u', 7, "1,2 1,5 2,6 5,6; 5,2 5,6"},
     {'x', 7, "1,2 5,6; 5,2 1,6"},
     {'C', 7, "5,1 4,0 2,0 1,1 1,5 2,6 4,6 5,5"},
     {'D', 7, "1,0 4,0 5,1 5,5 4,6 1,6 1,0"},
@@ -111,6 +116,7 @@ constexpr HintedGlyph SMALL_HINTS[] = {
     {'*', 7, "3,1 3,5; 1,2 2,3 4,3 5,2; 1,4 2,3; 4,3 5,4"},
     {'@', 9, "5,2 4,2 3,3 4,4 6,4; 5,2 5,4; 6,4 7,3 7,1 6,0 3,0 2,1 1,2 1,4 2,5 3,6 6,6"},
     {'^', 8, "2,2 4,0 6,2"},
+    {'_', 8, "0,7 6,7"},
     {'{', 5, "3,-1 2,0 2,2 1,3 2,4 2,6 3,7"},
     {'}', 5, "1,-1 2,0 2,2 3,3 2,4 2,6 1,7"},
 };

@@ -212,14 +212,17 @@ bool menu_bar_hit() {
 }
 
 int16_t menu_title_at(int16_t x) {
+    // A slot without a title keeps the cleared range 0..0; it is no title,
+    // even when the bar starts right of x = 0.
     for (int16_t i = 1; i <= MENU_COUNT; ++i)
-        if (title_left[i] <= x && x <= title_right[i]) return i;
+        if (!g_menu_titles[i].empty() && title_left[i] <= x && x <= title_right[i]) return i;
     return 0;
 }
 
 MenuBox menu_box(int16_t menu) {
     const MenuSettings& s = g_menu_settings;
-    MenuBox b;
+    MenuBox b{};
+    if (menu < 1 || menu > MENU_COUNT) return b;
     b.left = title_left[menu];
     b.right = b.left + g_menus[menu].item_width + MENU_BOX_MARGIN;
     b.top = s.bar_y + MENU_BAR_HEIGHT + 1;

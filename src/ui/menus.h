@@ -55,6 +55,7 @@ void menu_choose(int16_t& menu, int16_t& item);
 
 // The title whose range holds x, 0 when none.
 int16_t menu_title_at(int16_t x);
+// All zero for a menu outside 1..8.
 MenuBox menu_box(int16_t menu);
 // Top of item row j (1-based) of any pull-down.
 int16_t menu_row_top(int16_t item);
