@@ -69,6 +69,29 @@ TEST_F(Config, MissingFileShowsTheMessageAndGivesDefaults) {
     EXPECT_FALSE(std::filesystem::exists(CONFIG_FILE_NAME)) << "nothing is written yet";
 }
 
+TEST_F(Config, ACurrentDirectoryTooLongForTheRecordIsKeptAsDot) {
+    // Cut to 255 characters the path would name another directory.
+    std::string deep = std::filesystem::current_path().string();
+    while (deep.size() <= CONFIG_STRING_MAX) deep += "/" + std::string(60, 'd');
+    std::filesystem::create_directories(deep);
+    std::filesystem::current_path(deep);
+
+    AppConfig cfg;
+    config_defaults(cfg);
+    EXPECT_EQ(config_text(cfg.swap_dir), ".");
+    EXPECT_EQ(config_text(cfg.module_dir), ".");
+    EXPECT_EQ(config_text(cfg.next_swap_dir), ".");
+    prepare_swap_area(cfg);
+    EXPECT_TRUE(std::filesystem::exists(deep + "/SAMPFILE.$$$"));
+
+    // A configured directory that is gone falls back to the same.
+    set_config_text(cfg.module_dir, "/no/such/directory");
+    write_config(cfg);
+    AppConfig read;
+    EXPECT_TRUE(read_config(read));
+    EXPECT_EQ(config_text(read.module_dir), ".");
+}
+
 TEST_F(Config, ShortFileIsTakenAsMissing) {
     const size_t lengths[] = {0, 1, CONFIG_BYTES - 1};
     for (size_t n : lengths) {

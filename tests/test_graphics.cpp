@@ -10,24 +10,16 @@
 #include <utility>
 #include <vector>
 
+#include "screen_test_support.h"
 #include "ui/graphics.h"
 #include "ui/text_metrics.h"
 
 namespace {
 
-using Screen = std::vector<uint8_t>;
+using screen_test::paint_background;
+using screen_test::Screen;
+using screen_test::snapshot;
 using PixelSet = std::set<std::pair<int, int>>;
-
-Screen snapshot() {
-    const uint8_t* p = &g_framebuffer[0][0];
-    return Screen(p, p + SCREEN_W * SCREEN_H);
-}
-
-// A busy background, so that a pixel written twice or missed shows.
-void paint_background() {
-    for (int y = 0; y < SCREEN_H; ++y)
-        for (int x = 0; x < SCREEN_W; ++x) g_framebuffer[y][x] = static_cast<uint8_t>((x * 7 + y * 13 + (x ^ y)) % 16);
-}
 
 // Every screen pixel that is not black.
 PixelSet lit_pixels() {

@@ -2,6 +2,7 @@
 // menus into commands, Quit, hot keys and the fixed screens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "app/screens.h"
 #include "config/config.h"
 #include "score_test_support.h"
+#include "screen_test_support.h"
 #include "ui/boxes.h"
 #include "ui/graphics.h"
 #include "ui/input_driver.h"
@@ -24,13 +26,9 @@
 
 namespace {
 
-using Screen = std::vector<uint8_t>;
-
-Screen grab() {
-    return Screen(&g_framebuffer[0][0], &g_framebuffer[0][0] + sizeof g_framebuffer);
-}
-
-uint8_t at(const Screen& s, int x, int y) { return s[y * SCREEN_W + x]; }
+using screen_test::at;
+using screen_test::Screen;
+Screen grab() { return screen_test::snapshot(); }
 
 // Where the pointer goes to pick File's item `item` (the pull-down rows are
 // 15 pixels apart under the bar).
@@ -41,8 +39,20 @@ int title_x(int menu) {
     return -1;
 }
 
-// The YES and NO buttons of the confirm box, in the box's right half.
-constexpr int YES_X = 324, NO_X = 390, CONFIRM_BUTTON_Y = 259;
+// The confirm box for Quit: its buttons lie in the right half of a box
+// sized to the question (face 2, size 5; half-width at least 35).
+constexpr const char* QUIT_QUESTION = "ARE YOU SURE YOU WANT TO QUIT?";
+constexpr int BOX_CX = 319, CONFIRM_BUTTON_Y = 259;
+int confirm_half() {
+    TextSettings saved;
+    get_text_settings(saved);
+    set_text_style(SMALL_FONT, HORIZ_DIR, 5);
+    int half = std::max(text_width(QUIT_QUESTION) / 2 + 2, 35);
+    set_text_style(saved.font, saved.direction, saved.size);
+    return half;
+}
+int yes_x() { return BOX_CX + confirm_half() / 4; }
+int no_x() { return BOX_CX + (confirm_half() / 2 + 2 + confirm_half() - 5) / 2; }
 
 class Shell : public ::testing::Test {
 protected:
@@ -145,7 +155,7 @@ TEST_F(Shell, QuitAnsweredYesEndsWithConfigAndExitText) {
     start();
     choose(1, 8);
     script_wait(5);
-    script_click(YES_X, CONFIRM_BUTTON_Y, BUTTON_LEFT);
+    script_click(yes_x(), CONFIRM_BUTTON_Y, BUTTON_LEFT);
     main_loop(*ed);
     EXPECT_TRUE(ed->quit_requested);
 
@@ -165,7 +175,7 @@ TEST_F(Shell, QuitAnsweredNoKeepsRunningAndRestoresTheScreen) {
     Screen before = grab();
     choose(1, 8);
     script_wait(5);
-    script_click(NO_X, CONFIRM_BUTTON_Y, BUTTON_LEFT);
+    script_click(no_x(), CONFIRM_BUTTON_Y, BUTTON_LEFT);
     script_wait(5);
     run_until_dry();
     EXPECT_FALSE(ed->quit_requested);
@@ -176,7 +186,7 @@ TEST_F(Shell, ClosingTheWindowAsksTheQuitQuestion) {
     start();
     script_close();
     script_wait(5);
-    script_click(YES_X, CONFIRM_BUTTON_Y, BUTTON_LEFT);
+    script_click(yes_x(), CONFIRM_BUTTON_Y, BUTTON_LEFT);
     main_loop(*ed);
     EXPECT_TRUE(ed->quit_requested);
 }
@@ -185,7 +195,7 @@ TEST_F(Shell, WholeRunEndsWithExitCodeZero) {
     script_key(' ');
     choose(1, 8);
     script_wait(5);
-    script_click(YES_X, CONFIRM_BUTTON_Y, BUTTON_LEFT);
+    script_click(yes_x(), CONFIRM_BUTTON_Y, BUTTON_LEFT);
     testing::internal::CaptureStdout();
     int code = run_editor();
     std::string out = testing::internal::GetCapturedStdout();

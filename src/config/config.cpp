@@ -57,9 +57,17 @@ std::vector<std::string> swap_files(const AppConfig& cfg) {
 
 void create_empty_file(const std::string& path) { checked_close(checked_open(path, "wb"), path); }
 
+// The current directory as a configuration string can hold it: a path too
+// long for the field would be cut into another directory, so it is kept as
+// "." instead, which names the same place for the whole run.
+std::string storable_current_directory() {
+    std::string here = current_directory();
+    return here.size() <= CONFIG_STRING_MAX ? here : std::string(".");
+}
+
 // A configured directory that no longer exists becomes the current one.
 void check_directory(ConfigString& dir) {
-    if (!directory_exists(config_text(dir))) set_config_text(dir, current_directory());
+    if (!directory_exists(config_text(dir))) set_config_text(dir, storable_current_directory());
 }
 
 void drop_trailing_separator(ConfigString& dir) {
@@ -129,7 +137,7 @@ bool file_exists(const std::string& path) {
 
 void config_defaults(AppConfig& cfg) {
     std::memset(&cfg, 0, sizeof cfg);
-    std::string here = current_directory();
+    std::string here = storable_current_directory();
     set_config_text(cfg.swap_dir, here);
     set_config_text(cfg.module_dir, here);
     set_config_text(cfg.sample_dir, here);
