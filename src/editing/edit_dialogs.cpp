@@ -216,6 +216,43 @@ void key_signature_dialog(ScoreStore& store) {
     restore_text_settings(saved);
 }
 
+namespace {
+
+// Opens the window of a one-field dialog with its title, field and the two
+// buttons already defined in slots 1 and 2.
+void show_field_dialog(const Rect& window, int16_t title_x, int title_size, const char* title,
+                       TextField& field) {
+    mouse_hide();
+    open_dialog_window(window);
+    write_text(title_x, 222, title_size, title);
+    draw_text_field(field);
+    button_draw(BUTTON_1);
+    button_draw(BUTTON_2);
+    mouse_show();
+}
+
+// Waits for the next press that means something: a press on the field edits
+// it (0 is returned), a left press on button 1 or 2 returns that button.
+int16_t next_field_dialog_event(TextField& field) {
+    for (;;) {
+        while (!mouse_pressed(BUTTON_EITHER)) {
+        }
+        const bool left = last_button == BUTTON_LEFT;
+        int16_t px = 0, py = 0;
+        mouse_position(px, py);
+        if (text_field_hit(field, px, py)) {
+            edit_text_field(field);
+            return 0;
+        }
+        if (left) {
+            const int16_t b = pressed_button();
+            if (b == BUTTON_1 || b == BUTTON_2) return b;
+        }
+    }
+}
+
+}  // namespace
+
 void goto_page_dialog(ScoreStore& store) {
     TextSettings saved;
     get_text_settings(saved);
@@ -225,22 +262,11 @@ void goto_page_dialog(ScoreStore& store) {
     define_button(BUTTON_1, PAGE_OK, "OK");
     define_button(BUTTON_2, PAGE_CANCEL, "Cancel");
 
-    mouse_hide();
-    open_dialog_window(PAGE_WINDOW);
-    write_text(293, 222, UI_SIZE, "Goto Page");
-    draw_text_field(field);
-    button_draw(BUTTON_1);
-    button_draw(BUTTON_2);
-    mouse_show();
+    show_field_dialog(PAGE_WINDOW, 293, UI_SIZE, "Goto Page", field);
 
     for (;;) {
-        while (!mouse_pressed(BUTTON_EITHER)) {
-        }
-        const bool left = last_button == BUTTON_LEFT;
-        int16_t px = 0, py = 0;
-        mouse_position(px, py);
-        if (text_field_hit(field, px, py)) {
-            edit_text_field(field);
+        const int16_t b = next_field_dialog_event(field);
+        if (b == 0) {
             long n = 0;
             if (!parse_whole_number(field.text, n))
                 message_box(INVALID_NUMBER_MESSAGE);
@@ -248,11 +274,10 @@ void goto_page_dialog(ScoreStore& store) {
                 message_box(PAGE_RANGE_MESSAGE);
             else
                 chosen = n;
-        } else if (left) {
-            const int16_t b = pressed_button();
-            if (b == BUTTON_2) chosen = 0;
-            if (b == BUTTON_1 || b == BUTTON_2) break;
+            continue;
         }
+        if (b == BUTTON_2) chosen = 0;
+        break;
     }
 
     buttons_clear();
@@ -274,27 +299,13 @@ void song_name_dialog(SongRecord& song) {
     define_button(BUTTON_1, NAME_OK, "OK");
     define_button(BUTTON_2, NAME_CANCEL, "Cancel");
 
-    mouse_hide();
-    open_dialog_window(NAME_WINDOW);
-    write_text(287, 222, TITLE_SIZE, "Song Name");
-    draw_text_field(field);
-    button_draw(BUTTON_1);
-    button_draw(BUTTON_2);
-    mouse_show();
+    show_field_dialog(NAME_WINDOW, 287, TITLE_SIZE, "Song Name", field);
 
     for (;;) {
-        while (!mouse_pressed(BUTTON_EITHER)) {
-        }
-        const bool left = last_button == BUTTON_LEFT;
-        int16_t px = 0, py = 0;
-        mouse_position(px, py);
-        if (text_field_hit(field, px, py)) {
-            edit_text_field(field);
-        } else if (left) {
-            const int16_t b = pressed_button();
-            if (b == BUTTON_1) song.song_name = field.text.substr(0, SONG_NAME_MAX);
-            if (b == BUTTON_1 || b == BUTTON_2) break;
-        }
+        const int16_t b = next_field_dialog_event(field);
+        if (b == 0) continue;
+        if (b == BUTTON_1) song.song_name = field.text.substr(0, SONG_NAME_MAX);
+        break;
     }
 
     buttons_clear();

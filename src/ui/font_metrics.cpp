@@ -3,11 +3,12 @@
 #include <cstdio>
 
 #include "app/data_files.h"
+#include "ui/text_metrics.h"
 
 FontMetrics g_font_metrics = {};
 
 namespace {
-constexpr int HEIGHT_SIZES = 9;  // the height tables run to size 9
+constexpr int HEIGHT_SIZES = LINE_METRIC_SIZES;  // the height tables run to size 9
 
 constexpr int SERIF_HEIGHT[HEIGHT_SIZES] = {19, 20, 23, 32, 42, 52, 64, 79, 0};
 constexpr int SERIF_OFFSET[HEIGHT_SIZES] = {1, 2, 3, 3, 4, 5, 6, 8, 0};
@@ -16,16 +17,6 @@ constexpr int SMALL_OFFSET[HEIGHT_SIZES] = {0, 0, 0, 0, 0, 2, 2, 3, 0};
 constexpr int FACE5_HEIGHT[HEIGHT_SIZES] = {22, 24, 27, 37, 49, 61, 74, 92, 0};
 constexpr int FACE5_OFFSET[HEIGHT_SIZES] = {7, 8, 9, 12, 16, 20, 24, 30, 0};
 
-int lookup(const int (&serif)[HEIGHT_SIZES], const int (&small)[HEIGHT_SIZES],
-           const int (&face5)[HEIGHT_SIZES], int font, int size) {
-    if (size < 1 || size > HEIGHT_SIZES) return 0;
-    switch (font) {
-        case 1: case 3: case 4: return serif[size - 1];
-        case 2: return small[size - 1];
-        case 5: return face5[size - 1];
-        default: return 0;
-    }
-}
 }  // namespace
 
 std::string font_metrics_file_name(int font) {
@@ -49,11 +40,11 @@ void load_font_metrics(int font) {
 }
 
 int font_text_height(int font, int size) {
-    return lookup(SERIF_HEIGHT, SMALL_HEIGHT, FACE5_HEIGHT, font, size);
+    return metric_table_lookup(SERIF_HEIGHT, SMALL_HEIGHT, FACE5_HEIGHT, font, size);
 }
 
 int font_text_offset(int font, int size) {
-    return lookup(SERIF_OFFSET, SMALL_OFFSET, FACE5_OFFSET, font, size);
+    return metric_table_lookup(SERIF_OFFSET, SMALL_OFFSET, FACE5_OFFSET, font, size);
 }
 
 int metric_char_width(int ch, int size) {
