@@ -258,12 +258,16 @@ TEST_F(NoteEntry, RoomCheckAllowsExactly4096Units) {
 }
 
 TEST_F(NoteEntry, RefusalSaysSo) {
-    fill_track(3, 4090);
-    point_at(10, 270);
-    EXPECT_TRUE(shows_message("Not Enough Room To Insert That Note", [&] {
-        place_note_at_pointer(score, VALUE_QUARTER, 1, 0, 0, 0, CHOICE_NATURAL);
-    }));
-    EXPECT_EQ(score.track_length[3], 4090);
+    for (uint8_t value : {VALUE_QUARTER, REST_QUARTER}) {
+        SCOPED_TRACE("code " + std::to_string(value));
+        init_store(score);
+        fill_track(3, 4090);
+        point_at(10, 270);
+        EXPECT_TRUE(shows_message("Not Enough Room To Insert That Note", [&] {
+            place_note_at_pointer(score, value, 1, 0, 0, 0, CHOICE_NATURAL);
+        }));
+        EXPECT_EQ(score.track_length[3], 4090);
+    }
 }
 
 TEST_F(NoteEntry, EveryClickRedrawsItsSystemOnly) {

@@ -123,7 +123,12 @@ TEST_F(ScrollBarTest, ClickOnTrackOrArrowMovesTheValueOnce) {
         SCOPED_TRACE(c.what);
         fresh_toolkit();
         int16_t slot = make_slider(c.start);
-        scrollbar_click(slot, c.x, SLIDER_MID_Y);
+        // As a dialog does it: the press, the bar under the pointer, the click.
+        script_click_at(c.x, SLIDER_MID_Y, BUTTON_LEFT);
+        int16_t px, py;
+        take_left_press(px, py);
+        ASSERT_EQ(scrollbar_at_pointer(), slot);
+        scrollbar_click(scrollbar_at_pointer(), px, py);
         EXPECT_EQ(scrollbar_value(slot), c.expected);
         expect_raised_thumb(scrollbar_thumb_pos(g_scrollbars[slot], c.expected));
     }

@@ -14,6 +14,9 @@
 #include "app/memory_info.h"
 #include "app/screens.h"
 #include "config/config.h"
+#include "editing/hilight.h"
+#include "notation/sheet.h"
+#include "notation_test_support.h"
 #include "score_test_support.h"
 #include "screen_test_support.h"
 #include "ui/boxes.h"
@@ -54,6 +57,29 @@ int confirm_half() {
 int yes_x() { return BOX_CX + confirm_half() / 4; }
 int no_x() { return BOX_CX + (confirm_half() / 2 + 2 + confirm_half() - 5) / 2; }
 
+bool under_title(int x, int y) {
+    return x >= TITLE_X && x < TITLE_X + TITLE_W && y >= TITLE_Y && y < TITLE_Y + TITLE_H;
+}
+
+// The two columns that close each grand staff (x 1 and x 638 from its top
+// line to its bottom line).
+bool on_end_line(int x, int y) {
+    for (int top : EMPTY_STAFF_TOPS)
+        if ((x == 1 || x == 638) && y >= top && y <= top + 10 * 8) return true;
+    return false;
+}
+
+// The empty sheet at (x, y): four grand staves of ten lines 8 apart with a
+// gap for middle C, from x 1 to 638, closed by a vertical line at each end.
+int empty_sheet_colour(int x, int y) {
+    if (on_end_line(x, y)) return BLACK;
+    for (int top : EMPTY_STAFF_TOPS) {
+        const bool line_row = y >= top && y <= top + 10 * 8 && (y - top) % 8 == 0 && y != top + 5 * 8;
+        if (line_row && x >= 1 && x <= 638) return BLACK;
+    }
+    return WHITE;
+}
+
 class Shell : public ::testing::Test {
 protected:
     ScratchDir dir;
@@ -87,6 +113,19 @@ protected:
         script_wait(5);
         script_release(BUTTON_LEFT);
     }
+    // Right press at (x1, y), slide to (x2, y), release: a band over the
+    // cells between, or a cursor when x1 == x2. The main loop reads the
+    // pointer a few times between taking the press and starting the band,
+    // so the pointer rests at the press meanwhile.
+    void right_drag(int x1, int x2, int y) {
+        script_move(x1, y);
+        script_press(BUTTON_RIGHT);
+        script_wait(20);
+        script_move(x2, y);
+        script_wait(5);
+        script_release(BUTTON_RIGHT);
+        script_wait(5);
+    }
     void run_until_dry() {
         try {
             main_loop(*ed);
@@ -105,17 +144,14 @@ TEST_F(Shell, StartUpScreenShowsSheetMenuBarAndTitle) {
     EXPECT_EQ(at(s, 0, 0), WHITE);
     EXPECT_EQ(at(s, 639, 20), WHITE);
     EXPECT_EQ(at(s, 320, 2), CYAN);
-    // The sheet below the bar is white with 40 black staff lines.
-    for (int top : {50, 150, 250, 350}) {
-        for (int i = 0; i < 5; ++i) {
-            EXPECT_EQ(at(s, 5, top + 8 * i), BLACK) << top << " " << i;
-            EXPECT_EQ(at(s, 5, top + 48 + 8 * i), BLACK) << top << " " << i;
-            EXPECT_EQ(at(s, 5, top + 8 * i + 3), WHITE);
-        }
-    }
-    EXPECT_EQ(at(s, 600, 30), WHITE);
-    EXPECT_EQ(at(s, 1, 50), BLACK);
-    EXPECT_EQ(at(s, 638, 50), BLACK);
+    // The sheet between the bar and the palette: white paper with exactly
+    // the 40 staff lines, except under the picture. (The end lines have a
+    // test of their own.)
+    for (int y = SHEET_AREA[1]; y < PALETTE_AREA[1] - 1; ++y)
+        for (int x = 0; x < SCREEN_W; ++x)
+            if (!under_title(x, y) && !on_end_line(x, y)) {
+                ASSERT_EQ(at(s, x, y), empty_sheet_colour(x, y)) << x << "," << y;
+            }
 
     // The title picture sits at (140, 130) exactly as the data file holds it.
     std::vector<uint8_t> picture = file_bytes(data_file_path(TITLE_PICTURE_FILE));
@@ -125,8 +161,26 @@ TEST_F(Shell, StartUpScreenShowsSheetMenuBarAndTitle) {
     EXPECT_EQ(shown, picture);
 }
 
+// The empty staves are the staff primitive's: each grand staff is closed by
+// a vertical line at x 1 and x 638, as a track shows after a redraw.
+// Disabled until start-up draws its staves with draw_staff.
+TEST_F(Shell, StartUpStavesHaveTheirEndLines) {
+    EXPECT_THROW(start_up(*ed), ScriptEnded);
+    Screen s = grab();
+    for (int y = SHEET_AREA[1]; y < PALETTE_AREA[1] - 1; ++y)
+        for (int x : {1, 638})
+            if (on_end_line(x, y)) {
+                EXPECT_EQ(at(s, x, y), BLACK) << x << "," << y;
+            }
+}
+
 TEST_F(Shell, TitlePictureLeavesOnKeyOrClickAndRestoresTheSheet) {
+    EXPECT_THROW(start_up(*ed), ScriptEnded);
+    const Screen with_title = grab();
     for (bool by_key : {true, false}) {
+        SCOPED_TRACE(by_key ? "by key" : "by click");
+        init_windows();
+        buttons_init();
         script_reset();
         if (by_key)
             script_key('q');
@@ -134,15 +188,12 @@ TEST_F(Shell, TitlePictureLeavesOnKeyOrClickAndRestoresTheSheet) {
             script_click(5, 300, BUTTON_RIGHT);
         start_up(*ed);
         Screen s = grab();
-        // Under the picture: white paper and the staff lines of tracks 2 and 3.
-        for (int y = TITLE_Y; y < TITLE_Y + TITLE_H; ++y) {
-            bool staff_line = false;
-            for (int top : {50, 150, 250})
-                for (int i = 0; i < 10; ++i)
-                    if (y == top + (i < 5 ? 8 * i : 48 + 8 * (i - 5))) staff_line = true;
-            for (int x = TITLE_X; x < TITLE_X + TITLE_W; x += 7)
-                ASSERT_EQ(at(s, x, y), staff_line ? BLACK : WHITE) << x << "," << y << " by_key " << by_key;
-        }
+        // Under the picture, every pixel is the sheet again; elsewhere the
+        // screen is as it was while the picture showed.
+        for (int y = 0; y < SCREEN_H; ++y)
+            for (int x = 0; x < SCREEN_W; ++x)
+                ASSERT_EQ(at(s, x, y), under_title(x, y) ? empty_sheet_colour(x, y) : at(with_title, x, y))
+                    << x << "," << y;
         // The picture takes neither the key nor the press: they are still there.
         if (by_key) {
             EXPECT_TRUE(key_waiting());
@@ -382,6 +433,82 @@ TEST_F(Shell, LeftClickOnAStaffPlacesANote) {
     EXPECT_EQ(changed_elsewhere, 0);
 }
 
+// A note placed, a band dragged over it with the right button, Edit -> Copy
+// and Edit -> Paste from the menu bar: the copy goes in before the note at
+// the band's first cell, so the track holds two equal notes and shows them.
+TEST_F(Shell, RightDragCopyAndPasteThroughTheMenusGivesTwoNotes) {
+    start();
+    script_wait(10);
+    script_click(60, 52, BUTTON_LEFT);  // track 1: a 32nd note, E
+    script_wait(20);
+    right_drag(8, 40, 80);  // cells 1 and 2
+    choose(2, 2);
+    script_wait(5);
+    choose(2, 3);
+    script_wait(5);
+    script_click(300, 80, BUTTON_RIGHT);  // drops the band
+    script_wait(10);
+    run_until_dry();
+
+    EXPECT_EQ(window_depth(), 0) << "no message on the way";
+    EXPECT_FALSE(hilight_active());
+    EXPECT_EQ(clipboard_count(), 1);
+    ScoreStore& score = ed->score;
+    make_resident(score, 1);
+    ASSERT_EQ(score.next_index[1], 3);
+    const NoteRecord& first = score.records.slot(1);
+    const NoteRecord& second = score.records.slot(2);
+    EXPECT_EQ(first.period, uint16_t(period_table[53]));
+    EXPECT_TRUE(notation_test::same_record(first, second));
+    EXPECT_EQ(score.track_length[1], 2);
+
+    // On screen: both notes, in the first two columns, and no band.
+    const Screen shown = grab();
+    const int head_y = 54, column1 = 19, column2 = 38;
+    EXPECT_NE(at(shown, column1, head_y), WHITE);
+    EXPECT_EQ(at(shown, column2, head_y), at(shown, column1, head_y));
+    redraw_track(score, 1);
+    EXPECT_EQ(grab(), shown) << "the system shows the track's records as they are";
+}
+
+// Copy of a band in which no record begins (inside one long note) or of a
+// cursor empties the clipboard; a later Paste says so.
+TEST_F(Shell, CopyOfNothingThroughTheMenusEmptiesTheClipboardAndPasteSaysSo) {
+    const struct {
+        const char* name;
+        uint8_t value;
+        int x1, x2;
+        bool band;
+    } cases[] = {
+        {"band inside one half note", VALUE_HALF, 40, 150, true},
+        {"cursor after a 32nd note", VALUE_32ND, 100, 100, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ed = std::make_unique<EditorState>();
+        init_windows();
+        buttons_init();
+        script_reset();
+        start();
+        ed->current_value = c.value;
+        g_clipboard.entries[1] = NoteRecord{uint16_t(period_table[40]), VALUE_QUARTER, 1, 0};
+        ASSERT_EQ(clipboard_count(), 1);
+        script_wait(10);
+        script_click(60, 52, BUTTON_LEFT);
+        script_wait(20);
+        right_drag(c.x1, c.x2, 80);
+        choose(2, 2);
+        script_wait(5);
+        choose(2, 3);
+        EXPECT_TRUE(notation_test::shows_message(CLIPBOARD_EMPTY_MESSAGE, [&] { main_loop(*ed); }));
+        EXPECT_EQ(clipboard_count(), 0);
+        EXPECT_EQ(g_hilight.track, 1);
+        EXPECT_EQ(g_hilight.right_x > g_hilight.left_x, c.band);
+        make_resident(ed->score, 1);
+        EXPECT_EQ(ed->score.next_index[1], 2) << "nothing was pasted";
+    }
+}
+
 TEST(ExitText, TenFramedLinesOfSeventyNineCharacters) {
     const char* const* lines = exit_text_lines();
     auto code_points = [](const std::string& s) {
@@ -409,8 +536,9 @@ TEST(ExitText, TenFramedLinesOfSeventyNineCharacters) {
             EXPECT_EQ(cps.front(), U'║');
             EXPECT_EQ(cps.back(), U'║');
         }
-        if (i == 0 || i == EXIT_TEXT_LINES - 1)
+        if (i == 0 || i == EXIT_TEXT_LINES - 1) {
             for (size_t k = 1; k + 1 < cps.size(); ++k) EXPECT_EQ(cps[k], U'═');
+        }
     }
 }
 

@@ -167,6 +167,25 @@ pixels_changed() {
         awk 'NR == 1 && $1 ~ /^[0-9.]+(e\+?[0-9]+)?$/ { printf "%d\n", $1 }'
 }
 
+# True when the program pixel (x, y) is black in a screenshot.
+black_at() {
+    local v
+    v=$(convert "$3" -format "%[fx:int(255*maxima.r)]" -crop "1x1+$(($1 * SCALE))+$(($2 * SCALE))" +repage info: 2>/dev/null)
+    [ "${v:-255}" -lt 40 ]
+}
+
+# The filled head of a 32nd note centred on (x, y): its middle and the
+# pixels beside it are black.
+head_at() {
+    black_at "$1" "$2" "$3" && black_at $(($1 - 2)) "$2" "$3" && black_at $(($1 + 2)) "$2" "$3"
+}
+
+# Note columns are 19 pixels apart from x 19; the click at y 52 gives the E
+# in the top space of the treble staff, centred on y 54.
+FIRST_COLUMN_X=19
+SECOND_COLUMN_X=38
+E_HEAD_Y=54
+
 # A left click on track 1's upper staff puts a note there: its head, stem and
 # flags appear in the first column of the system, and nothing else changes.
 TRACK1_CLICK_X=60
@@ -182,6 +201,8 @@ place_note_and_check() {
     note "note click: $near pixels changed on track 1, $far elsewhere"
     [ "${near:-0}" -ge $((20 * SCALE * SCALE)) ] || fail "no note drawn on track 1"
     [ "${far:-1}" -eq 0 ] || fail "the note click changed other tracks"
+    head_at $FIRST_COLUMN_X $E_HEAD_Y "$OUT_DIR/xvfb_note.png" || fail "no note head at the first column"
+    head_at $SECOND_COLUMN_X $E_HEAD_Y "$OUT_DIR/xvfb_note.png" && fail "a note head where none was placed"
 }
 
 # Pick an item from a pull-down: press on the title, slide down, release.
@@ -217,6 +238,8 @@ copy_and_paste_note() {
     note "copy and paste: $near pixels changed on track 1, $far elsewhere"
     [ "${near:-0}" -ge $((20 * SCALE * SCALE)) ] || fail "no second note after Paste"
     [ "${far:-1}" -eq 0 ] || fail "Paste changed other tracks"
+    head_at $FIRST_COLUMN_X $E_HEAD_Y "$OUT_DIR/xvfb_paste.png" || fail "no note head at the first column"
+    head_at $SECOND_COLUMN_X $E_HEAD_Y "$OUT_DIR/xvfb_paste.png" || fail "no second note head after Paste"
 }
 
 check_config_written() {

@@ -10,6 +10,7 @@
 #include "config/config.h"
 #include "editing/edit_dialogs.h"
 #include "editing/hilight.h"
+#include "notation/glyphs.h"
 #include "notation/palette.h"
 #include "playback/playback.h"
 #include "playback/player.h"
@@ -53,20 +54,9 @@ bool g_close_pending = false;
     platform_exit(1);
 }
 
-// Four empty grand staves, ten lines each, as the score shows them.
+// Four empty grand staves, as the score shows them.
 void draw_empty_staves() {
-    set_colour(BLACK);
-    set_line_style(SOLID_LINE, 0, NORM_WIDTH);
-    for (int16_t top : EMPTY_STAFF_TOPS) {
-        for (int i = 0; i < 5; ++i) {
-            int y = top + i * STAFF_LINE_GAP;
-            line(STAFF_LEFT_X, y, STAFF_LEFT_X + STAFF_WIDTH, y);
-        }
-        for (int i = 0; i < 5; ++i) {
-            int y = top + 48 + i * STAFF_LINE_GAP;
-            line(STAFF_LEFT_X, y, STAFF_LEFT_X + STAFF_WIDTH, y);
-        }
-    }
+    for (int16_t top : EMPTY_STAFF_TOPS) draw_staff(STAFF_LEFT_X, top, STAFF_LINE_GAP, STAFF_WIDTH, BLACK);
 }
 
 void display_memory() {
