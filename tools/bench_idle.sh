@@ -37,6 +37,8 @@ DISPLAY=:$(head -n1 "$WORK/display")
 export DISPLAY
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
+PROBE="$WORK/frame_probe"
+c++ -O2 -o "$PROBE" "$(dirname "$0")/frame_probe.cpp" -lX11 || { echo "cannot build frame_probe (libx11-dev)" >&2; exit 1; }
 mkdir "$WORK/run"
 START=$(now_ms)
 (cd "$WORK/run" && exec "$BIN") >"$WORK/app.out" 2>&1 &
@@ -49,10 +51,7 @@ until [ -n "$WID" ]; do
     [ -n "$WID" ] || sleep 0.01
 done
 WINDOW_MS=$(($(now_ms) - START))
-until [ "$(import -window "$WID" png:- 2>/dev/null | identify -format '%k' - 2>/dev/null || echo 0)" -gt 1 ]; do
-    [ $(($(now_ms) - START)) -gt 20000 ] && break
-    sleep 0.02
-done
+"$PROBE" first "$WID" >/dev/null
 FRAME_MS=$(($(now_ms) - START))
 
 sleep 1  # let start-up settle before measuring
@@ -69,4 +68,16 @@ awk -v t=$((T1 - T0)) -v hz="$HZ" -v ms=$((M1 - M0)) 'BEGIN {
     printf "idle CPU: %.2f%% of one core over %.1f s\n", 100 * t / hz / (ms / 1000), ms / 1000 }'
 echo "peak RSS: $HWM"
 echo "window after: $WINDOW_MS ms"
-echo "first picture after: $FRAME_MS ms (includes screenshot polling)"
+echo "first frame after: $FRAME_MS ms"
+
+# Click latency: past the configuration box and the title picture, each
+# click on track 1 puts a 32nd note in the next column (19 pixels apart from
+# x 19); time from the click to its note head on screen.
+SCALE=$(xdotool getwindowgeometry "$WID" | awk -F'[ x]' '/Geometry/ { print int($4 / 640) }')
+for _ in 1 2; do xdotool key --window "$WID" Escape; sleep 0.7; done
+for column in 1 2 3 4 5; do
+    x=$((19 * column))
+    ms=$("$PROBE" click "$WID" $((300 * SCALE)) $((52 * SCALE)) $((x * SCALE)) $((54 * SCALE))) || ms="timeout"
+    echo "press to note on screen: $ms"
+    sleep 0.3
+done

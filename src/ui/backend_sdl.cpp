@@ -25,6 +25,13 @@ constexpr int DECORATION_MARGIN = 32;
 // once, so input is never late). After a quiet spell the wait grows: each
 // wake-up costs SDL a handful of system calls, and an editor left alone
 // should cost nothing. Only loops that watch the clock see the coarser step.
+// Right after input the program is usually in the middle of acting on it,
+// asking several more questions before it draws: those waits stay short so
+// that the answer is on screen within a frame.
+constexpr int BUSY_WAIT_MS = 1;
+constexpr uint32_t BUSY_FOR_MS = 100;
+// Just after a press or a key the program acts on it at once: no waiting.
+constexpr uint32_t ACTING_FOR_MS = 20;
 constexpr int IDLE_WAIT_MS = 8;
 constexpr int QUIET_WAIT_MS = 20;
 constexpr uint32_t QUIET_AFTER_MS = 1000;
@@ -47,7 +54,8 @@ struct SdlState {
     bool clear_borders = false;
     uint32_t last_present = 0;
     uint32_t last_poll = 0;      // SDL_GetTicks() of the last look at events
-    uint32_t last_activity = 0;  // of the last event or present
+    uint32_t last_activity = 0;       // of the last event
+    uint32_t last_command_input = 0;  // of the last button press or key
     SDL_AudioDeviceID audio = 0;
     char error[256] = "";
 };
@@ -161,6 +169,8 @@ void handle_text(const char* text) {
 
 void handle_event(const SDL_Event& ev) {
     sdl.last_activity = SDL_GetTicks();
+    if (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_KEYDOWN || ev.type == SDL_TEXTINPUT)
+        sdl.last_command_input = sdl.last_activity;
     switch (ev.type) {
         case SDL_QUIT: input_feed_close_request(); break;
         case SDL_WINDOWEVENT:
@@ -195,15 +205,18 @@ void sync_cursor() {
     if (drv_pointer_changed_take()) SDL_ShowCursor(drv_mouse_visible() ? SDL_ENABLE : SDL_DISABLE);
 }
 
-// Nearest-neighbour copy of the 8-bit frame into a 32-bit window surface.
-void scale_into_32bit(SDL_Surface* dst, const Layout& l) {
+// Nearest-neighbour copy of program rows first..last of the 8-bit frame into
+// a 32-bit window surface; returns the window rows it wrote.
+SDL_Rect scale_into_32bit(SDL_Surface* dst, const Layout& l, int first, int last) {
     uint32_t colour[16];
     for (int i = 0; i < 16; ++i)
         colour[i] = SDL_MapRGB(dst->format, g_palette_rgb[i][0], g_palette_rgb[i][1], g_palette_rgb[i][2]);
     uint8_t* base = static_cast<uint8_t*>(dst->pixels);
+    int dy_first = (first * l.h + SCREEN_H - 1) / SCREEN_H;
+    int dy_end = ((last + 1) * l.h + SCREEN_H - 1) / SCREEN_H;  // one past the last
     int prev_src_y = -1;
     uint32_t* prev_row = nullptr;
-    for (int dy = 0; dy < l.h; ++dy) {
+    for (int dy = dy_first; dy < dy_end; ++dy) {
         uint32_t* row = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(l.y + dy) * dst->pitch) + l.x;
         int sy = dy * SCREEN_H / l.h;
         if (sy == prev_src_y) {
@@ -215,6 +228,23 @@ void scale_into_32bit(SDL_Surface* dst, const Layout& l) {
         prev_src_y = sy;
         prev_row = row;
     }
+    return SDL_Rect{l.x, l.y + dy_first, l.w, dy_end - dy_first};
+}
+
+// The frame as last shown, so that a present sends only the rows that
+// changed: a note click changes a few dozen rows, and pushing the whole
+// scaled window through the display server costs several milliseconds.
+uint8_t g_shown[SCREEN_H][SCREEN_W];
+
+// First and last program rows that differ from what is shown; false when
+// none does.
+bool changed_rows(int& first, int& last) {
+    first = 0;
+    while (first < SCREEN_H && std::memcmp(g_shown[first], g_framebuffer[first], SCREEN_W) == 0) ++first;
+    if (first == SCREEN_H) return false;
+    last = SCREEN_H - 1;
+    while (last > first && std::memcmp(g_shown[last], g_framebuffer[last], SCREEN_W) == 0) --last;
+    return true;
 }
 
 void present() {
@@ -222,23 +252,34 @@ void present() {
     if (!surface) return;
     update_layout(surface->w, surface->h);
     const Layout& l = sdl.layout;
+    bool whole = sdl.need_present || sdl.clear_borders || surface->format->BytesPerPixel != 4;
+    int first = 0, last = SCREEN_H - 1;
+    if (!whole && !changed_rows(first, last)) {
+        g_framebuffer_dirty = false;  // drawn over with the same pixels
+        return;
+    }
     if (sdl.clear_borders) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     if (surface->format->BytesPerPixel == 4) {
         if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-        scale_into_32bit(surface, l);
+        SDL_Rect rows = scale_into_32bit(surface, l, first, last);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (whole)
+            SDL_UpdateWindowSurface(sdl.window);
+        else
+            SDL_UpdateWindowSurfaceRects(sdl.window, &rows, 1);
     } else {
         // Uncommon window formats: let SDL convert and scale.
         for (int y = 0; y < SCREEN_H; ++y)
             std::memcpy(static_cast<uint8_t*>(sdl.frame->pixels) + y * sdl.frame->pitch, g_framebuffer[y], SCREEN_W);
         SDL_Rect dst{l.x, l.y, l.w, l.h};
         SDL_BlitScaled(sdl.frame, nullptr, surface, &dst);
+        SDL_UpdateWindowSurface(sdl.window);
     }
-    SDL_UpdateWindowSurface(sdl.window);
+    std::memcpy(&g_shown[first][0], &g_framebuffer[first][0], static_cast<size_t>(last - first + 1) * SCREEN_W);
     g_framebuffer_dirty = false;
     sdl.need_present = false;
     sdl.clear_borders = false;
-    sdl.last_present = sdl.last_activity = SDL_GetTicks();
+    sdl.last_present = SDL_GetTicks();
 }
 
 void present_if_needed(bool idle) {
@@ -328,8 +369,16 @@ void platform_pump(bool may_wait) {
     // until an event comes or the wait runs out.
     sync_cursor();
     present_if_needed(true);
-    bool quiet = SDL_GetTicks() - sdl.last_activity >= QUIET_AFTER_MS;
-    if (SDL_WaitEventTimeout(&ev, quiet ? QUIET_WAIT_MS : IDLE_WAIT_MS)) {
+    uint32_t now = SDL_GetTicks();
+    if (now - sdl.last_command_input < ACTING_FOR_MS) {
+        while (SDL_PollEvent(&ev)) handle_event(ev);
+        sync_cursor();
+        sdl.last_poll = now;
+        return;
+    }
+    uint32_t since = now - sdl.last_activity;
+    int wait_ms = since < BUSY_FOR_MS ? BUSY_WAIT_MS : since < QUIET_AFTER_MS ? IDLE_WAIT_MS : QUIET_WAIT_MS;
+    if (SDL_WaitEventTimeout(&ev, wait_ms)) {
         handle_event(ev);
         while (SDL_PollEvent(&ev)) handle_event(ev);
         sync_cursor();
