@@ -24,6 +24,7 @@
 #include "ui/input_driver.h"
 #include "ui/menus.h"
 #include "ui/mouse.h"
+#include "ui/platform.h"
 #include "ui/script.h"
 #include "ui/windows.h"
 
@@ -507,6 +508,20 @@ TEST_F(Shell, CopyOfNothingThroughTheMenusEmptiesTheClipboardAndPasteSaysSo) {
         make_resident(ed->score, 1);
         EXPECT_EQ(ed->score.next_index[1], 2) << "nothing was pasted";
     }
+}
+
+TEST_F(Shell, ATitlePictureFileTooShortEndsWithTheRunTimeErrorLine) {
+    write_file(TITLE_PICTURE_FILE, "too short");  // found before the installed one
+    testing::internal::CaptureStderr();
+    int code = -1;
+    try {
+        start_up(*ed);
+    } catch (const ProgramExit& e) {
+        code = e.code;
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, RUNTIME_ERROR_EXIT_CODE);
+    EXPECT_EQ(err, "Runtime error 100 at read ZUZUVUZA.001\n");
 }
 
 TEST(ExitText, TenFramedLinesOfSeventyNineCharacters) {
