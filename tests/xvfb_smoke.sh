@@ -115,18 +115,41 @@ wait_for_exit() {
     [ "$code" -eq 0 ] || { show_app_output; fail "exit code $code, not 0"; }
 }
 
+# Colours of a program pixel in a screenshot, as "r,g,b".
+rgb_at() {
+    convert "$3" -crop "1x1+$(($1 * SCALE))+$(($2 * SCALE))" +repage \
+        -format '%[fx:int(255*r+0.5)],%[fx:int(255*g+0.5)],%[fx:int(255*b+0.5)]' info: 2>/dev/null
+}
+
+# Waits (up to 15 s) until the program pixel (x, y) on screen has the colour.
+wait_for_rgb() {
+    for _ in $(seq 150); do
+        import -window "$WID" "png:$WORK/now.png" 2>/dev/null && [ "$(rgb_at "$1" "$2" "$WORK/now.png")" = "$3" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+EGA_RED="170,0,0"
+EGA_BLUE="0,0,170"
+EGA_WHITE="255,255,255"
+CONFIG_BOX_X=279   # inside the red box, left of its Continue button
+CONFIG_BOX_Y=272
+TITLE_INSIDE_X=150 # inside the title picture's frame
+TITLE_INSIDE_Y=140
+
 # From start-up to the main loop: in a fresh directory the editor first says
 # it is creating its configuration file, then shows the title picture. Each
 # waits for a key; Escape is no command once the main loop reads it. The
 # pause matters: a box flushes the keyboard when it opens and closes.
 reach_main_loop() {
-    for _ in 1 2; do
-        sleep 0.7
-        xdotool key --window "$WID" Escape
-    done
-    sleep 0.7
+    wait_for_rgb $CONFIG_BOX_X $CONFIG_BOX_Y "$EGA_RED" || fail "no configuration message box"
+    xdotool key --window "$WID" Escape
+    wait_for_rgb $TITLE_INSIDE_X $TITLE_INSIDE_Y "$EGA_BLUE" || fail "no title picture"
+    xdotool key --window "$WID" Escape
+    wait_for_rgb $TITLE_INSIDE_X $TITLE_INSIDE_Y "$EGA_WHITE" || fail "the title picture did not leave"
+    sleep 0.3
 }
-
 # Closing the window (SDL turns SIGTERM into the same quit request as the
 # close box; there is no window manager here to send one), then YES if the
 # editor asks.
@@ -185,6 +208,10 @@ head_at() {
 FIRST_COLUMN_X=19
 SECOND_COLUMN_X=38
 E_HEAD_Y=54
+# Paper inside the band's first cell (x 12..30) clear of the note's ink:
+# black while the band is shown, white once it is dropped.
+BAND_PROBE_X=28
+BAND_PROBE_Y=62
 
 # A left click on track 1's upper staff puts a note there: its head, stem and
 # flags appear in the first column of the system, and nothing else changes.
@@ -193,8 +220,11 @@ TRACK1_CLICK_Y=52
 place_note_and_check() {
     shoot "$WORK/before_note.png"
     click_at $TRACK1_CLICK_X $TRACK1_CLICK_Y 1
-    sleep 0.3
-    shoot "$OUT_DIR/xvfb_note.png"
+    for _ in $(seq 50); do
+        shoot "$OUT_DIR/xvfb_note.png"
+        head_at $FIRST_COLUMN_X $E_HEAD_Y "$OUT_DIR/xvfb_note.png" && break
+        sleep 0.1
+    done
     local near far
     near=$(pixels_changed "$WORK/before_note.png" 1 22 140 139 "$OUT_DIR/xvfb_note.png")
     far=$(pixels_changed "$WORK/before_note.png" 0 140 639 449 "$OUT_DIR/xvfb_note.png")
@@ -230,8 +260,12 @@ copy_and_paste_note() {
     menu_pick $MENU_EDIT_X $EDIT_COPY_Y
     menu_pick $MENU_EDIT_X $EDIT_PASTE_Y
     click_at 300 80 3  # a right click drops the band, leaving the notes alone
-    sleep 0.3
-    shoot "$OUT_DIR/xvfb_paste.png"
+    for _ in $(seq 50); do
+        shoot "$OUT_DIR/xvfb_paste.png"
+        head_at $SECOND_COLUMN_X $E_HEAD_Y "$OUT_DIR/xvfb_paste.png" &&
+            ! black_at $BAND_PROBE_X $BAND_PROBE_Y "$OUT_DIR/xvfb_paste.png" && break
+        sleep 0.1
+    done
     local near far
     near=$(pixels_changed "$OUT_DIR/xvfb_note.png" 1 22 140 139 "$OUT_DIR/xvfb_paste.png")
     far=$(pixels_changed "$OUT_DIR/xvfb_note.png" 0 140 639 449 "$OUT_DIR/xvfb_paste.png")
