@@ -217,6 +217,17 @@ BAND_PROBE_Y=62
 # flags appear in the first column of the system, and nothing else changes.
 TRACK1_CLICK_X=60
 TRACK1_CLICK_Y=52
+# Between two screenshots, a note's worth of pixels changed on track 1's
+# system and none on the other three.
+check_only_track1_changed() {
+    local near far
+    near=$(pixels_changed "$1" 1 22 140 139 "$2")
+    far=$(pixels_changed "$1" 0 140 639 449 "$2")
+    note "$3: $near pixels changed on track 1, $far elsewhere"
+    [ "${near:-0}" -ge $((20 * SCALE * SCALE)) ] || fail "$3: no note drawn on track 1"
+    [ "${far:-1}" -eq 0 ] || fail "$3: other tracks changed"
+}
+
 place_note_and_check() {
     shoot "$WORK/before_note.png"
     click_at $TRACK1_CLICK_X $TRACK1_CLICK_Y 1
@@ -225,12 +236,7 @@ place_note_and_check() {
         head_at $FIRST_COLUMN_X $E_HEAD_Y "$OUT_DIR/xvfb_note.png" && break
         sleep 0.1
     done
-    local near far
-    near=$(pixels_changed "$WORK/before_note.png" 1 22 140 139 "$OUT_DIR/xvfb_note.png")
-    far=$(pixels_changed "$WORK/before_note.png" 0 140 639 449 "$OUT_DIR/xvfb_note.png")
-    note "note click: $near pixels changed on track 1, $far elsewhere"
-    [ "${near:-0}" -ge $((20 * SCALE * SCALE)) ] || fail "no note drawn on track 1"
-    [ "${far:-1}" -eq 0 ] || fail "the note click changed other tracks"
+    check_only_track1_changed "$WORK/before_note.png" "$OUT_DIR/xvfb_note.png" "note click"
     head_at $FIRST_COLUMN_X $E_HEAD_Y "$OUT_DIR/xvfb_note.png" || fail "no note head at the first column"
     head_at $SECOND_COLUMN_X $E_HEAD_Y "$OUT_DIR/xvfb_note.png" && fail "a note head where none was placed"
 }
@@ -266,12 +272,7 @@ copy_and_paste_note() {
             ! black_at $BAND_PROBE_X $BAND_PROBE_Y "$OUT_DIR/xvfb_paste.png" && break
         sleep 0.1
     done
-    local near far
-    near=$(pixels_changed "$OUT_DIR/xvfb_note.png" 1 22 140 139 "$OUT_DIR/xvfb_paste.png")
-    far=$(pixels_changed "$OUT_DIR/xvfb_note.png" 0 140 639 449 "$OUT_DIR/xvfb_paste.png")
-    note "copy and paste: $near pixels changed on track 1, $far elsewhere"
-    [ "${near:-0}" -ge $((20 * SCALE * SCALE)) ] || fail "no second note after Paste"
-    [ "${far:-1}" -eq 0 ] || fail "Paste changed other tracks"
+    check_only_track1_changed "$OUT_DIR/xvfb_note.png" "$OUT_DIR/xvfb_paste.png" "copy and paste"
     head_at $FIRST_COLUMN_X $E_HEAD_Y "$OUT_DIR/xvfb_paste.png" || fail "no note head at the first column"
     head_at $SECOND_COLUMN_X $E_HEAD_Y "$OUT_DIR/xvfb_paste.png" || fail "no second note head after Paste"
 }

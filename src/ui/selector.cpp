@@ -69,13 +69,20 @@ bool selector_hit(const OptionSelector& sel) {
                    sel.y + line_height(sel.font, sel.size) - line_offset(sel.font, sel.size), px, py);
 }
 
-void selector_draw(const OptionSelector& sel) {
-    TextSettings saved;
+namespace {
+// Saves the caller's text settings and sets the selector's own.
+void begin_selector_drawing(const OptionSelector& sel, TextSettings& saved) {
     get_text_settings(saved);
     set_text_style(sel.font, HORIZ_DIR, sel.size);
     set_text_justify(LEFT_TEXT, TOP_TEXT);
     set_fill_style(SOLID_FILL, sel.colour);
     set_colour(TEXT_COLOUR);
+}
+}  // namespace
+
+void selector_draw(const OptionSelector& sel) {
+    TextSettings saved;
+    begin_selector_drawing(sel, saved);
     int16_t h = line_height(sel.font, sel.size);
     mouse_hide();
     bar(sel.x, sel.y, sel.x + sel.width, sel.y + h + BOX_EXTRA);
@@ -90,11 +97,7 @@ void selector_draw(const OptionSelector& sel) {
 int16_t selector_pick(OptionSelector& sel) {
     mouse_flush();
     TextSettings saved;
-    get_text_settings(saved);
-    set_text_style(sel.font, HORIZ_DIR, sel.size);
-    set_text_justify(LEFT_TEXT, TOP_TEXT);
-    set_fill_style(SOLID_FILL, sel.colour);
-    set_colour(TEXT_COLOUR);
+    begin_selector_drawing(sel, saved);
     const int16_t t = line_offset(sel.font, sel.size);
     const int16_t r = line_height(sel.font, sel.size) + ROW_GAP;
     const int16_t max_y = get_max_y();
