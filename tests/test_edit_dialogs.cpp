@@ -95,6 +95,12 @@ protected:
         script_key(code);
         script_wait(KEY_POLLS);
     }
+    // As retype, but the caret stays in the field: no Enter.
+    static void type_into(Point field, const std::string& text, int erase) {
+        click(field);
+        for (int i = 0; i < erase; ++i) type_key(KEY_BACKSPACE);
+        for (unsigned char ch : text) type_key(ch);
+    }
 
     // Runs a dialog to its end and checks that its window is closed; false
     // when it was still waiting for input after the script ran out.
@@ -317,6 +323,61 @@ TEST_F(EditDialogs, GotoPageGoesToTheSheetTypedOrStaysOnCancel) {
     }
 }
 
+// Typing into the field and then clicking OK or Cancel, without Enter: the
+// click ends the typing and is taken by the button, one click as the user
+// expects, and Cancel does not check the text it throws away.
+TEST_F(EditDialogs, GotoPageTakesOneClickOnAButtonAfterTyping) {
+    fill_track1(20);
+    const struct {
+        const char* typed;
+        Point button;
+        int want_sheet;
+    } cases[] = {{"4", PAGE_OK, 4}, {"6", PAGE_CANCEL, 1}, {"abc", PAGE_CANCEL, 1}, {"129", PAGE_CANCEL, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.button.x == PAGE_OK.x ? " OK" : " Cancel"));
+        first_sheet(score);
+        script_reset();
+        script_on_dry(ScriptDry::Throw);
+        script_wait(OPEN_POLLS);
+        type_into(PAGE_FIELD, c.typed, 1);
+        click(c.button);
+        ASSERT_TRUE(finishes([&] { goto_page_dialog(score); }));
+        EXPECT_EQ(score.current_sheet, c.want_sheet);
+    }
+}
+
+// A number refused on the way to OK gets its message, and the dialog stays
+// open with the number chosen before.
+TEST_F(EditDialogs, GotoPageRefusedNumberOnTheWayToOkKeepsTheDialogOpen) {
+    fill_track1(20);
+    type_into(PAGE_FIELD, "129", 1);
+    click(PAGE_OK);
+    EXPECT_TRUE(shows_message(PAGE_RANGE_MESSAGE, [&] { goto_page_dialog(score); }));
+
+    script_reset();
+    script_on_dry(ScriptDry::Throw);
+    script_wait(OPEN_POLLS);
+    retype(PAGE_FIELD, "7", 1);
+    type_into(PAGE_FIELD, "129", 1);
+    click(PAGE_OK);
+    click(CONTINUE);
+    EXPECT_FALSE(finishes([&] { goto_page_dialog(score); })) << "still waiting after the message";
+    EXPECT_EQ(score.current_sheet, 1);
+    init_windows();
+    buttons_init();
+
+    script_reset();
+    script_on_dry(ScriptDry::Throw);
+    script_wait(OPEN_POLLS);
+    retype(PAGE_FIELD, "7", 1);
+    type_into(PAGE_FIELD, "129", 1);
+    click(PAGE_OK);
+    click(CONTINUE);
+    click(PAGE_OK);
+    ASSERT_TRUE(finishes([&] { goto_page_dialog(score); }));
+    EXPECT_EQ(score.current_sheet, 7);
+}
+
 TEST_F(EditDialogs, GotoPageDropsTheHilightOfTheSheetLeft) {
     fill_track1(10);
     g_hilight = Hilight{50, 107, 3};
@@ -372,6 +433,24 @@ TEST_F(EditDialogs, SongNameCancelKeepsTheOldName) {
     click(NAME_OK);
     ASSERT_TRUE(finishes([&] { song_name_dialog(song); }));
     EXPECT_EQ(song.song_name, "old new");
+}
+
+TEST_F(EditDialogs, SongNameTakesOneClickOnAButtonAfterTyping) {
+    const struct {
+        Point button;
+        const char* want;
+    } cases[] = {{NAME_OK, "old new"}, {NAME_CANCEL, "old tune"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want);
+        song.song_name = "old tune";
+        script_reset();
+        script_on_dry(ScriptDry::Throw);
+        script_wait(OPEN_POLLS);
+        type_into(NAME_FIELD, "new", 4);
+        click(c.button);
+        ASSERT_TRUE(finishes([&] { song_name_dialog(song); }));
+        EXPECT_EQ(song.song_name, c.want);
+    }
 }
 
 // --- pictures ------------------------------------------------------------------------

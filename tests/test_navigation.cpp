@@ -178,7 +178,7 @@ TEST_F(Navigation, PreviousSheetLocatesFromTheStartAndChangesNoRecord) {
     for (int t = 2; t <= TRACK_COUNT; ++t) expect_sheet(t, 4, 0);
 }
 
-TEST_F(Navigation, FirstSheetResetsEveryTrackAndClearsFromNineAbove) {
+TEST_F(Navigation, FirstSheetResetsEveryTrackAndClearsTheWholeBand) {
     notes_for(1, 70);
     next_sheet(score);
     next_sheet(score);
@@ -187,8 +187,37 @@ TEST_F(Navigation, FirstSheetResetsEveryTrackAndClearsFromNineAbove) {
     EXPECT_EQ(score.current_sheet, 1);
     for (int t = 1; t <= TRACK_COUNT; ++t) {
         expect_sheet(t, 1, 0);
-        EXPECT_EQ(screen_pixel(300, staff_top[t] - 9), WHITE);
-        EXPECT_EQ(screen_pixel(300, staff_top[t] - 10), MAGENTA);
+        EXPECT_EQ(screen_pixel(300, staff_top[t] - 12), WHITE);
+    }
+    // The bands meet; above the first one nothing is painted.
+    EXPECT_EQ(screen_pixel(300, staff_top[1] - 13), MAGENTA);
+}
+
+// Notes above the treble staff put their mark, letter or flat sign up to 12
+// pixels above the top line. Going back to sheet 1 from a sheet that shows
+// them leaves nothing of them behind: the screen is sheet 1 as a plain
+// redraw paints it.
+TEST_F(Navigation, FirstSheetLeavesNothingOfTheSheetItLeft) {
+    const NoteRecord high_notes[] = {
+        {uint16_t(period_table[56]), VALUE_QUARTER, 1, 0x0A00},           // G with the letter K
+        {uint16_t(period_table[55]), VALUE_QUARTER, 1, ACCIDENTAL_FLAT},  // G flat
+        {uint16_t(period_table[68]), VALUE_QUARTER, 1, 0},                // G an octave up, mark 1
+        {uint16_t(period_table[69]), VALUE_QUARTER, 1, ACCIDENTAL_SHARP}, // G sharp, mark 1
+    };
+    for (int t = 1; t <= TRACK_COUNT; ++t) {
+        append(t, {note(VALUE_WHOLE)});
+        for (const NoteRecord& r : high_notes) append(t, {r});
+    }
+    next_sheet(score);
+    ASSERT_EQ(score.current_sheet, 2);
+    first_sheet(score);
+    for (int t = 1; t <= TRACK_COUNT; ++t) {
+        SCOPED_TRACE("track " + std::to_string(t));
+        const Region band = system_band(staff_top[t]);
+        const Pixels shown = grab(band);
+        redraw_track(score, int16_t(t));
+        const Pixels clean = grab(band);
+        EXPECT_TRUE(shown == clean) << first_difference(band, shown, clean);
     }
 }
 

@@ -184,6 +184,42 @@ TEST_F(NoteEntry, InsertionStaysOnTheCurrentSheet) {
     }
 }
 
+// The track goes on past sheet 1. A click right of the sheet's last record
+// puts the note at the end of the sheet, before the first record of the
+// next one, wherever on the staff it lands: the first column of sheet 2
+// would sit at x 627, still on the staff, and a click past it must not put
+// the note behind a record the sheet does not show.
+TEST_F(NoteEntry, ClickRightOfTheLastRecordStaysOnTheSheet) {
+    const NoteRecord q{uint16_t(period_table[37]), VALUE_QUARTER, 1, 0};
+    const NoteRecord h{uint16_t(period_table[37]), VALUE_HALF, 1, 0};
+    struct Case {
+        const char* what;
+        std::vector<NoteRecord> track;
+        int x;
+        int slot;
+    };
+    const Case cases[] = {
+        // Quarters at units 1, 9, 17, 25 fill the sheet; two more follow.
+        {"full sheet, x 600", {q, q, q, q, q, q}, 600, 5},
+        {"full sheet, x 627", {q, q, q, q, q, q}, 627, 5},
+        {"full sheet, x 637", {q, q, q, q, q, q}, 637, 5},
+        // A half note from unit 25 runs 8 units into sheet 2.
+        {"note across the sheet's end, x 637", {q, q, q, h, q}, 637, 5},
+        // The track ends at unit 24: the note goes at its end.
+        {"track ends on the sheet, x 637", {q, q, q}, 637, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        init_store(score);
+        for (const NoteRecord& r : c.track) append(1, {r});
+        click(c.x, 70, VALUE_16TH, 0, CHOICE_NATURAL, 9);
+        auto recs = records_of(1);
+        ASSERT_EQ(recs.size(), c.track.size() + 1);
+        EXPECT_EQ(recs[c.slot - 1].value_code, VALUE_16TH);
+        EXPECT_EQ(recs[c.slot - 1].sample, 9);
+    }
+}
+
 // A sheet with no record of its own (the track ended on an earlier sheet,
 // perhaps with a note running into this one): any x appends, and the new
 // record is drawn after the part the earlier record still covers.

@@ -175,6 +175,43 @@ TEST_F(TextFieldTest, PressOutsideTheFieldEndsEditing) {
     EXPECT_EQ(field.text, "aXbc");
 }
 
+// The editor says how it ended, so that a dialog can act on a press that
+// ended it on one of its buttons.
+TEST_F(TextFieldTest, EditingReportsHowItEnded) {
+    const struct {
+        const char* what;
+        bool opened_outside;  // the opening press itself misses the field
+        bool by_enter;
+        int ending_button;    // when not by Enter
+        FieldExit want;
+    } cases[] = {
+        {"Enter", false, true, 0, FieldExit::Enter},
+        {"left press outside", false, false, BUTTON_LEFT, FieldExit::LeftPressOutside},
+        {"right press outside", false, false, BUTTON_RIGHT, FieldExit::RightPressOutside},
+        {"opening press outside", true, false, BUTTON_LEFT, FieldExit::LeftPressOutside},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_toolkit();
+        make("abc");
+        if (c.opened_outside) {
+            script_click_at(400, 400, c.ending_button);
+        } else {
+            script_click_at(x_for_gap(2), mid_y(), BUTTON_LEFT);
+            script_text("X");
+            script_wait(SLACK_POLLS);
+            if (c.by_enter)
+                script_key(KEY_ENTER);
+            else
+                script_click_at(400, 400, c.ending_button);
+        }
+        while (!mouse_pressed(BUTTON_EITHER)) {
+        }
+        EXPECT_EQ(edit_text_field(field), c.want);
+        EXPECT_EQ(field.text, c.opened_outside ? "abc" : "aXbc");
+    }
+}
+
 TEST_F(TextFieldTest, TypingPastTheRightEdgeScrollsByWholeCharacters) {
     make("", 40);
     const std::string typed = "abcdefghijklmnopqrstu";

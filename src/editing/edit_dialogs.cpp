@@ -231,9 +231,24 @@ void show_field_dialog(const Rect& window, int16_t title_x, int title_size, cons
     mouse_show();
 }
 
+// What one press in a one-field dialog did: the field was edited, button 1
+// or 2 was pressed, or both.
+struct FieldDialogEvent {
+    bool edited;
+    int16_t button;  // 0 for none
+};
+
+// Button 1 or 2 under the pointer, shown pressed; 0 for anything else.
+int16_t pressed_dialog_button() {
+    const int16_t b = pressed_button();
+    return b == BUTTON_1 || b == BUTTON_2 ? b : 0;
+}
+
 // Waits for the next press that means something: a press on the field edits
-// it (0 is returned), a left press on button 1 or 2 returns that button.
-int16_t next_field_dialog_event(TextField& field) {
+// it, a left press on button 1 or 2 chooses that button. A left press on a
+// button that ends the editing chooses the button too, so typing and then
+// clicking OK takes one click.
+FieldDialogEvent next_field_dialog_event(TextField& field) {
     for (;;) {
         while (!mouse_pressed(BUTTON_EITHER)) {
         }
@@ -241,12 +256,12 @@ int16_t next_field_dialog_event(TextField& field) {
         int16_t px = 0, py = 0;
         mouse_position(px, py);
         if (text_field_hit(field, px, py)) {
-            edit_text_field(field);
-            return 0;
+            const FieldExit exit = edit_text_field(field);
+            return {true, exit == FieldExit::LeftPressOutside ? pressed_dialog_button() : int16_t(0)};
         }
         if (left) {
-            const int16_t b = pressed_button();
-            if (b == BUTTON_1 || b == BUTTON_2) return b;
+            const int16_t b = pressed_dialog_button();
+            if (b != 0) return {false, b};
         }
     }
 }
@@ -265,18 +280,23 @@ void goto_page_dialog(ScoreStore& store) {
     show_field_dialog(PAGE_WINDOW, 293, UI_SIZE, "Goto Page", field);
 
     for (;;) {
-        const int16_t b = next_field_dialog_event(field);
-        if (b == 0) {
+        const FieldDialogEvent ev = next_field_dialog_event(field);
+        // Cancel discards whatever was typed, so the text is not checked.
+        // After a message the dialog stays open with the number chosen before.
+        if (ev.edited && ev.button != BUTTON_2) {
             long n = 0;
-            if (!parse_whole_number(field.text, n))
+            if (!parse_whole_number(field.text, n)) {
                 message_box(INVALID_NUMBER_MESSAGE);
-            else if (n <= 0 || n > LAST_SHEET)
+                continue;
+            }
+            if (n <= 0 || n > LAST_SHEET) {
                 message_box(PAGE_RANGE_MESSAGE);
-            else
-                chosen = n;
-            continue;
+                continue;
+            }
+            chosen = n;
         }
-        if (b == BUTTON_2) chosen = 0;
+        if (ev.button == 0) continue;
+        if (ev.button == BUTTON_2) chosen = 0;
         break;
     }
 
@@ -302,9 +322,9 @@ void song_name_dialog(SongRecord& song) {
     show_field_dialog(NAME_WINDOW, 287, TITLE_SIZE, "Song Name", field);
 
     for (;;) {
-        const int16_t b = next_field_dialog_event(field);
-        if (b == 0) continue;
-        if (b == BUTTON_1) song.song_name = field.text.substr(0, SONG_NAME_MAX);
+        const FieldDialogEvent ev = next_field_dialog_event(field);
+        if (ev.button == 0) continue;
+        if (ev.button == BUTTON_1) song.song_name = field.text.substr(0, SONG_NAME_MAX);
         break;
     }
 

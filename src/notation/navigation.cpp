@@ -95,7 +95,9 @@ void first_sheet(ScoreStore& score) {
         score.sheet_offset[t] = 0;
         score.sheet_first[t] = 1;
     }
-    redraw_all_tracks(score, BAND_ABOVE_FIRST_SHEET);
+    // The whole band, as for every other sheet: marks and flat signs above
+    // the staff reach up to top - 12 and must not stay behind.
+    redraw_all_tracks(score, BAND_ABOVE);
 }
 
 void last_sheet(ScoreStore& score) {

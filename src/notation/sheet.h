@@ -14,7 +14,6 @@ constexpr int16_t STAFF_SPACING = 8;         // pixels between staff lines
 constexpr int16_t STEP_PIXELS = 4;           // one staff step (line or space)
 constexpr int16_t COLUMN_WIDTH = 19;         // x of a record starting at p is 19 * p
 constexpr int16_t BAND_ABOVE = 12;           // band cleared from top - 12 ...
-constexpr int16_t BAND_ABOVE_FIRST_SHEET = 9;  // ... (top - 9 for First Sheet)
 constexpr int16_t BAND_BELOW = 87;           // ... to top + 87
 constexpr int16_t LETTER_SIZE = 4;           // small stroked font, size 4
 constexpr int16_t REST_LETTER_Y = 36;        // a rest's effect letter, below top

@@ -88,11 +88,14 @@ bool insert_at_x(ScoreStore& score, int16_t track, uint16_t period, uint8_t valu
     make_resident(score, track);
 
     // The first record of the sheet whose column lies right of x; a click
-    // exactly on a column goes after that record.
+    // exactly on a column goes after that record. A record that begins on a
+    // later sheet counts as right of every x: column 33 (x 627) is still on
+    // the staff, and a click past it must not land behind a note the sheet
+    // does not show.
     int p = score.sheet_offset[track] + 1;
     int k = score.sheet_first[track];
     for (int i = score.sheet_first[track]; i < score.next_index[track]; ++i) {
-        if (column_x(p) > x) {
+        if (p > SHEET_UNITS || column_x(p) > x) {
             k = i;
             break;
         }

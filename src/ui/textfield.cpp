@@ -328,7 +328,7 @@ void draw_text_field(TextField& f) {
     set_text_style(saved.font, saved.direction, saved.size);
 }
 
-void edit_text_field(TextField& f) {
+FieldExit edit_text_field(TextField& f) {
     TextSettings saved;
     get_text_settings(saved);
     use_font(f);
@@ -338,6 +338,7 @@ void edit_text_field(TextField& f) {
     bool right = mouse_pressed(BUTTON_RIGHT) || (drv_button_down(BUTTON_RIGHT) && !drv_button_down(BUTTON_LEFT));
     mouse_flush();
     bool editing = handle_press(f, s, right);
+    FieldExit exit = right ? FieldExit::RightPressOutside : FieldExit::LeftPressOutside;
     while (editing) {
         mouse_flush();
         bool key = false, press_right = false;
@@ -353,6 +354,7 @@ void edit_text_field(TextField& f) {
         }
         if (!key) {
             editing = handle_press(f, s, press_right);
+            exit = press_right ? FieldExit::RightPressOutside : FieldExit::LeftPressOutside;
             continue;
         }
         uint8_t code = read_key();
@@ -365,6 +367,7 @@ void edit_text_field(TextField& f) {
             key_backspace(f, s);
         } else if (code == KEY_ENTER) {
             editing = false;
+            exit = FieldExit::Enter;
         } else if (code >= FIRST_PRINTABLE && code <= LAST_PRINTABLE) {
             key_char(f, s, code);
         }
@@ -373,4 +376,5 @@ void edit_text_field(TextField& f) {
     unmark_band(f, s);
     set_text_justify(saved.horiz, saved.vert);
     set_text_style(saved.font, saved.direction, saved.size);
+    return exit;
 }

@@ -26,9 +26,14 @@ void create_text_field(TextField& field, int16_t x, int16_t y, int16_t font, int
                        int16_t width, const std::string& text);
 bool text_field_hit(const TextField& field, int16_t x, int16_t y);
 void draw_text_field(TextField& field);
+// How editing ended. A dialog may act on the press that ended it: a click
+// on its OK button while the caret is still in the field is one click.
+enum class FieldExit : uint8_t { Enter, LeftPressOutside, RightPressOutside };
+
 // Runs the editor from the press that opened it (still pending or just
-// consumed by the caller) until Enter or a press outside the field.
-void edit_text_field(TextField& field);
+// consumed by the caller) until Enter or a press outside the field. The
+// release of an ending press is left pending for the caller.
+FieldExit edit_text_field(TextField& field);
 
 // The x of the gap before character p (1-based), from the field's left edge.
 int16_t text_field_caret_x(const TextField& field, int p);
