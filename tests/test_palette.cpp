@@ -674,6 +674,30 @@ TEST_F(StatusLine, NothingOfTheOldTextsStaysBehind) {
     EXPECT_EQ(first_difference(STATUS_REGION, grab(STATUS_REGION), short_texts), "");
 }
 
+// A name of 22 wide letters is cut off before "PATTERN:" instead of running
+// into it; the pattern number reads the same as with a short name.
+TEST_F(StatusLine, ALongSampleNameStopsShortOfThePatternNumber) {
+    fill_region({0, 0, 639, 21}, CYAN);
+    const std::string wide(22, 'W');
+    draw_status_line(1, 0, 0, "");
+    const Pixels bare = grab(STATUS_REGION);
+    draw_status_line(1, 0, 0, wide);
+    const Pixels named = grab(STATUS_REGION);
+    const int w = STATUS_REGION.x2 - STATUS_REGION.x1 + 1;
+    int ink_near_pattern = 0, ink_of_name = 0;
+    for (int y = STATUS_REGION.y1; y <= STATUS_REGION.y2; ++y)
+        for (int x = STATUS_REGION.x1; x <= STATUS_REGION.x2; ++x) {
+            size_t i = static_cast<size_t>((y - STATUS_REGION.y1) * w + (x - STATUS_REGION.x1));
+            if (bare[i] == named[i]) continue;
+            if (x >= 500) ++ink_near_pattern;
+            else ++ink_of_name;
+        }
+    EXPECT_GT(ink_of_name, 0);
+    EXPECT_EQ(ink_near_pattern, 0);
+    set_text_style(SMALL_FONT, HORIZ_DIR, 4);
+    ASSERT_GT(text_width(wide), 502 - 352) << "the name must be too long for the test to mean anything";
+}
+
 TEST_F(StatusLine, LeavesTheTextSettingsAsItFoundThem) {
     set_text_style(TRIPLEX_FONT, HORIZ_DIR, 1);
     set_text_justify(CENTER_TEXT, BOTTOM_TEXT);

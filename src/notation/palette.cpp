@@ -254,6 +254,10 @@ void release_palette() {
 
 std::string hex_digit(int16_t value) { return std::string(1, "0123456789ABCDEF"[value & 0x0F]); }
 
+namespace {
+constexpr int16_t NAME_GAP = 3;  // clear pixels between the name and "PATTERN:"
+}  // namespace
+
 void draw_status_line(int16_t sheet, int16_t enum1, int16_t enum2, const std::string& sample_name) {
     TextSettings saved;
     get_text_settings(saved);
@@ -265,7 +269,12 @@ void draw_status_line(int16_t sheet, int16_t enum1, int16_t enum2, const std::st
     set_text_style(SMALL_FONT, HORIZ_DIR, STATUS_TEXT_SIZE);
     set_text_justify(LEFT_TEXT, TOP_TEXT);
     set_colour(WHITE);
-    out_text_xy(STATUS_SAMPLE_X, STATUS_SAMPLE_Y, sample_name);
+    // A long sample name is cut off on screen before the pattern number.
+    ViewPort whole;
+    get_viewport(whole);
+    set_viewport(STATUS_SAMPLE_X, 0, STATUS_PATTERN_X - NAME_GAP, STATUS_BOX[3], true);
+    out_text_xy(0, STATUS_SAMPLE_Y, sample_name);
+    set_viewport(whole.x1, whole.y1, whole.x2, whole.y2, whole.clip);
     out_text_xy(STATUS_PATTERN_X, STATUS_PATTERN_Y, "PATTERN:" + std::to_string(status_pattern_number(sheet)));
     out_text_xy(STATUS_PAGE_X, STATUS_PAGE_Y, "PAGE:" + std::to_string(sheet));
     out_text_xy(STATUS_ENUM1_X, STATUS_ENUM1_Y, "ENum 1:" + hex_digit(enum1));
