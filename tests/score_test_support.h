@@ -13,29 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "scratch_dir.h"
 #include "ui/boxes.h"
 #include "ui/graphics.h"
 #include "ui/platform.h"
 #include "ui/script.h"
 #include "ui/windows.h"
 
-struct ScratchDir {
-    std::string path;
-    std::string previous;
-    ScratchDir() {
-        char name[] = "/tmp/davadez_test_XXXXXX";
-        path = mkdtemp(name);
-        previous = std::filesystem::current_path().string();
-        std::filesystem::current_path(path);
-    }
-    ~ScratchDir() {
-        std::filesystem::current_path(previous);
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-};
 
 inline std::vector<uint8_t> file_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -85,11 +85,15 @@ protected:
     // line. The editor flushes the mouse before each key, so the keys get
     // polls of their own: a click queued too soon would be dropped.
     static void retype(Point field, const std::string& text, int erase) {
-        click(field);
-        for (int i = 0; i < erase; ++i) type_key(KEY_BACKSPACE);
-        for (unsigned char ch : text) type_key(ch);
+        type_into(field, text, erase);
         type_key(KEY_ENTER);
         script_wait(SLACK);
+    }
+    // A fresh script (running dry ends the dialog) that first lets the
+    // dialog open.
+    static void new_script() {
+        script_reset();
+        script_wait(OPEN_POLLS);
     }
     static void type_key(uint8_t code) {
         script_key(code);
@@ -119,7 +123,6 @@ protected:
     void picture(const std::string& name, Dialog dialog) {
         const Pixels background = grab({0, 0, 639, 479});
         script_reset();
-        script_on_dry(ScriptDry::Throw);
         EXPECT_FALSE(finishes(dialog));
         const std::string dir = "/tmp/davadez_edit_png";
         std::filesystem::create_directories(dir);
@@ -160,9 +163,7 @@ TEST_F(EditDialogs, TransposeDoneMovesTheHilightedNotesByBothSelectors) {
         append(2, {NoteRecord{uint16_t(period_table[c.start]), VALUE_QUARTER, 3, 0}});
         redraw_track(score, 2);
         g_hilight = Hilight{12, 31, 2};
-        script_reset();
-        script_on_dry(ScriptDry::Throw);
-        script_wait(OPEN_POLLS);
+        new_script();
         pick(OCTAVE_SELECTOR, 5, c.octave_entry);
         pick(HALF_STEP_SELECTOR, 11, c.half_step_entry);
         click(TRANSPOSE_DONE);
@@ -188,8 +189,7 @@ TEST_F(EditDialogs, TransposeCancelAndDoneWithoutHilightChangeNothing) {
     EXPECT_TRUE(grab({0, 0, 639, 479}) == screen) << "the window put the screen back";
 
     g_hilight = Hilight{};
-    script_reset();
-    script_wait(OPEN_POLLS);
+    new_script();
     pick(HALF_STEP_SELECTOR, 11, 10);
     click(TRANSPOSE_DONE);
     ASSERT_TRUE(finishes([&] { transpose_dialog(score); })) << "no message either";
@@ -208,9 +208,7 @@ TEST_F(EditDialogs, KeySignatureRefusesSharpsAndFlatsTogether) {
 
     // Again, this time clicking the message away and putting the sharps back to 0.
     score.key_sharps = score.key_flats = 0;
-    script_reset();
-    script_on_dry(ScriptDry::Throw);
-    script_wait(OPEN_POLLS);
+    new_script();
     pick(SHARPS_SELECTOR, 0, 3);
     pick(FLATS_SELECTOR, 0, 2);
     click(KEY_OK);
@@ -230,9 +228,7 @@ TEST_F(EditDialogs, KeySignatureCancelRestoresBothCounts) {
         SCOPED_TRACE(std::to_string(s.sharps) + " sharps, " + std::to_string(s.flats) + " flats");
         score.key_sharps = s.sharps;
         score.key_flats = s.flats;
-        script_reset();
-        script_on_dry(ScriptDry::Throw);
-        script_wait(OPEN_POLLS);
+        new_script();
         pick(SHARPS_SELECTOR, s.sharps, 1);
         pick(FLATS_SELECTOR, s.flats, 3);
         click(KEY_CANCEL);
@@ -261,9 +257,7 @@ TEST_F(EditDialogs, GotoPageRejectsNumbersOutsideTheSheetsAndKeepsTheLastGoodOne
     EXPECT_TRUE(shows_message(PAGE_RANGE_MESSAGE, [&] { goto_page_dialog(score); }));
     EXPECT_EQ(score.current_sheet, 1);
 
-    script_reset();
-    script_on_dry(ScriptDry::Throw);
-    script_wait(OPEN_POLLS);
+    new_script();
     retype(PAGE_FIELD, "7", 1);
     retype(PAGE_FIELD, "129", 1);
     click(CONTINUE);
@@ -274,9 +268,7 @@ TEST_F(EditDialogs, GotoPageRejectsNumbersOutsideTheSheetsAndKeepsTheLastGoodOne
     // With no number chosen before, OK goes to sheet 1.
     goto_sheet(score, 5);
     ASSERT_EQ(score.current_sheet, 5);
-    script_reset();
-    script_on_dry(ScriptDry::Throw);
-    script_wait(OPEN_POLLS);
+    new_script();
     retype(PAGE_FIELD, "129", 1);
     click(CONTINUE);
     click(PAGE_OK);
@@ -294,9 +286,7 @@ TEST_F(EditDialogs, GotoPageMessagesForBadText) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
-        script_reset();
-        script_on_dry(ScriptDry::Throw);
-        script_wait(OPEN_POLLS);
+        new_script();
         retype(PAGE_FIELD, c.typed, 1);
         EXPECT_TRUE(shows_message(c.message, [&] { goto_page_dialog(score); }));
     }
@@ -313,9 +303,7 @@ TEST_F(EditDialogs, GotoPageGoesToTheSheetTypedOrStaysOnCancel) {
         SCOPED_TRACE(c.typed ? c.typed : "untouched");
         first_sheet(score);
         score.current_sheet = 1;
-        script_reset();
-        script_on_dry(ScriptDry::Throw);
-        script_wait(OPEN_POLLS);
+        new_script();
         if (c.typed) retype(PAGE_FIELD, c.typed, 1);
         click(c.cancel ? PAGE_CANCEL : PAGE_OK);
         ASSERT_TRUE(finishes([&] { goto_page_dialog(score); }));
@@ -336,9 +324,7 @@ TEST_F(EditDialogs, GotoPageTakesOneClickOnAButtonAfterTyping) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + (c.button.x == PAGE_OK.x ? " OK" : " Cancel"));
         first_sheet(score);
-        script_reset();
-        script_on_dry(ScriptDry::Throw);
-        script_wait(OPEN_POLLS);
+        new_script();
         type_into(PAGE_FIELD, c.typed, 1);
         click(c.button);
         ASSERT_TRUE(finishes([&] { goto_page_dialog(score); }));
@@ -354,9 +340,7 @@ TEST_F(EditDialogs, GotoPageRefusedNumberOnTheWayToOkKeepsTheDialogOpen) {
     click(PAGE_OK);
     EXPECT_TRUE(shows_message(PAGE_RANGE_MESSAGE, [&] { goto_page_dialog(score); }));
 
-    script_reset();
-    script_on_dry(ScriptDry::Throw);
-    script_wait(OPEN_POLLS);
+    new_script();
     retype(PAGE_FIELD, "7", 1);
     type_into(PAGE_FIELD, "129", 1);
     click(PAGE_OK);
@@ -366,9 +350,7 @@ TEST_F(EditDialogs, GotoPageRefusedNumberOnTheWayToOkKeepsTheDialogOpen) {
     init_windows();
     buttons_init();
 
-    script_reset();
-    script_on_dry(ScriptDry::Throw);
-    script_wait(OPEN_POLLS);
+    new_script();
     retype(PAGE_FIELD, "7", 1);
     type_into(PAGE_FIELD, "129", 1);
     click(PAGE_OK);
@@ -427,8 +409,7 @@ TEST_F(EditDialogs, SongNameCancelKeepsTheOldName) {
     ASSERT_TRUE(finishes([&] { song_name_dialog(song); }));
     EXPECT_EQ(song.song_name, "old tune");
 
-    script_reset();
-    script_wait(OPEN_POLLS);
+    new_script();
     retype(NAME_FIELD, "new", 4);
     click(NAME_OK);
     ASSERT_TRUE(finishes([&] { song_name_dialog(song); }));
@@ -443,9 +424,7 @@ TEST_F(EditDialogs, SongNameTakesOneClickOnAButtonAfterTyping) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.want);
         song.song_name = "old tune";
-        script_reset();
-        script_on_dry(ScriptDry::Throw);
-        script_wait(OPEN_POLLS);
+        new_script();
         type_into(NAME_FIELD, "new", 4);
         click(c.button);
         ASSERT_TRUE(finishes([&] { song_name_dialog(song); }));

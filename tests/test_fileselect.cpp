@@ -47,7 +47,7 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
 
 class FileSelectorTest : public ::testing::Test {
 protected:
-    ScratchDirectory scratch;
+    ScratchDir scratch;
 
     void SetUp() override {
         fresh_toolkit();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "scratch_dir.h"
 #include "ui/boxes.h"
 #include "ui/font_metrics.h"
 #include "ui/graphics.h"
@@ -106,24 +107,5 @@ inline int count_colour(int x1, int y1, int x2, int y2, int colour) {
         for (int x = x1; x <= x2; ++x) n += screen_pixel(x, y) == colour;
     return n;
 }
-
-// A fresh directory entered for the length of a test.
-struct ScratchDirectory {
-    std::string path;
-    std::string previous;
-    ScratchDirectory() {
-        char name[] = "/tmp/davadez_widgets_XXXXXX";
-        path = mkdtemp(name);
-        previous = std::filesystem::current_path().string();
-        std::filesystem::current_path(path);
-    }
-    ~ScratchDirectory() {
-        std::filesystem::current_path(previous);
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-};
 
 }  // namespace widget_test

@@ -4,6 +4,15 @@
 
 #include "make_data.h"
 
+#include "app/data_files.h"
+
+void write_data_file(const std::string& dir, const std::string& name, const void* bytes, size_t size) {
+    std::string path = join_path(dir, name);
+    FILE* f = checked_open(path, "wb");
+    checked_write(f, bytes, size, path);
+    checked_close(f, path);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_data OUTPUT_DIR\n");

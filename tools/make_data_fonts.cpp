@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/data_files.h"
 #include "make_data.h"
 #include "ui/font_metrics.h"
 #include "ui/graphics.h"
@@ -22,10 +21,7 @@ void write_font_file(const std::string& dir, int font) {
             }
             table[(ch - METRIC_FIRST_CHAR) * METRIC_SIZES + (size - 1)] = static_cast<uint8_t>(advance);
         }
-    std::string path = join_path(dir, font_metrics_file_name(font));
-    FILE* f = checked_open(path, "wb");
-    checked_write(f, table, sizeof table, path);
-    checked_close(f, path);
+    write_data_file(dir, font_metrics_file_name(font), table, sizeof table);
 }
 }  // namespace
 

@@ -43,15 +43,7 @@ void fill_table(int table[PERIOD_COUNT + 1]) {
 void make_period_table(const std::string& dir) {
     int table[PERIOD_COUNT + 1];
     fill_table(table);
-    std::string path = join_path(dir, "Note.Val");
-    FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) {
-        std::perror(path.c_str());
-        std::exit(1);
-    }
-    for (int n = 1; n <= PERIOD_COUNT; ++n) std::fprintf(f, "%d\n", table[n]);
-    if (std::fclose(f) != 0) {
-        std::perror(path.c_str());
-        std::exit(1);
-    }
+    std::string text;
+    for (int n = 1; n <= PERIOD_COUNT; ++n) text += std::to_string(table[n]) + "\n";
+    write_data_file(dir, "Note.Val", text.data(), text.size());
 }

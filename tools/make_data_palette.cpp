@@ -130,11 +130,6 @@ void make_palette_pictures(const std::string& dir) {
             bytes.push_back(uint8_t((v >> 8) & 0xFF));
         }
     }
-    std::string path = dir + "/" + PALETTE_PICTURE_FILE;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) {
-        std::perror(path.c_str());
-        std::exit(1);
-    }
+    write_data_file(dir, PALETTE_PICTURE_FILE, bytes.data(), bytes.size());
     graphics_reset_state();
 }

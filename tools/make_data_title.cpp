@@ -77,11 +77,6 @@ void make_title_picture(const std::string& dir) {
     unsigned size = image_size(0, 0, W, H);
     std::vector<uint8_t> image(size);
     get_image(0, 0, W, H, image.data());
-    std::string path = dir + "/" + TITLE_PICTURE_FILE;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f || std::fwrite(image.data(), 1, size, f) != size || std::fclose(f) != 0) {
-        std::perror(path.c_str());
-        std::exit(1);
-    }
+    write_data_file(dir, TITLE_PICTURE_FILE, image.data(), size);
     graphics_reset_state();
 }

@@ -45,20 +45,12 @@ void checked_write(FILE* f, const void* buffer, size_t bytes, const std::string&
     if (bytes && std::fwrite(buffer, 1, bytes, f) != bytes) runtime_error_report(errno ? errno : EIO, "write", path);
 }
 
-void checked_seek(FILE* f, long offset, const std::string& path) {
-    if (std::fseek(f, offset, SEEK_SET) != 0) runtime_error_report(errno ? errno : EIO, "seek", path);
-}
-
 void checked_close(FILE* f, const std::string& path) {
     if (std::fclose(f) != 0) runtime_error_report(errno ? errno : EIO, "close", path);
 }
 
 void checked_remove(const std::string& path) {
     if (std::remove(path.c_str()) != 0) runtime_error_report(errno ? errno : EIO, "delete", path);
-}
-
-void checked_rename(const std::string& from, const std::string& to) {
-    if (std::rename(from.c_str(), to.c_str()) != 0) runtime_error_report(errno ? errno : EIO, "rename", from);
 }
 
 std::string join_path(const std::string& dir, const std::string& name) {

@@ -18,10 +18,8 @@ constexpr int RUNTIME_ERROR_EXIT_CODE = 2;
 FILE* checked_open(const std::string& path, const char* mode);
 void checked_read(FILE* f, void* buffer, size_t bytes, const std::string& path);
 void checked_write(FILE* f, const void* buffer, size_t bytes, const std::string& path);
-void checked_seek(FILE* f, long offset, const std::string& path);
 void checked_close(FILE* f, const std::string& path);
 void checked_remove(const std::string& path);
-void checked_rename(const std::string& from, const std::string& to);
 
 // Joins a directory and a name with '/'; a directory never ends in '/'.
 std::string join_path(const std::string& dir, const std::string& name);

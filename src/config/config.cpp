@@ -1,5 +1,7 @@
 #include "config/config.h"
 
+#include <cerrno>
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -113,8 +115,12 @@ std::string without_trailing_separator(const std::string& dir) {
 }
 
 std::string current_directory() {
+    // Linux paths have no fixed limit: grow the buffer until the path fits.
     std::vector<char> buffer(4096);
-    if (!getcwd(buffer.data(), buffer.size())) return ".";
+    while (!getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE) return ".";  // e.g. removed under us: "." still names it
+        buffer.resize(buffer.size() * 2);
+    }
     return without_trailing_separator(buffer.data());
 }
 
@@ -211,8 +217,3 @@ std::string sample_mask(const AppConfig& cfg) {
 }
 
 std::string config_swap_dir() { return config_text(g_config.swap_dir); }
-std::string config_next_swap_dir() { return config_text(g_config.next_swap_dir); }
-std::string config_module_dir() { return config_text(g_config.module_dir); }
-std::string config_sample_dir() { return config_text(g_config.sample_dir); }
-std::string config_module_ext() { return config_text(g_config.module_ext); }
-std::string config_sample_ext() { return config_text(g_config.sample_ext); }

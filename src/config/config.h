@@ -78,11 +78,6 @@ void write_config(AppConfig& cfg = g_config);
 
 // The run's settings as plain strings.
 std::string config_swap_dir();
-std::string config_next_swap_dir();
-std::string config_module_dir();
-std::string config_sample_dir();
-std::string config_module_ext();
-std::string config_sample_ext();
 
 // Paths built from the configuration.
 std::string swap_file_path(const std::string& name, const AppConfig& cfg = g_config);

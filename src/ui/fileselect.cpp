@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "app/data_files.h"
+#include "config/config.h"
 #include "ui/boxes.h"
 #include "ui/graphics.h"
 #include "ui/listbox.h"
@@ -58,16 +59,6 @@ bool glob(const std::string& pat, const std::string& name) {
     }
     while (p < pat.size() && pat[p] == '*') ++p;
     return p == pat.size();
-}
-
-std::string current_directory() {
-    std::string dir(4096, '\0');
-    while (getcwd(dir.data(), dir.size()) == nullptr) {
-        if (errno != ERANGE) runtime_error_report(errno, "getcwd", ".");
-        dir.resize(dir.size() * 2);
-    }
-    dir.resize(dir.find('\0'));
-    return dir;
 }
 
 void change_back(const std::string& dir) {
