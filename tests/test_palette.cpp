@@ -616,7 +616,7 @@ Pixels expected_status(const Pixels& background, const std::string& name, const 
         for (int x = STATUS_REGION.x1; x <= STATUS_REGION.x2; ++x)
             g_framebuffer[y][x] = background[(y - STATUS_REGION.y1) * w + (x - STATUS_REGION.x1)];
     set_fill_style(SOLID_FILL, CYAN);
-    bar(350, 1, 638, 18);
+    bar(350, 2, 638, 18);
     draw_sunken_box(350, 2, 638, 18);
     set_text_style(SMALL_FONT, HORIZ_DIR, 4);
     set_text_justify(LEFT_TEXT, TOP_TEXT);
@@ -662,14 +662,14 @@ TEST_F(StatusLine, ShowsSamplePatternPageAndEffectDigits) {
               "");
 }
 
-// The letters reach up to row 1, above the box: a shorter text drawn next
-// leaves nothing of the longer one behind.
+// Every letter, brackets and descenders too, stays inside the box that is
+// cleared: a shorter text drawn next leaves nothing of the longer one behind.
 TEST_F(StatusLine, NothingOfTheOldTextsStaysBehind) {
     fill_region({0, 0, 639, 21}, CYAN);  // the menu bar's colour
     draw_status_line(1, 0, 0, "");
     const Pixels short_texts = grab(STATUS_REGION);
     draw_status_line(3, 0, 0, "");
-    draw_status_line(128, 15, 13, "Woodblock with a long name");
+    draw_status_line(128, 15, 13, "Wood{block} (gj) [|]");
     draw_status_line(1, 0, 0, "");
     EXPECT_EQ(first_difference(STATUS_REGION, grab(STATUS_REGION), short_texts), "");
 }

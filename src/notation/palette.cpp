@@ -263,8 +263,7 @@ void draw_status_line(int16_t sheet, int16_t enum1, int16_t enum2, const std::st
     get_text_settings(saved);
     mouse_hide();
     set_fill_style(SOLID_FILL, CYAN);
-    // From the text's top row, one above the box: the letters start there.
-    bar(STATUS_BOX[0], STATUS_SAMPLE_Y, STATUS_BOX[2], STATUS_BOX[3]);
+    bar(STATUS_BOX[0], STATUS_BOX[1], STATUS_BOX[2], STATUS_BOX[3]);
     draw_sunken_box(STATUS_BOX[0], STATUS_BOX[1], STATUS_BOX[2], STATUS_BOX[3]);
     set_text_style(SMALL_FONT, HORIZ_DIR, STATUS_TEXT_SIZE);
     set_text_justify(LEFT_TEXT, TOP_TEXT);
