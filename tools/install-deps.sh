@@ -3,7 +3,8 @@
 # Does nothing when they are all there already.
 set -e
 PACKAGES="build-essential cmake pkg-config libsdl2-dev libopenmpt-dev hershey-fonts-data \
-libgtest-dev libstb-dev xvfb xauth xfonts-base xdotool imagemagick tecnoballz-data"
+libgtest-dev libstb-dev xvfb xauth xfonts-base xdotool imagemagick tecnoballz-data \
+libsndfile1-dev openmpt123 musescore3 libxml2-utils clang libclang-rt-14-dev"
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
