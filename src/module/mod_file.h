@@ -1,0 +1,28 @@
+// Reading and writing MOD files: the thin file layer over mod_format.h.
+// Every operation checks what it reads and writes; a failure shows its
+// message box and leaves the record (and every file it did not finish)
+// as it was.
+#pragma once
+#include <string>
+
+#include "module/mod_format.h"
+#include "module/song.h"
+
+// Size at least 2,179 bytes and song length 1..128.
+bool module_file_is_valid(const std::string& path);
+// The whole check made before Load touches anything: the file exists, is
+// valid, names only orders below 128, carries a four-channel signature and
+// is long enough for its header and every pattern its order table names.
+bool module_file_check(const std::string& path);
+
+// Reads a module into `song`, its sample bytes into SAMPFILE.$$$. False
+// (with "Error Reading Module" or the out-of-memory message shown) when it
+// could not; on a refused file nothing has been touched.
+bool read_module(const std::string& path, SongRecord& song);
+// Writes patterns 0..highest_pattern and the sample data file; no data area.
+bool write_module(const std::string& path, SongRecord& song);
+// The Save writer: sample 31 becomes the data area. "Error Saving Module"
+// on any failure, and an existing file of that name is left intact.
+bool write_module_with_data_area(const std::string& path, SongRecord& song, const DataArea& area);
+// Reads the data area from the end of a file known to carry one.
+bool read_data_area(const std::string& path, DataArea& area);
