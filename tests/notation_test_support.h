@@ -14,8 +14,8 @@
 #include "ui/boxes.h"
 #include "ui/graphics.h"
 #include "ui/input_driver.h"
-#include "ui/platform.h"
-#include "ui/script.h"
+#include "platform/platform.h"
+#include "backends/script.h"
 #include "ui/windows.h"
 
 namespace notation_test {

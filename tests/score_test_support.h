@@ -16,8 +16,8 @@
 #include "scratch_dir.h"
 #include "ui/boxes.h"
 #include "ui/graphics.h"
-#include "ui/platform.h"
-#include "ui/script.h"
+#include "platform/platform.h"
+#include "backends/script.h"
 #include "ui/windows.h"
 
 

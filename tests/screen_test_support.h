@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ui/graphics.h"
-#include "ui/script.h"
+#include "backends/script.h"
 
 namespace screen_test {
 

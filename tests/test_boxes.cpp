@@ -10,7 +10,7 @@
 #include "ui/graphics.h"
 #include "ui/input_driver.h"
 #include "ui/mouse.h"
-#include "ui/script.h"
+#include "backends/script.h"
 #include "ui/windows.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The configuration file and the swap directory's housekeeping.
 #include <gtest/gtest.h>
 
-#include "app/data_files.h"
+#include "platform/files.h"
 #include "config/config.h"
 #include "score_test_support.h"
 

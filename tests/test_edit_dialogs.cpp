@@ -398,7 +398,7 @@ TEST_F(EditDialogs, SongNameKeepsTheFirst22CharactersOnOk) {
     const std::string typed = "ABCDEFGHIJKLMNOPQRSTUVWXY";  // 25
     retype(NAME_FIELD, typed, 0);
     click(NAME_OK);
-    ASSERT_TRUE(finishes([&] { song_name_dialog(song); }));
+    ASSERT_TRUE(finishes([&] { song_name_dialog(song.song_name); }));
     EXPECT_EQ(song.song_name, typed.substr(0, 22));
 }
 
@@ -406,13 +406,13 @@ TEST_F(EditDialogs, SongNameCancelKeepsTheOldName) {
     song.song_name = "old tune";
     retype(NAME_FIELD, "new", 4);
     click(NAME_CANCEL);
-    ASSERT_TRUE(finishes([&] { song_name_dialog(song); }));
+    ASSERT_TRUE(finishes([&] { song_name_dialog(song.song_name); }));
     EXPECT_EQ(song.song_name, "old tune");
 
     new_script();
     retype(NAME_FIELD, "new", 4);
     click(NAME_OK);
-    ASSERT_TRUE(finishes([&] { song_name_dialog(song); }));
+    ASSERT_TRUE(finishes([&] { song_name_dialog(song.song_name); }));
     EXPECT_EQ(song.song_name, "old new");
 }
 
@@ -427,7 +427,7 @@ TEST_F(EditDialogs, SongNameTakesOneClickOnAButtonAfterTyping) {
         new_script();
         type_into(NAME_FIELD, "new", 4);
         click(c.button);
-        ASSERT_TRUE(finishes([&] { song_name_dialog(song); }));
+        ASSERT_TRUE(finishes([&] { song_name_dialog(song.song_name); }));
         EXPECT_EQ(song.song_name, c.want);
     }
 }
@@ -440,7 +440,7 @@ TEST_F(EditDialogs, PicturesOfTheFourDialogs) {
     picture("transpose_dialog", [&] { transpose_dialog(score); });
     picture("key_signature_dialog", [&] { key_signature_dialog(score); });
     picture("goto_page_dialog", [&] { goto_page_dialog(score); });
-    picture("song_name_dialog", [&] { song_name_dialog(song); });
+    picture("song_name_dialog", [&] { song_name_dialog(song.song_name); });
 }
 
 }  // namespace

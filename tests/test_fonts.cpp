@@ -8,11 +8,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/data_files.h"
+#include "platform/files.h"
 #include "ui/font_metrics.h"
 #include "ui/graphics.h"
-#include "ui/platform.h"
-#include "ui/script.h"
+#include "platform/platform.h"
+#include "backends/script.h"
 #include "ui/text_metrics.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "notation/glyphs.h"
+#include "ui/frames.h"
 #include "notation_test_support.h"
 
 using namespace notation_test;

@@ -10,7 +10,7 @@
 #include "ui/input_driver.h"
 #include "ui/menus.h"
 #include "ui/mouse.h"
-#include "ui/script.h"
+#include "backends/script.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "ui/graphics.h"
 #include "ui/input_driver.h"
 #include "ui/mouse.h"
-#include "ui/platform.h"
-#include "ui/script.h"
+#include "platform/platform.h"
+#include "backends/script.h"
 
 namespace {
 

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/data_files.h"
+#include "platform/files.h"
 #include "app/editor.h"
 #include "editing/hilight.h"
 #include "notation/glyphs.h"
+#include "ui/frames.h"
 #include "notation/navigation.h"
 #include "notation/palette.h"
 #include "notation/sheet.h"

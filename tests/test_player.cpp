@@ -11,8 +11,8 @@
 
 #include "playback/audio.h"
 #include "playback/player.h"
-#include "ui/platform.h"
-#include "ui/script.h"
+#include "platform/platform.h"
+#include "backends/script.h"
 
 namespace fs = std::filesystem;
 

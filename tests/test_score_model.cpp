@@ -5,7 +5,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "app/data_files.h"
+#include "platform/files.h"
 #include "score/score_model.h"
 #include "score/track_storage.h"
 #include "score_test_support.h"

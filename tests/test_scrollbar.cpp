@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ui/platform.h"
+#include "platform/platform.h"
 #include "widget_test_support.h"
 
 using namespace widget_test;

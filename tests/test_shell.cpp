@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/data_files.h"
+#include "platform/files.h"
 #include "app/editor.h"
-#include "app/memory_info.h"
+#include "platform/memory_info.h"
 #include "app/screens.h"
 #include "config/config.h"
 #include "editing/hilight.h"
@@ -24,8 +24,8 @@
 #include "ui/input_driver.h"
 #include "ui/menus.h"
 #include "ui/mouse.h"
-#include "ui/platform.h"
-#include "ui/script.h"
+#include "platform/platform.h"
+#include "backends/script.h"
 #include "ui/windows.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "playback/audio.h"
 #include "ui/input_driver.h"
-#include "ui/platform.h"
+#include "platform/platform.h"
 #include "ui/textfield.h"
 #include "widget_test_support.h"
 

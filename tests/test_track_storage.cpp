@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-#include "app/data_files.h"
+#include "platform/files.h"
 #include "score/score_model.h"
 #include "score/track_storage.h"
 #include "score_test_support.h"

@@ -7,8 +7,8 @@
 #include "screen_test_support.h"
 #include "ui/graphics.h"
 #include "ui/mouse.h"
-#include "ui/platform.h"
-#include "ui/script.h"
+#include "platform/platform.h"
+#include "backends/script.h"
 #include "ui/windows.h"
 
 namespace {

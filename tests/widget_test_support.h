@@ -16,7 +16,7 @@
 #include "ui/graphics.h"
 #include "ui/listbox.h"
 #include "ui/mouse.h"
-#include "ui/script.h"
+#include "backends/script.h"
 #include "ui/scrollbar.h"
 #include "ui/windows.h"
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/data_files.h"
-#include "app/memory_info.h"
+#include "platform/files.h"
+#include "platform/memory_info.h"
 #include "app/screens.h"
 #include "config/config.h"
 #include "editing/edit_dialogs.h"
@@ -23,7 +23,7 @@
 #include "ui/listbox.h"
 #include "ui/menus.h"
 #include "ui/mouse.h"
-#include "ui/platform.h"
+#include "platform/platform.h"
 #include "ui/scrollbar.h"
 #include "ui/windows.h"
 
@@ -129,7 +129,7 @@ void dispatch_command(EditorState& ed, int16_t menu, int16_t item) {
         case 205: transpose_dialog(ed.score); break;
         case 206: key_signature_dialog(ed.score); break;
         case 207: goto_page_dialog(ed.score); break;
-        case 501: song_name_dialog(ed.song); break;
+        case 501: song_name_dialog(ed.song.song_name); break;
         case 307:
             stop_module();
             ed.module_playing = false;

@@ -1,5 +1,5 @@
 // DavaDez: music notation for four-track MOD modules. No arguments.
 #include "app/editor.h"
-#include "ui/platform.h"
+#include "platform/platform.h"
 
 int main() { platform_exit(run_editor()); }

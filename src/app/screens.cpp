@@ -4,9 +4,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/data_files.h"
-#include "app/memory_info.h"
+#include "platform/files.h"
+#include "platform/memory_info.h"
 #include "ui/boxes.h"
+#include "ui/dialog.h"
 #include "ui/graphics.h"
 #include "ui/input_driver.h"
 #include "ui/mouse.h"
@@ -64,19 +65,18 @@ constexpr HotKeyText HOT_KEY_TEXTS[] = {
     {"PLAY SAMPLE", 225, 321},          {"= F6", 385, 321},
 };
 
-constexpr int16_t HOT_KEYS_WINDOW[4] = {220, 140, 420, 360};
-constexpr int16_t HOT_KEYS_DONE[4] = {225, 340, 415, 358};
+constexpr Rect HOT_KEYS_WINDOW{220, 140, 420, 360};
+constexpr Rect HOT_KEYS_DONE{225, 340, 415, 358};
+constexpr int16_t HOT_KEYS_DONE_BUTTON = DIALOG_BUTTON_1;
 
 }  // namespace
 
 void show_hot_keys() {
-    TextSettings saved_text;
-    get_text_settings(saved_text);
-    button_define(1, HOT_KEYS_DONE[0], HOT_KEYS_DONE[1], HOT_KEYS_DONE[2], HOT_KEYS_DONE[3], LIGHTGRAY, "DONE");
+    const KeepTextSettings keep_text;
+    dialog_button(HOT_KEYS_DONE_BUTTON, HOT_KEYS_DONE, "DONE");
     mouse_hide();
-    open_window(HOT_KEYS_WINDOW[0], HOT_KEYS_WINDOW[1], HOT_KEYS_WINDOW[2], HOT_KEYS_WINDOW[3], SOLID_LINE, WHITE,
-                SOLID_FILL, BLUE);
-    button_draw(1);
+    dialog_open(HOT_KEYS_WINDOW, BLUE);
+    button_draw(HOT_KEYS_DONE_BUTTON);
     set_colour(WHITE);
     set_text_justify(LEFT_TEXT, TOP_TEXT);
     set_text_style(TRIPLEX_FONT, HORIZ_DIR, 1);
@@ -86,18 +86,15 @@ void show_hot_keys() {
     mouse_show();
 
     for (;;) {
-        if (mouse_pressed(BUTTON_LEFT) && button_at_pointer() == 1) {
-            button_press(1);
+        dialog_wait_press(BUTTON_LEFT);
+        if (button_at_pointer() == HOT_KEYS_DONE_BUTTON) {
+            button_press(HOT_KEYS_DONE_BUTTON);
             break;
         }
     }
 
     buttons_clear();
-    mouse_hide();
-    close_window();
-    mouse_show();
-    set_text_style(saved_text.font, saved_text.direction, saved_text.size);
-    set_text_justify(saved_text.horiz, saved_text.vert);
+    dialog_close();
 }
 
 namespace {

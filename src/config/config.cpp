@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/data_files.h"
+#include "platform/files.h"
 #include "ui/boxes.h"
 
 AppConfig g_config;
@@ -76,9 +76,6 @@ void drop_trailing_separator(ConfigString& dir) {
     set_config_text(dir, without_trailing_separator(config_text(dir)));
 }
 
-// A name read from a file may hold a NUL, which the system would take as
-// its end and so answer for another path.
-bool usable_path(const std::string& path) { return !path.empty() && path.find('\0') == std::string::npos; }
 }  // namespace
 
 std::string config_text(const ConfigString& s) { return std::string(s.text, s.length); }
@@ -107,38 +104,6 @@ void config_from_bytes(AppConfig& cfg, const uint8_t in[CONFIG_BYTES]) {
     int16_t* w[WORD_COUNT];
     word_fields(cfg, w);
     for (size_t i = 0; i < WORD_COUNT; ++i) *w[i] = int16_t(uint16_t(in[WORDS_AT + 2 * i] | (in[WORDS_AT + 2 * i + 1] << 8)));
-}
-
-std::string without_trailing_separator(const std::string& dir) {
-    if (dir.size() > 1 && dir.back() == '/') return dir.substr(0, dir.size() - 1);
-    return dir;
-}
-
-std::string current_directory() {
-    // Linux paths have no fixed limit: grow the buffer until the path fits.
-    std::vector<char> buffer(4096);
-    while (!getcwd(buffer.data(), buffer.size())) {
-        if (errno != ERANGE) return ".";  // e.g. removed under us: "." still names it
-        buffer.resize(buffer.size() * 2);
-    }
-    return without_trailing_separator(buffer.data());
-}
-
-bool directory_exists(const std::string& path) {
-    if (!usable_path(path)) return false;
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-bool file_exists(const std::string& path) {
-    // A directory opens for reading here but fails the first read, which
-    // would end the program in the reader that trusted this answer.
-    struct stat st;
-    if (!usable_path(path) || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
 }
 
 void config_defaults(AppConfig& cfg) {

@@ -50,14 +50,6 @@ extern AppConfig g_config;  // the run's configuration
 void config_to_bytes(const AppConfig& cfg, uint8_t out[CONFIG_BYTES]);
 void config_from_bytes(AppConfig& cfg, const uint8_t in[CONFIG_BYTES]);
 
-// The current directory, never ending with '/' (unless it is the root).
-std::string current_directory();
-// Drops one trailing '/', keeping a lone "/".
-std::string without_trailing_separator(const std::string& dir);
-// Whether the path names a directory that can be entered.
-bool directory_exists(const std::string& path);
-// Whether the path names a regular file that can be opened for reading.
-bool file_exists(const std::string& path);
 
 // Defaults: every directory the current one, masks "*.MOD"/"*.SAM",
 // device 1, 10,000 Hz, loop, volumes 255.

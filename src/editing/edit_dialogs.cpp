@@ -6,6 +6,7 @@
 #include "editing/hilight.h"
 #include "notation/navigation.h"
 #include "ui/boxes.h"
+#include "ui/dialog.h"
 #include "ui/graphics.h"
 #include "ui/mouse.h"
 #include "ui/selector.h"
@@ -14,22 +15,14 @@
 
 namespace {
 
-// Shared by the four dialogs.
-constexpr int16_t WINDOW_BORDER = WHITE;
-constexpr int16_t WINDOW_FILL = CYAN;
-constexpr uint8_t BUTTON_COLOUR = LIGHTGRAY;
-constexpr int16_t TEXT_COLOUR = WHITE;
-constexpr int16_t SELECTOR_COLOUR = CYAN;
-constexpr int16_t FIELD_COLOUR = WHITE;
-constexpr int16_t UI_FONT = SMALL_FONT;
-constexpr int16_t UI_SIZE = 4;
+constexpr int16_t UI_FONT = DIALOG_FONT;
+constexpr int16_t UI_SIZE = DIALOG_TEXT_SIZE;
 constexpr int16_t TITLE_SIZE = 5;
-constexpr int16_t BUTTON_1 = 1;
-constexpr int16_t BUTTON_2 = 2;
-
-struct Rect {
-    int16_t x1, y1, x2, y2;
-};
+constexpr int16_t SELECTOR_COLOUR = DIALOG_SELECTOR_COLOUR;
+constexpr int16_t FIELD_COLOUR = DIALOG_FIELD_COLOUR;
+constexpr int16_t BUTTON_1 = DIALOG_BUTTON_1;
+constexpr int16_t BUTTON_2 = DIALOG_BUTTON_2;
+constexpr int16_t FIELD_DIALOG_TITLE_Y = 222;
 
 // Transpose.
 constexpr Rect TRANSPOSE_WINDOW{220, 170, 420, 247};
@@ -62,40 +55,6 @@ constexpr Rect NAME_OK{252, 253, 318, 273};
 constexpr Rect NAME_CANCEL{322, 253, 388, 273};
 constexpr int16_t NAME_FIELD_X = 252, NAME_FIELD_Y = 235, NAME_FIELD_WIDTH = 134;
 
-void define_button(int16_t slot, const Rect& r, const char* caption) {
-    button_define(slot, r.x1, r.y1, r.x2, r.y2, BUTTON_COLOUR, caption);
-}
-
-void open_dialog_window(const Rect& r) {
-    open_window(r.x1, r.y1, r.x2, r.y2, SOLID_LINE, WINDOW_BORDER, SOLID_FILL, WINDOW_FILL);
-}
-
-void write_text(int16_t x, int16_t y, int16_t size, const char* text) {
-    set_text_style(UI_FONT, HORIZ_DIR, size);
-    set_text_justify(LEFT_TEXT, TOP_TEXT);
-    set_colour(TEXT_COLOUR);
-    out_text_xy(x, y, text);
-}
-
-void close_dialog_window() {
-    mouse_hide();
-    close_window();
-    mouse_show();
-}
-
-void restore_text_settings(const TextSettings& t) {
-    set_text_style(t.font, t.direction, t.size);
-    set_text_justify(t.horiz, t.vert);
-}
-
-// The button under the pointer at a left press, shown pressed; 0 for none.
-int16_t pressed_button() {
-    if (!button_any_at_pointer()) return 0;
-    const int16_t b = button_at_pointer();
-    button_press(b);
-    return b;
-}
-
 }  // namespace
 
 bool parse_whole_number(const std::string& text, long& value) {
@@ -117,10 +76,9 @@ bool parse_whole_number(const std::string& text, long& value) {
 }
 
 void transpose_dialog(ScoreStore& store) {
-    TextSettings saved;
-    get_text_settings(saved);
-    define_button(BUTTON_1, TRANSPOSE_DONE, "Done");
-    define_button(BUTTON_2, TRANSPOSE_CANCEL, "Cancel");
+    const KeepTextSettings keep_text;
+    dialog_button(BUTTON_1, TRANSPOSE_DONE, "Done");
+    dialog_button(BUTTON_2, TRANSPOSE_CANCEL, "Cancel");
     OptionSelector octave_selector, half_step_selector;
     selector_create(octave_selector, OCTAVE_SELECTOR_X, OCTAVE_SELECTOR_Y, SELECTOR_COLOUR, UI_FONT, UI_SIZE,
                     OCTAVE_ZERO_CHOICE, OCTAVE_CHOICES, "");
@@ -128,20 +86,19 @@ void transpose_dialog(ScoreStore& store) {
                     UI_SIZE, HALF_STEP_ZERO_CHOICE, HALF_STEP_CHOICES, "");
 
     mouse_hide();
-    open_dialog_window(TRANSPOSE_WINDOW);
+    dialog_open(TRANSPOSE_WINDOW);
     button_draw(BUTTON_1);
     button_draw(BUTTON_2);
     selector_draw(octave_selector);
     selector_draw(half_step_selector);
-    write_text(225, 173, TITLE_SIZE, "Transpose HiLighted Notes");
-    write_text(230, 193, UI_SIZE, "Octaves to Transpose.....");
-    write_text(230, 213, UI_SIZE, "HalfSteps to Transpose ..");
+    dialog_label(225, 173, "Transpose HiLighted Notes", TITLE_SIZE);
+    dialog_label(230, 193, "Octaves to Transpose.....", UI_SIZE);
+    dialog_label(230, 213, "HalfSteps to Transpose ..", UI_SIZE);
     mouse_show();
 
     int16_t octaves = 0, half_steps = 0;
     for (;;) {
-        while (!mouse_pressed(BUTTON_LEFT)) {
-        }
+        dialog_wait_press(BUTTON_LEFT);
         if (selector_hit(octave_selector)) {
             octaves = int16_t(OCTAVE_ZERO_CHOICE - selector_pick(octave_selector));
             selector_draw(octave_selector);
@@ -149,9 +106,9 @@ void transpose_dialog(ScoreStore& store) {
             half_steps = int16_t(HALF_STEP_ZERO_CHOICE - selector_pick(half_step_selector));
             selector_draw(half_step_selector);
         } else {
-            const int16_t b = pressed_button();
+            const int16_t b = dialog_pressed_button();
             if (b == 0) continue;
-            close_dialog_window();
+            dialog_close();
             // The staff is repainted only after the window has put it back.
             if (b == BUTTON_1) transpose_hilight(store, octaves, half_steps);
             break;
@@ -161,26 +118,24 @@ void transpose_dialog(ScoreStore& store) {
     selector_free(octave_selector);
     selector_free(half_step_selector);
     buttons_clear();
-    restore_text_settings(saved);
 }
 
 void key_signature_dialog(ScoreStore& store) {
-    TextSettings saved;
-    get_text_settings(saved);
+    const KeepTextSettings keep_text;
     const uint8_t old_flats = store.key_flats, old_sharps = store.key_sharps;
     OptionSelector sharps_selector, flats_selector;
     selector_create(sharps_selector, SHARPS_SELECTOR_X, SHARPS_SELECTOR_Y, SELECTOR_COLOUR, UI_FONT, UI_SIZE,
                     int16_t(store.key_sharps + 1), KEY_CHOICES, "");
     selector_create(flats_selector, FLATS_SELECTOR_X, FLATS_SELECTOR_Y, SELECTOR_COLOUR, UI_FONT, UI_SIZE,
                     int16_t(store.key_flats + 1), KEY_CHOICES, "");
-    define_button(BUTTON_1, KEY_OK, "OK");
-    define_button(BUTTON_2, KEY_CANCEL, "Cancel");
+    dialog_button(BUTTON_1, KEY_OK, "OK");
+    dialog_button(BUTTON_2, KEY_CANCEL, "Cancel");
 
     mouse_hide();
-    open_dialog_window(KEY_WINDOW);
-    write_text(260, 203, UI_SIZE, "SELECT KEY SIGNATURE");
-    write_text(230, 220, UI_SIZE, "Enter the number of sharps...");
-    write_text(230, 240, UI_SIZE, "Enter the number of flats...");
+    dialog_open(KEY_WINDOW);
+    dialog_label(260, 203, "SELECT KEY SIGNATURE", UI_SIZE);
+    dialog_label(230, 220, "Enter the number of sharps...", UI_SIZE);
+    dialog_label(230, 240, "Enter the number of flats...", UI_SIZE);
     button_draw(BUTTON_1);
     button_draw(BUTTON_2);
     selector_draw(sharps_selector);
@@ -188,8 +143,7 @@ void key_signature_dialog(ScoreStore& store) {
     mouse_show();
 
     for (;;) {
-        while (!mouse_pressed(BUTTON_LEFT)) {
-        }
+        dialog_wait_press(BUTTON_LEFT);
         if (selector_hit(sharps_selector)) {
             store.key_sharps = uint8_t(selector_pick(sharps_selector) - 1);
             selector_draw(sharps_selector);
@@ -197,7 +151,7 @@ void key_signature_dialog(ScoreStore& store) {
             store.key_flats = uint8_t(selector_pick(flats_selector) - 1);
             selector_draw(flats_selector);
         } else {
-            const int16_t b = pressed_button();
+            const int16_t b = dialog_pressed_button();
             if (b == BUTTON_2) {
                 store.key_flats = old_flats;
                 store.key_sharps = old_sharps;
@@ -212,8 +166,7 @@ void key_signature_dialog(ScoreStore& store) {
     selector_free(sharps_selector);
     selector_free(flats_selector);
     buttons_clear();
-    close_dialog_window();
-    restore_text_settings(saved);
+    dialog_close();
 }
 
 namespace {
@@ -223,8 +176,8 @@ namespace {
 void show_field_dialog(const Rect& window, int16_t title_x, int title_size, const char* title,
                        TextField& field) {
     mouse_hide();
-    open_dialog_window(window);
-    write_text(title_x, 222, title_size, title);
+    dialog_open(window);
+    dialog_label(title_x, FIELD_DIALOG_TITLE_Y, title, int16_t(title_size));
     draw_text_field(field);
     button_draw(BUTTON_1);
     button_draw(BUTTON_2);
@@ -240,7 +193,7 @@ struct FieldDialogEvent {
 
 // Button 1 or 2 under the pointer, shown pressed; 0 for anything else.
 int16_t pressed_dialog_button() {
-    const int16_t b = pressed_button();
+    const int16_t b = dialog_pressed_button();
     return b == BUTTON_1 || b == BUTTON_2 ? b : 0;
 }
 
@@ -250,9 +203,7 @@ int16_t pressed_dialog_button() {
 // clicking OK takes one click.
 FieldDialogEvent next_field_dialog_event(TextField& field) {
     for (;;) {
-        while (!mouse_pressed(BUTTON_EITHER)) {
-        }
-        const bool left = last_button == BUTTON_LEFT;
+        const bool left = dialog_wait_press(BUTTON_EITHER) == BUTTON_LEFT;
         int16_t px = 0, py = 0;
         mouse_position(px, py);
         if (text_field_hit(field, px, py)) {
@@ -269,13 +220,12 @@ FieldDialogEvent next_field_dialog_event(TextField& field) {
 }  // namespace
 
 void goto_page_dialog(ScoreStore& store) {
-    TextSettings saved;
-    get_text_settings(saved);
+    const KeepTextSettings keep_text;
     long chosen = 1;
     TextField field{};
     create_text_field(field, PAGE_FIELD_X, PAGE_FIELD_Y, UI_FONT, UI_SIZE, FIELD_COLOUR, PAGE_FIELD_WIDTH, "1");
-    define_button(BUTTON_1, PAGE_OK, "OK");
-    define_button(BUTTON_2, PAGE_CANCEL, "Cancel");
+    dialog_button(BUTTON_1, PAGE_OK, "OK");
+    dialog_button(BUTTON_2, PAGE_CANCEL, "Cancel");
 
     show_field_dialog(PAGE_WINDOW, 293, UI_SIZE, "Goto Page", field);
 
@@ -301,8 +251,7 @@ void goto_page_dialog(ScoreStore& store) {
     }
 
     buttons_clear();
-    close_dialog_window();
-    restore_text_settings(saved);
+    dialog_close();
     if (chosen != 0) {
         // The band belongs to the sheet being left.
         drop_hilight();
@@ -310,26 +259,24 @@ void goto_page_dialog(ScoreStore& store) {
     }
 }
 
-void song_name_dialog(SongRecord& song) {
-    TextSettings saved;
-    get_text_settings(saved);
+void song_name_dialog(std::string& song_name) {
+    const KeepTextSettings keep_text;
     TextField field{};
     create_text_field(field, NAME_FIELD_X, NAME_FIELD_Y, UI_FONT, UI_SIZE, FIELD_COLOUR, NAME_FIELD_WIDTH,
-                      song.song_name);
-    define_button(BUTTON_1, NAME_OK, "OK");
-    define_button(BUTTON_2, NAME_CANCEL, "Cancel");
+                      song_name);
+    dialog_button(BUTTON_1, NAME_OK, "OK");
+    dialog_button(BUTTON_2, NAME_CANCEL, "Cancel");
 
     show_field_dialog(NAME_WINDOW, 287, TITLE_SIZE, "Song Name", field);
 
     for (;;) {
         const FieldDialogEvent ev = next_field_dialog_event(field);
         if (ev.button == 0) continue;
-        if (ev.button == BUTTON_1) song.song_name = field.text.substr(0, SONG_NAME_MAX);
+        if (ev.button == BUTTON_1) song_name = field.text.substr(0, SONG_NAME_MAX);
         break;
     }
 
     buttons_clear();
-    close_dialog_window();
-    restore_text_settings(saved);
+    dialog_close();
     mouse_flush();
 }

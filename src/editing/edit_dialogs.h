@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "module/song.h"
 #include "score/score_model.h"
 
 constexpr int16_t MAX_KEY_ACCIDENTALS = 5;
@@ -20,7 +19,7 @@ void key_signature_dialog(ScoreStore& store);
 // Edit, item 7: goes to a sheet 1..128.
 void goto_page_dialog(ScoreStore& store);
 // Song, item 1: edits the song name (at most 22 characters).
-void song_name_dialog(SongRecord& song);
+void song_name_dialog(std::string& song_name);
 
 // The whole number a text holds: optional sign, then digits only.
 bool parse_whole_number(const std::string& text, long& value);

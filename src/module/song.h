@@ -11,7 +11,6 @@ constexpr int SAMPLE_COUNT = 31;       // sample 31 holds the editor's data area
 constexpr int MAX_PATTERNS = 128;
 constexpr int PATTERN_ROWS = 64;
 constexpr int MOD_CHANNELS = 4;
-constexpr size_t SONG_NAME_MAX = 22;
 constexpr size_t SAMPLE_NAME_MAX = 22;
 constexpr size_t MODULE_PATH_MAX = 45;
 

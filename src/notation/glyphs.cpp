@@ -45,19 +45,6 @@ void draw_rest_dot(int16_t x, int16_t y) {
     fill_ellipse(x, y, REST_DOT_RADIUS, REST_DOT_RADIUS);
 }
 
-// Top and left edges in one colour, right and bottom in the other (drawn
-// last, so they own the corners); the drawing colour is left as it was.
-void draw_bevel(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int top_left, int bottom_right) {
-    int old = get_colour();
-    set_colour(top_left);
-    line(x1, y1, x2, y1);
-    line(x1, y1, x1, y2);
-    set_colour(bottom_right);
-    line(x2, y1, x2, y2);
-    line(x1, y2, x2, y2);
-    set_colour(old);
-}
-
 }  // namespace
 
 void draw_staff(int16_t x, int16_t y, int16_t spacing, int16_t width, int16_t colour) {
@@ -157,12 +144,4 @@ void draw_32nd_rest(int16_t x, int16_t y, int16_t colour) {
     draw_16th_rest(x, y, colour);
     draw_rest_dot(x, y + 10);
     line(x, y + 10, x + 4, y + 10);
-}
-
-void draw_raised_box(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-    draw_bevel(x1, y1, x2, y2, WHITE, BLACK);
-}
-
-void draw_sunken_box(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-    draw_bevel(x1, y1, x2, y2, BLACK, WHITE);
 }

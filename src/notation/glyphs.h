@@ -35,7 +35,3 @@ void draw_quarter_rest(int16_t x, int16_t y, int16_t colour);
 void draw_eighth_rest(int16_t x, int16_t y, int16_t colour);
 void draw_16th_rest(int16_t x, int16_t y, int16_t colour);
 void draw_32nd_rest(int16_t x, int16_t y, int16_t colour);
-
-// Bevelled frames for buttons and panels; both leave the colour unchanged.
-void draw_raised_box(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-void draw_sunken_box(int16_t x1, int16_t y1, int16_t x2, int16_t y2);

@@ -3,10 +3,11 @@
 
 #include <vector>
 
-#include "app/data_files.h"
+#include "platform/files.h"
 #include "editing/hilight.h"
 #include "notation/glyphs.h"
 #include "notation/navigation.h"
+#include "ui/frames.h"
 #include "ui/graphics.h"
 #include "ui/mouse.h"
 
@@ -279,6 +280,5 @@ void draw_status_line(int16_t sheet, int16_t enum1, int16_t enum2, const std::st
     out_text_xy(STATUS_ENUM1_X, STATUS_ENUM1_Y, "ENum 1:" + hex_digit(enum1));
     out_text_xy(STATUS_ENUM2_X, STATUS_ENUM2_Y, "ENum 2:" + hex_digit(enum2));
     mouse_show();
-    set_text_style(saved.font, saved.direction, saved.size);
-    set_text_justify(saved.horiz, saved.vert);
+    restore_text_settings(saved);
 }

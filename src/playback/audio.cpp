@@ -1,78 +1,9 @@
 #include "playback/audio.h"
 
-#include <algorithm>
-
 #include "playback/player.h"
-#include "ui/platform.h"
-
-namespace {
-
-constexpr int TONE_AMPLITUDE = 3000;  // about -21 dBFS: audible, not harsh
-
-struct AudioState {
-    int rate = AUDIO_DEFAULT_RATE;
-    int tone_hz = 0;     // 0 = off
-    int tone_phase = 0;  // 0..rate-1; the wave is high in the first half
-};
-
-AudioState audio;
-
-int16_t saturate(int32_t v) {
-    return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
-}
-
-}  // namespace
 
 void audio_mix(int16_t* stereo_out, int frames) {
     if (frames <= 0) return;
     player_render(stereo_out, frames);
-    if (audio.tone_hz <= 0) return;
-    // Phase accumulator in units of 1/rate cycle: the period averages
-    // rate/hz frames exactly, even when that is not a whole number.
-    for (int i = 0; i < frames; ++i) {
-        int level = audio.tone_phase < audio.rate / 2 ? TONE_AMPLITUDE : -TONE_AMPLITUDE;
-        stereo_out[2 * i] = saturate(stereo_out[2 * i] + level);
-        stereo_out[2 * i + 1] = saturate(stereo_out[2 * i + 1] + level);
-        audio.tone_phase += audio.tone_hz;
-        if (audio.tone_phase >= audio.rate) audio.tone_phase -= audio.rate;
-    }
-}
-
-void speaker_tone(int hz) {
-    if (hz <= 0) {
-        speaker_off();
-        return;
-    }
-    if (!platform_audio_is_open()) audio_open_at(AUDIO_DEFAULT_RATE);
-    platform_audio_lock();
-    // Above half the rate the accumulator would skip whole cycles.
-    audio.tone_hz = std::min(hz, audio.rate / 2);
-    audio.tone_phase = 0;
-    platform_audio_unlock();
-}
-
-void speaker_off() {
-    platform_audio_lock();
-    audio.tone_hz = 0;
-    platform_audio_unlock();
-}
-
-bool speaker_is_on() { return audio.tone_hz > 0; }
-
-int audio_rate() { return audio.rate; }
-
-bool audio_open_at(int rate) {
-    if (platform_audio_is_open() && audio.rate == rate) return true;
-    // Never close or open under the lock: closing waits for the audio
-    // thread, which may be waiting for the lock. With the device closed no
-    // thread reads the state, so it changes without the lock.
-    if (platform_audio_is_open()) platform_audio_close();
-    audio.rate = rate;
-    audio.tone_phase = 0;
-    return platform_audio_open(rate);
-}
-
-void audio_release() {
-    if (audio.tone_hz > 0 || !platform_audio_is_open()) return;
-    platform_audio_close();
+    speaker_mix(stereo_out, frames);
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "playback/audio.h"
-#include "ui/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

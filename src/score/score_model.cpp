@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/data_files.h"
+#include "platform/files.h"
 #include "score/track_storage.h"
 
 int16_t staff_top[TRACK_COUNT + 1] = {0, 50, 150, 250, 350};

@@ -3,6 +3,7 @@
 // sample colours). Tracks, slots and samples are numbered from 1.
 #pragma once
 #include <cstdint>
+#include <cstddef>
 #include <cstdio>
 
 constexpr int TRACK_COUNT = 4;
@@ -14,6 +15,7 @@ static_assert(SHEET_COUNT * SHEET_UNITS == MAX_TRACK_UNITS, "the last sheet ends
 static_assert(TRACK_SLOTS >= MAX_TRACK_UNITS, "every record lasts a unit at least, so a full track fits the buffer");
 constexpr int PERIOD_COUNT = 120;
 constexpr int SCORE_SAMPLES = 30;        // samples the score may use; 31 is the data area
+constexpr size_t SONG_NAME_MAX = 22;    // characters of a song name
 constexpr int MIDDLE_C_INDEX = 37;      // period-table index of middle C
 
 // --- value codes --------------------------------------------------------

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/data_files.h"
+#include "platform/files.h"
 #include "ui/boxes.h"
 
 // Track images are the buffer's bytes as they lie in memory; the files

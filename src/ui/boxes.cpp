@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ui/dialog.h"
 #include "ui/graphics.h"
 #include "ui/input_driver.h"
 #include "ui/mouse.h"
@@ -29,10 +30,6 @@ constexpr uint8_t BOX_BUTTON_COLOUR = LIGHTGRAY;
 
 bool valid_slot(int16_t slot) { return slot >= 1 && slot <= BUTTON_SLOTS; }
 
-void restore_text_settings(const TextSettings& t) {
-    set_text_style(t.font, t.direction, t.size);
-    set_text_justify(t.horiz, t.vert);
-}
 
 // Lines in colour a along the left and top edges, in colour b along the
 // right and bottom edges, k pixels inside the rectangle.
@@ -142,8 +139,7 @@ void button_draw(int16_t slot) {
     set_viewport(0, 0, get_max_x(), get_max_y(), false);
 
     mouse_show();
-    set_text_style(saved.font, HORIZ_DIR, saved.size);
-    set_text_justify(saved.horiz, saved.vert);
+    restore_text_settings(saved);
 }
 
 void button_press(int16_t slot) {
@@ -184,8 +180,7 @@ bool button_any_at_pointer() { return button_at_pointer() != 0; }
 
 void message_box(const std::string& text) {
     flush_keyboard();
-    TextSettings saved;
-    get_text_settings(saved);
+    const KeepTextSettings keep_text;
     const BoxGeometry g = open_box(text, MESSAGE_FILL);
     button_define(MESSAGE_SLOT, g.cx - CONTINUE_HALF, g.cy + BOX_BUTTON_TOP_DY, g.cx + CONTINUE_HALF,
                   g.cy + BOX_BUTTON_BOTTOM_DY, BOX_BUTTON_COLOUR, "Continue");
@@ -196,14 +191,12 @@ void message_box(const std::string& text) {
     if (wait_button_or_key() != 0) button_press(MESSAGE_SLOT);
 
     close_box();
-    restore_text_settings(saved);
     button_delete(MESSAGE_SLOT);
 }
 
 int16_t confirm_box(const std::string& question) {
     flush_keyboard();
-    TextSettings saved;
-    get_text_settings(saved);
+    const KeepTextSettings keep_text;
     const BoxGeometry g = open_box(question, CONFIRM_FILL);
 
     // Both buttons sit in the right half of the box.
@@ -229,7 +222,6 @@ int16_t confirm_box(const std::string& question) {
     button_delete(yes);
     button_delete(no);
     close_box();
-    restore_text_settings(saved);
     mouse_flush();
     return answer;
 }

@@ -5,9 +5,9 @@
 #include <dirent.h>
 #include <unistd.h>
 
-#include "app/data_files.h"
-#include "config/config.h"
+#include "platform/files.h"
 #include "ui/boxes.h"
+#include "ui/dialog.h"
 #include "ui/graphics.h"
 #include "ui/listbox.h"
 #include "ui/mouse.h"
@@ -163,8 +163,7 @@ std::string select_file(const std::string& mask_in, const std::string& title) {
     std::string mask = mask_in;
     const std::string start_dir = current_directory();
     std::string result;
-    TextSettings saved;
-    get_text_settings(saved);
+    const KeepTextSettings keep_text;
 
     scrollbars_init();
     fill_list(mask);
@@ -178,9 +177,7 @@ std::string select_file(const std::string& mask_in, const std::string& title) {
 
     bool done = false;
     while (!done) {
-        while (!mouse_pressed(BUTTON_EITHER)) {
-        }
-        const bool left = last_button == BUTTON_LEFT;
+        const bool left = dialog_wait_press(BUTTON_EITHER) == BUTTON_LEFT;
         int16_t px, py;
         mouse_position(px, py);
         if (list_at(px, py)) {
@@ -200,8 +197,7 @@ std::string select_file(const std::string& mask_in, const std::string& title) {
             edit_text_field(dir_field);
             try_new_mask(mask, dir_field);
         } else if (left && button_any_at_pointer()) {
-            int16_t b = button_at_pointer();
-            button_press(b);
+            const int16_t b = dialog_pressed_button();
             if (b == DONE_BUTTON) {
                 // An empty list has no entry to return.
                 result = g_listbox.count > 0 ? mask_directory_prefix(mask) + g_listbox.entries[list_selected(LIST)]
@@ -216,13 +212,9 @@ std::string select_file(const std::string& mask_in, const std::string& title) {
     }
 
     list_free(LIST);
-    mouse_hide();
-    close_window();
-    mouse_show();
+    dialog_close();
     mouse_flush();
     buttons_clear();
     change_back(start_dir);
-    set_text_style(saved.font, saved.direction, saved.size);
-    set_text_justify(saved.horiz, saved.vert);
     return result;
 }

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/data_files.h"
+#include "platform/files.h"
 #include "ui/text_metrics.h"
 
 FontMetrics g_font_metrics = {};

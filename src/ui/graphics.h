@@ -116,6 +116,8 @@ void put_image(int x, int y, const void* buffer, int op);
 void set_text_style(int font, int direction, int size);
 void set_text_justify(int horiz, int vert);
 void get_text_settings(TextSettings& out);
+// Puts back what get_text_settings saved (widgets do so on exit).
+void restore_text_settings(const TextSettings& saved);
 void out_text_xy(int x, int y, const std::string& text);
 int text_width(const std::string& text);
 int text_height(const std::string& text);

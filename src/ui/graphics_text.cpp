@@ -383,3 +383,8 @@ void out_text_xy(int x, int y, const std::string& text) {
         pen += char_advance(face, size, ch);
     }
 }
+
+void restore_text_settings(const TextSettings& saved) {
+    set_text_style(saved.font, saved.direction, saved.size);
+    set_text_justify(saved.horiz, saved.vert);
+}

@@ -7,7 +7,7 @@
 // polling loop sleeps a few milliseconds per query instead of spinning.
 #include "ui/input_driver.h"
 
-#include "ui/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -41,8 +41,7 @@ void draw_entries(const ListBox& l, int16_t k) {
     }
     mouse_show();
     set_viewport(0, 0, get_max_x(), get_max_y(), false);
-    set_text_style(saved.font, saved.direction, saved.size);
-    set_text_justify(saved.horiz, saved.vert);
+    restore_text_settings(saved);
 }
 
 // R + 1 lines in exclusive-or: the black row turns white with black text.

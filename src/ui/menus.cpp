@@ -13,10 +13,6 @@ MenuRecord g_menus[MENU_COUNT + 1];
 
 namespace {
 
-void restore_text_settings(const TextSettings& t) {
-    set_text_style(t.font, t.direction, t.size);
-    set_text_justify(t.horiz, t.vert);
-}
 
 // Splits text at ';' into slots 1..max_entries, each cut to max_chars.
 // Returns the number of entries taken; anything past the last slot is dropped.

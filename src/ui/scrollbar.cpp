@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <utility>
 
-#include "notation/glyphs.h"
+#include "ui/frames.h"
 #include "ui/graphics.h"
 #include "ui/mouse.h"
-#include "ui/platform.h"
+#include "platform/platform.h"
 
 ScrollBar g_scrollbars[SCROLLBAR_SLOTS + 1];
 int g_scrollbar_count = 0;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "notation/glyphs.h"
+#include "ui/frames.h"
 #include "ui/graphics.h"
 #include "ui/mouse.h"
 #include "ui/text_metrics.h"
@@ -90,8 +90,7 @@ void selector_draw(const OptionSelector& sel) {
     if (sel.current >= 0 && sel.current < sel.count)
         out_text_xy(sel.x + TEXT_INSET, sel.y - line_offset(sel.font, sel.size), sel.entries[sel.current]);
     mouse_show();
-    set_text_style(saved.font, saved.direction, saved.size);
-    set_text_justify(saved.horiz, saved.vert);
+    restore_text_settings(saved);
 }
 
 int16_t selector_pick(OptionSelector& sel) {
@@ -135,8 +134,7 @@ int16_t selector_pick(OptionSelector& sel) {
     mouse_hide();
     put_image(sel.x, top, under.data(), PUT_COPY);
     mouse_show();
-    set_text_style(saved.font, saved.direction, saved.size);
-    set_text_justify(saved.horiz, saved.vert);
+    restore_text_settings(saved);
     mouse_flush();
     return sel.current + 1;
 }

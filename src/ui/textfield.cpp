@@ -1,11 +1,11 @@
 #include "ui/textfield.h"
 
-#include "playback/audio.h"
+#include "platform/sound.h"
 #include "ui/font_metrics.h"
 #include "ui/graphics.h"
 #include "ui/input_driver.h"
 #include "ui/mouse.h"
-#include "ui/platform.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -324,8 +324,7 @@ void draw_text_field(TextField& f) {
     }
     set_viewport(0, 0, get_max_x(), get_max_y(), false);
     mouse_show();
-    set_text_justify(saved.horiz, saved.vert);
-    set_text_style(saved.font, saved.direction, saved.size);
+    restore_text_settings(saved);
 }
 
 FieldExit edit_text_field(TextField& f) {
@@ -374,7 +373,6 @@ FieldExit edit_text_field(TextField& f) {
     }
     hide_caret(f, s);
     unmark_band(f, s);
-    set_text_justify(saved.horiz, saved.vert);
-    set_text_style(saved.font, saved.direction, saved.size);
+    restore_text_settings(saved);
     return exit;
 }

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "ui/graphics.h"
-#include "ui/platform.h"
+#include "platform/platform.h"
 
 WindowRecord g_windows[WINDOW_STACK_SIZE];
 int g_window_count = 0;

@@ -1,4 +1,4 @@
-#include "app/memory_info.h"
+#include "platform/memory_info.h"
 
 #include <cstdio>
 #include <cstring>

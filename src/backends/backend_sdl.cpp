@@ -12,7 +12,7 @@
 #include "playback/audio.h"
 #include "ui/graphics.h"
 #include "ui/input_driver.h"
-#include "ui/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -1,14 +1,19 @@
-#include "app/data_files.h"
+#include "platform/files.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include "ui/graphics.h"
-#include "ui/platform.h"
+#include <vector>
+
+#include "platform/platform.h"
 
 namespace {
+// A name read from a file may hold a NUL, which the system would take as
+// its end and so answer for another path.
+bool usable_path(const std::string& path) { return !path.empty() && path.find('\0') == std::string::npos; }
 bool readable(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
 }  // namespace
 
@@ -22,7 +27,7 @@ std::string data_file_path(const std::string& name) {
 }
 
 void runtime_error_report(int error_number, const char* operation, const std::string& file) {
-    graphics_close();
+    platform_close();  // leave the display before the line goes out
     std::fprintf(stderr, "Runtime error %d at %s %s\n", error_number, operation, file.c_str());
     std::fflush(stderr);
     platform_exit(RUNTIME_ERROR_EXIT_CODE);
@@ -57,4 +62,36 @@ std::string join_path(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;
     if (dir.back() == '/') return dir + name;
     return dir + "/" + name;
+}
+
+std::string without_trailing_separator(const std::string& dir) {
+    if (dir.size() > 1 && dir.back() == '/') return dir.substr(0, dir.size() - 1);
+    return dir;
+}
+
+std::string current_directory() {
+    // Linux paths have no fixed limit: grow the buffer until the path fits.
+    std::vector<char> buffer(4096);
+    while (!getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE) return ".";  // e.g. removed under us: "." still names it
+        buffer.resize(buffer.size() * 2);
+    }
+    return without_trailing_separator(buffer.data());
+}
+
+bool directory_exists(const std::string& path) {
+    if (!usable_path(path)) return false;
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+bool file_exists(const std::string& path) {
+    // A directory opens for reading here but fails the first read, which
+    // would end the program in the reader that trusted this answer.
+    struct stat st;
+    if (!usable_path(path) || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
 }

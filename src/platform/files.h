@@ -1,5 +1,6 @@
-// Where the program's data files are found, and the run-time error report
-// for file operations that fail where nothing else handles the failure.
+// The file layer: where the program's data files are found, paths, and the
+// checked file operations with the run-time error report for failures that
+// nothing else handles.
 #pragma once
 #include <cstdio>
 #include <string>
@@ -23,3 +24,12 @@ void checked_remove(const std::string& path);
 
 // Joins a directory and a name with '/'; a directory never ends in '/'.
 std::string join_path(const std::string& dir, const std::string& name);
+
+// The current directory, never ending with '/' (unless it is the root).
+std::string current_directory();
+// Drops one trailing '/', keeping a lone "/".
+std::string without_trailing_separator(const std::string& dir);
+// Whether the path names a directory that can be entered.
+bool directory_exists(const std::string& path);
+// Whether the path names a regular file that can be opened for reading.
+bool file_exists(const std::string& path);

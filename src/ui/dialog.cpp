@@ -1,0 +1,47 @@
+#include "ui/dialog.h"
+
+#include "ui/boxes.h"
+#include "ui/mouse.h"
+#include "ui/windows.h"
+
+bool rect_hit(const Rect& r, int16_t x, int16_t y) { return in_rect(r.x1, r.y1, r.x2, r.y2, x, y); }
+
+bool pointer_in(const Rect& r) {
+    int16_t x = 0, y = 0;
+    mouse_position(x, y);
+    return rect_hit(r, x, y);
+}
+
+void dialog_button(int16_t slot, const Rect& r, const std::string& caption) {
+    button_define(slot, r.x1, r.y1, r.x2, r.y2, DIALOG_BUTTON_COLOUR, caption);
+}
+
+void dialog_open(const Rect& r, int16_t fill) {
+    open_window(r.x1, r.y1, r.x2, r.y2, SOLID_LINE, DIALOG_BORDER, SOLID_FILL, fill);
+}
+
+void dialog_close() {
+    mouse_hide();
+    close_window();
+    mouse_show();
+}
+
+void dialog_label(int16_t x, int16_t y, const std::string& text, int16_t size, int16_t colour) {
+    set_text_style(DIALOG_FONT, HORIZ_DIR, size);
+    set_text_justify(LEFT_TEXT, TOP_TEXT);
+    set_colour(colour);
+    out_text_xy(x, y, text);
+}
+
+int16_t dialog_wait_press(int16_t button) {
+    while (!mouse_pressed(button)) {
+    }
+    return button == BUTTON_EITHER ? last_button : button;
+}
+
+int16_t dialog_pressed_button() {
+    if (!button_any_at_pointer()) return 0;
+    const int16_t b = button_at_pointer();
+    button_press(b);
+    return b;
+}

@@ -1,0 +1,57 @@
+// The dialog kit: what every modal dialog of the editor is made of. A
+// rectangle with its hit test, the window a dialog opens over the sheet,
+// its labels and buttons, and the wait for the press that means something.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "ui/graphics.h"
+
+struct Rect {
+    int16_t x1, y1, x2, y2;
+};
+
+// Corners included, like every hit test of the toolkit.
+bool rect_hit(const Rect& r, int16_t x, int16_t y);
+// Whether the pointer is inside the rectangle.
+bool pointer_in(const Rect& r);
+
+// The look shared by the editor's dialogs.
+constexpr int16_t DIALOG_BORDER = WHITE;
+constexpr int16_t DIALOG_FILL = CYAN;
+constexpr uint8_t DIALOG_BUTTON_COLOUR = LIGHTGRAY;
+constexpr int16_t DIALOG_TEXT_COLOUR = WHITE;
+constexpr int16_t DIALOG_SELECTOR_COLOUR = CYAN;
+constexpr int16_t DIALOG_FIELD_COLOUR = WHITE;
+constexpr int16_t DIALOG_FONT = SMALL_FONT;
+constexpr int16_t DIALOG_TEXT_SIZE = 4;
+
+// Slots of a dialog's own buttons.
+constexpr int16_t DIALOG_BUTTON_1 = 1;
+constexpr int16_t DIALOG_BUTTON_2 = 2;
+
+// Saves the text settings on entry and puts them back when it goes out of
+// scope, so that every exit of a dialog or widget restores them.
+struct KeepTextSettings {
+    TextSettings saved;
+    KeepTextSettings() { get_text_settings(saved); }
+    ~KeepTextSettings() { restore_text_settings(saved); }
+    KeepTextSettings(const KeepTextSettings&) = delete;
+    KeepTextSettings& operator=(const KeepTextSettings&) = delete;
+};
+
+void dialog_button(int16_t slot, const Rect& r, const std::string& caption);
+// Opens the dialog's window (solid border, solid fill); the caller has
+// hidden the pointer.
+void dialog_open(const Rect& r, int16_t fill = DIALOG_FILL);
+// Hides the pointer, closes the top window, shows the pointer.
+void dialog_close();
+// A left-justified label in the dialog face.
+void dialog_label(int16_t x, int16_t y, const std::string& text, int16_t size = DIALOG_TEXT_SIZE,
+                  int16_t colour = DIALOG_TEXT_COLOUR);
+
+// Waits until `button` (BUTTON_LEFT, BUTTON_RIGHT or BUTTON_EITHER) is
+// pressed; returns which one was (BUTTON_LEFT or BUTTON_RIGHT).
+int16_t dialog_wait_press(int16_t button);
+// The button under the pointer at a press, shown pressed; 0 for none.
+int16_t dialog_pressed_button();
