@@ -20,7 +20,7 @@ protected:
     void click(int x, int y, uint8_t value = VALUE_QUARTER, uint16_t effect = 0, int16_t accidental = CHOICE_NATURAL,
                int16_t sample = 1) {
         point_at(x, y);
-        place_note_at_pointer(score, value, sample, effect, score.key_flats, score.key_sharps, accidental);
+        place_note_at_pointer(score, PaletteChoice{value, sample, effect, accidental});
     }
     // Fills a track up to `units` with whole rests and smaller ones.
     void fill_track(int track, int units) {
@@ -278,7 +278,7 @@ TEST_F(NoteEntry, RoomCheckAllowsExactly4096Units) {
             script_wait(4);  // reading the pointer polls too: keep the click for the box
             queue_continue_click();
         }
-        place_note_at_pointer(score, c.value, 1, 0, 0, 0, CHOICE_NATURAL);
+        place_note_at_pointer(score, PaletteChoice{c.value, 1, 0, CHOICE_NATURAL});
         EXPECT_EQ(script_remaining(), 0) << "the message box took its click";
         auto after = records_of(1);
         EXPECT_EQ(after.size(), before.size() + (c.accepted ? 1 : 0));
@@ -300,7 +300,7 @@ TEST_F(NoteEntry, RefusalSaysSo) {
         fill_track(3, 4090);
         point_at(10, 270);
         EXPECT_TRUE(shows_message("Not Enough Room To Insert That Note", [&] {
-            place_note_at_pointer(score, value, 1, 0, 0, 0, CHOICE_NATURAL);
+            place_note_at_pointer(score, PaletteChoice{value, 1, 0, CHOICE_NATURAL});
         }));
         EXPECT_EQ(score.track_length[3], 4090);
     }

@@ -60,7 +60,11 @@ protected:
         int16_t x, y;
         mouse_position(x, y);
         ASSERT_TRUE(in_rect(PALETTE_AREA[0], PALETTE_AREA[1], PALETTE_AREA[2], PALETTE_AREA[3], x, y));
-        handle_palette_click(score, value, effect, accidental);
+        PaletteChoice choice{value, 1, effect, accidental};
+        handle_palette_click(score, choice);
+        value = choice.value;
+        effect = choice.effect;
+        accidental = choice.accidental;
     }
 
     void click(int x, int y) {
@@ -351,7 +355,7 @@ TEST_F(Palette, DrawnPaletteShowsThe32ndNoteButtonInverted) {
     EXPECT_EQ(g_palette.digit1_selector.current, 0);
     EXPECT_EQ(g_palette.digit2_selector.count, 16);
     EXPECT_EQ(g_palette.accidental_selector.entries, (std::vector<std::string>{"Natural", "Sharp", "Flat"}));
-    EXPECT_EQ(EditorState{}.current_value, VALUE_32ND);
+    EXPECT_EQ(EditorState{}.choice.value, VALUE_32ND);
 
     release_palette();
     EXPECT_TRUE(g_palette.effect_selector.entries.empty());

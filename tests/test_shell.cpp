@@ -351,14 +351,14 @@ TEST_F(Shell, HotKeysMapToCommandsInBothCases) {
         script_reset();
         script_on_dry(ScriptDry::Idle);
         EditorState& e = *ed;
-        e.current_sample = 1;
+        e.choice.sample = 1;
         if (c.key == 0) script_key(c.second);
         uint8_t key = c.key;
         int16_t menu = -1, item = -1;
         map_hot_key(e, key, menu, item);
         EXPECT_EQ(menu, c.menu) << int(c.key) << "/" << int(c.second);
         EXPECT_EQ(item, c.item) << int(c.key) << "/" << int(c.second);
-        EXPECT_EQ(e.current_sample, c.sample) << int(c.key);
+        EXPECT_EQ(e.choice.sample, c.sample) << int(c.key);
     }
 }
 
@@ -401,7 +401,7 @@ TEST_F(Shell, DigitKeySetsTheSampleAndRunsNoCommand) {
     script_key('7');
     script_wait(3);
     run_until_dry();
-    EXPECT_EQ(ed->current_sample, 7);
+    EXPECT_EQ(ed->choice.sample, 7);
     EXPECT_EQ(grab(), before);
     EXPECT_FALSE(ed->modified);
 }
@@ -491,7 +491,7 @@ TEST_F(Shell, CopyOfNothingThroughTheMenusEmptiesTheClipboardAndPasteSaysSo) {
         buttons_init();
         script_reset();
         start();
-        ed->current_value = c.value;
+        ed->choice.value = c.value;
         g_clipboard.entries[1] = NoteRecord{uint16_t(period_table[40]), VALUE_QUARTER, 1, 0};
         ASSERT_EQ(clipboard_count(), 1);
         script_wait(10);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/commands.h"
 #include "platform/files.h"
 #include "platform/memory_info.h"
 #include "app/screens.h"
@@ -26,15 +27,6 @@
 #include "platform/platform.h"
 #include "ui/scrollbar.h"
 #include "ui/windows.h"
-
-const char* const MENU_TITLES = "File;Edit;Sound;Sample;Song";
-const char* const MENU_ITEMS[5] = {
-    "Load;New;Save;File Settings;Environment;Hot Keys;About;Quit;Display Memory",
-    "Cut;Copy;Paste;Clear;Transpose;Key Signature;Goto Page",
-    "Play Current Module;Play Disk Module;Play Pattern;Play Track;Play HiLighted;Playback Settings;Stop Module",
-    "Set Current;Load Sample;Save Sample;Edit Sample;Remove Sample;Play Sample",
-    "Song Name",
-};
 
 namespace {
 
@@ -81,56 +73,35 @@ void map_hot_key(EditorState& ed, uint8_t& key, int16_t& menu, int16_t& item) {
     menu = 0;
     item = 0;
     if (key != 0) key = static_cast<uint8_t>(std::toupper(key));
-    switch (key) {
-        case 'L': menu = 1; item = 1; return;
-        case 'N': menu = 1; item = 2; return;
-        case 'S': menu = 1; item = 3; return;
-        case 'V': menu = 2; item = 1; return;
-        case 'C': menu = 2; item = 2; return;
-        case 'P': menu = 2; item = 3; return;
-        case 'X': menu = 2; item = 4; return;
-        case 8: menu = 2; item = 4; return;
-        case 'A': menu = 4; item = 1; return;
-        default: break;
-    }
     if (key >= '1' && key <= '9') {
-        ed.current_sample = key - '0';
+        ed.choice.sample = key - '0';
         return;
     }
-    if (key == 0) {
-        uint8_t second = read_key();
-        switch (second) {
-            case 59: menu = 3; item = 1; break;  // F1
-            case 60: menu = 3; item = 2; break;  // F2
-            case 61: menu = 3; item = 3; break;  // F3
-            case 62: menu = 3; item = 4; break;  // F4
-            case 63: menu = 3; item = 5; break;  // F5
-            case 64: menu = 4; item = 6; break;  // F6
-            case 65: menu = 3; item = 7; break;  // F7
-            case 83: menu = 2; item = 4; break;  // Delete
-            default: break;
-        }
-    }
+    // The second character of an extended key is compared as read.
+    const uint8_t second = key == 0 ? read_key() : 0;
+    const Command c = hot_key_command(key, second);
+    if (c == CMD_NONE) return;
+    menu = command_menu(c);
+    item = command_item(c);
 }
 
 void dispatch_command(EditorState& ed, int16_t menu, int16_t item) {
-    if (menu == 0 || item == 0) return;
-    switch (menu * 100 + item) {
-        case 106: show_hot_keys(); break;
-        case 107: show_title_picture(); break;
-        case 108:
-            if (confirm_box("ARE YOU SURE YOU WANT TO QUIT?") == 1) ed.quit_requested = true;
+    switch (command_of(menu, item)) {
+        case CMD_HOT_KEYS: show_hot_keys(); break;
+        case CMD_ABOUT: show_title_picture(); break;
+        case CMD_QUIT:
+            if (confirm_box("ARE YOU SURE YOU WANT TO QUIT?") == CONFIRM_YES) ed.quit_requested = true;
             break;
-        case 109: display_memory(); break;
-        case 201: cut_hilight(ed.score); break;
-        case 202: copy_hilight(ed.score); break;
-        case 203: paste_clipboard(ed.score); break;
-        case 204: clear_hilight(ed.score); break;
-        case 205: transpose_dialog(ed.score); break;
-        case 206: key_signature_dialog(ed.score); break;
-        case 207: goto_page_dialog(ed.score); break;
-        case 501: song_name_dialog(ed.song.song_name); break;
-        case 307:
+        case CMD_DISPLAY_MEMORY: display_memory(); break;
+        case CMD_CUT: cut_hilight(ed.score); break;
+        case CMD_COPY: copy_hilight(ed.score); break;
+        case CMD_PASTE: paste_clipboard(ed.score); break;
+        case CMD_CLEAR: clear_hilight(ed.score); break;
+        case CMD_TRANSPOSE: transpose_dialog(ed.score); break;
+        case CMD_KEY_SIGNATURE: key_signature_dialog(ed.score); break;
+        case CMD_GOTO_PAGE: goto_page_dialog(ed.score); break;
+        case CMD_SONG_NAME: song_name_dialog(ed.song.song_name); break;
+        case CMD_STOP_MODULE:
             stop_module();
             ed.module_playing = false;
             break;
@@ -166,7 +137,7 @@ void start_up(EditorState& ed) {
 
     menu_setup(WHITE, CYAN, 0, 0, MENU_TEXT_SIZE);
     menu_titles(MENU_TITLES);
-    for (int m = 0; m < 5; ++m) menu_items(MENU_ITEMS[m], m + 1);
+    for (int16_t m = 1; m <= MENU_COUNT_BAR; ++m) menu_items(menu_item_texts(m), m);
 
     scrollbars_init();
     list_init();
@@ -190,8 +161,8 @@ void start_up(EditorState& ed) {
 
 void main_loop(EditorState& ed) {
     while (!ed.quit_requested) {
-        hilight_effect_digits(ed.score, ed.enum1, ed.enum2);
-        draw_status_line(ed.score.current_sheet, ed.enum1, ed.enum2, ed.song.samples[ed.current_sample].name);
+        hilight_effect_digits(ed.score, ed.effect_high_digit, ed.effect_low_digit);
+        draw_status_line(ed.score.current_sheet, ed.effect_high_digit, ed.effect_low_digit, ed.song.samples[ed.choice.sample].name);
         int16_t button;
         uint8_t key;
         wait_for_input(ed.module_playing, button, key);
@@ -218,11 +189,10 @@ void main_loop(EditorState& ed) {
                 mouse_position(x, y);
                 if (in_rect(STAFF_AREA[0], STAFF_AREA[1], STAFF_AREA[2], STAFF_AREA[3], x, y)) {
                     drop_hilight();
-                    place_note_at_pointer(ed.score, ed.current_value, ed.current_sample, ed.current_effect,
-                                          ed.score.key_flats, ed.score.key_sharps, ed.current_accidental);
+                    place_note_at_pointer(ed.score, ed.choice);
                     ed.modified = true;
                 } else if (in_rect(PALETTE_AREA[0], PALETTE_AREA[1], PALETTE_AREA[2], PALETTE_AREA[3], x, y)) {
-                    handle_palette_click(ed.score, ed.current_value, ed.current_effect, ed.current_accidental);
+                    handle_palette_click(ed.score, ed.choice);
                     ed.modified = true;
                 }
             }

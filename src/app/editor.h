@@ -4,6 +4,7 @@
 #include <string>
 
 #include "module/song.h"
+#include "score/note_entry.h"
 #include "score/score_model.h"
 
 constexpr uint8_t NO_KEY = 200;  // wait_for_input's "no key was read"
@@ -11,13 +12,11 @@ constexpr uint8_t NO_KEY = 200;  // wait_for_input's "no key was read"
 struct EditorState {
     ScoreStore score;
     SongRecord song;
-    uint8_t current_value = 1;  // a 32nd note
-    int16_t current_sample = 1;
-    uint16_t current_effect = 0;
-    int16_t current_accidental = 0;  // 0 Natural, 1 Sharp, 2 Flat
+    PaletteChoice choice;             // value, sample, effect and accidental of the next note
     int16_t read_sharps_as = 2;      // 1 Flats, 2 Sharps
     int16_t optimize_up_to = 6;
-    int16_t enum1 = 0, enum2 = 0;
+    int16_t effect_high_digit = 0;  // the status line's two effect-parameter digits
+    int16_t effect_low_digit = 0;
     int16_t menu = 0, item = 0;
     std::string file_name;
     bool modified = false;
@@ -44,7 +43,3 @@ int run_editor();
 void wait_for_input(bool module_playing, int16_t& button, uint8_t& key);
 void map_hot_key(EditorState& ed, uint8_t& key, int16_t& menu, int16_t& item);
 void dispatch_command(EditorState& ed, int16_t menu, int16_t item);
-
-// The menu texts, by menu 1..5.
-extern const char* const MENU_TITLES;
-extern const char* const MENU_ITEMS[5];

@@ -188,11 +188,10 @@ void draw_palette() {
     mouse_show();
 }
 
-void handle_palette_click(ScoreStore& score, uint8_t& current_value, uint16_t& current_effect,
-                          int16_t& current_accidental) {
+void handle_palette_click(ScoreStore& score, PaletteChoice& choice) {
     PaletteState& p = g_palette;
-    const uint16_t old_effect = current_effect;
-    const int16_t old_accidental = current_accidental;
+    const uint16_t old_effect = choice.effect;
+    const int16_t old_accidental = choice.accidental;
     OptionSelector* used = nullptr;
     int16_t old_choice = 0;
 
@@ -201,27 +200,27 @@ void handle_palette_click(ScoreStore& score, uint8_t& current_value, uint16_t& c
         old_choice = used->current;
         int16_t n = pick(*used);
         if (n == EFFECT_NONE_CHOICE) n = 1;  // "None" is command 0, as Arpeggiation
-        current_effect = uint16_t((current_effect & ~EFFECT_COMMAND_MASK) + ((n - 1) << EFFECT_COMMAND_SHIFT));
+        choice.effect = uint16_t((choice.effect & ~EFFECT_COMMAND_MASK) + ((n - 1) << EFFECT_COMMAND_SHIFT));
         set_hilight_effect(score, int16_t(n - 1), -1, -1);
     } else if (selector_hit(p.digit1_selector)) {
         used = &p.digit1_selector;
         old_choice = used->current;
         int16_t n = pick(*used);
-        current_effect = uint16_t((current_effect & ~EFFECT_HIGH_DIGIT_MASK) + ((n - 1) << EFFECT_HIGH_DIGIT_SHIFT));
+        choice.effect = uint16_t((choice.effect & ~EFFECT_HIGH_DIGIT_MASK) + ((n - 1) << EFFECT_HIGH_DIGIT_SHIFT));
         set_hilight_effect(score, -1, int16_t(n - 1), -1);
     } else if (selector_hit(p.digit2_selector)) {
         used = &p.digit2_selector;
         old_choice = used->current;
         int16_t n = pick(*used);
-        current_effect = uint16_t((current_effect & ~EFFECT_LOW_DIGIT_MASK) + n - 1);
+        choice.effect = uint16_t((choice.effect & ~EFFECT_LOW_DIGIT_MASK) + n - 1);
         set_hilight_effect(score, -1, -1, int16_t(n - 1));
     } else if (selector_hit(p.accidental_selector)) {
         used = &p.accidental_selector;
         old_choice = used->current;
         int16_t n = pick(*used);
-        current_accidental = int16_t(n - 1);
+        choice.accidental = int16_t(n - 1);
         if (n == 1) {
-            current_effect &= EFFECT_MOD_MASK;  // the spelling bits 12-15 go
+            choice.effect &= EFFECT_MOD_MASK;  // the spelling bits 12-15 go
             remove_hilight_accidentals(score);
         } else {
             transpose_hilight(score, 0, n == 2 ? 1 : -1);
@@ -232,8 +231,8 @@ void handle_palette_click(ScoreStore& score, uint8_t& current_value, uint16_t& c
         // With a hilight the palette edited those notes, not the next one.
         if (hilight_active()) {
             restore_choice(*used, old_choice);
-            current_effect = old_effect;
-            current_accidental = old_accidental;
+            choice.effect = old_effect;
+            choice.accidental = old_accidental;
         }
         return;
     }
@@ -243,7 +242,7 @@ void handle_palette_click(ScoreStore& score, uint8_t& current_value, uint16_t& c
     if (in_rect(NAVIGATION_AREA[0], NAVIGATION_AREA[1], NAVIGATION_AREA[2], NAVIGATION_AREA[3], x, y))
         navigation_click(score, x, y);
     else if (in_rect(VALUE_AREA[0], VALUE_AREA[1], VALUE_AREA[2], VALUE_AREA[3], x, y))
-        value_click(current_value, x, y);
+        value_click(choice.value, x, y);
 }
 
 void release_palette() {
@@ -259,7 +258,7 @@ namespace {
 constexpr int16_t NAME_GAP = 3;  // clear pixels between the name and "PATTERN:"
 }  // namespace
 
-void draw_status_line(int16_t sheet, int16_t enum1, int16_t enum2, const std::string& sample_name) {
+void draw_status_line(int16_t sheet, int16_t effect_high_digit, int16_t effect_low_digit, const std::string& sample_name) {
     TextSettings saved;
     get_text_settings(saved);
     mouse_hide();
@@ -277,8 +276,8 @@ void draw_status_line(int16_t sheet, int16_t enum1, int16_t enum2, const std::st
     set_viewport(whole.x1, whole.y1, whole.x2, whole.y2, whole.clip);
     out_text_xy(STATUS_PATTERN_X, STATUS_PATTERN_Y, "PATTERN:" + std::to_string(status_pattern_number(sheet)));
     out_text_xy(STATUS_PAGE_X, STATUS_PAGE_Y, "PAGE:" + std::to_string(sheet));
-    out_text_xy(STATUS_ENUM1_X, STATUS_ENUM1_Y, "ENum 1:" + hex_digit(enum1));
-    out_text_xy(STATUS_ENUM2_X, STATUS_ENUM2_Y, "ENum 2:" + hex_digit(enum2));
+    out_text_xy(STATUS_ENUM1_X, STATUS_ENUM1_Y, "ENum 1:" + hex_digit(effect_high_digit));
+    out_text_xy(STATUS_ENUM2_X, STATUS_ENUM2_Y, "ENum 2:" + hex_digit(effect_low_digit));
     mouse_show();
     restore_text_settings(saved);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "score/note_entry.h"
 #include "score/score_model.h"
 #include "ui/selector.h"
 
@@ -96,8 +97,7 @@ void draw_palette();
 // A left click in the palette: a selector, a navigation button or a value
 // button. With a hilight, the selectors edit the hilighted notes and leave
 // the next note's attributes as they were.
-void handle_palette_click(ScoreStore& score, uint8_t& current_value, uint16_t& current_effect,
-                          int16_t& current_accidental);
+void handle_palette_click(ScoreStore& score, PaletteChoice& choice);
 
 // Shut-down: frees the four selectors.
 void release_palette();
@@ -120,4 +120,4 @@ inline int16_t status_pattern_number(int16_t sheet) { return int16_t((sheet - 1)
 // One hexadecimal digit "0".."9", "A".."F" of the low four bits.
 std::string hex_digit(int16_t value);
 
-void draw_status_line(int16_t sheet, int16_t enum1, int16_t enum2, const std::string& sample_name);
+void draw_status_line(int16_t sheet, int16_t effect_high_digit, int16_t effect_low_digit, const std::string& sample_name);

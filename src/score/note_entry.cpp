@@ -105,9 +105,8 @@ bool insert_at_x(ScoreStore& score, int16_t track, uint16_t period, uint8_t valu
     return insert_at_index(score, track, period, value_code, sample, effect_word, k);
 }
 
-void place_note_at_pointer(ScoreStore& score, uint8_t current_value, int16_t current_sample,
-                           uint16_t current_effect, uint8_t key_flats, uint8_t key_sharps,
-                           int16_t current_accidental) {
+void place_note_at_pointer(ScoreStore& score, const PaletteChoice& choice) {
+    const uint8_t key_flats = score.key_flats, key_sharps = score.key_sharps;
     int16_t x = 0, y = 0;
     mouse_position(x, y);
     for (int16_t t = 1; t <= TRACK_COUNT; ++t) {
@@ -115,16 +114,16 @@ void place_note_at_pointer(ScoreStore& score, uint8_t current_value, int16_t cur
         if (!in_rect(ENTRY_LEFT_X, int16_t(top - ENTRY_ABOVE_TOP), ENTRY_RIGHT_X, int16_t(top + ENTRY_BELOW_TOP), x, y))
             continue;
         int16_t step = staff_step_at(int16_t(y - top));
-        int16_t shift = current_accidental;
-        uint16_t effect = current_effect;
+        int16_t shift = choice.accidental;
+        uint16_t effect = choice.effect;
         if (key_flats != 0 || key_sharps != 0 || shift != 0)
             apply_key_signature(step, shift, effect, key_flats, key_sharps);
         uint16_t period = uint16_t(period_table[natural_index_of_step(step) + shift]);
 
-        if (is_rest(current_value))
-            insert_at_x(score, t, 0, current_value, 0, effect, x);
+        if (is_rest(choice.value))
+            insert_at_x(score, t, 0, choice.value, 0, effect, x);
         else
-            insert_at_x(score, t, period, current_value, uint8_t(current_sample), effect, x);
+            insert_at_x(score, t, period, choice.value, uint8_t(choice.sample), effect, x);
         redraw_track(score, t);
     }
 }

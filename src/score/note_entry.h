@@ -6,6 +6,14 @@
 
 #include "score/score_model.h"
 
+// What the palette and the hot keys have chosen for the next note placed.
+struct PaletteChoice {
+    uint8_t value = VALUE_32ND;  // value code
+    int16_t sample = 1;
+    uint16_t effect = 0;         // effect word
+    int16_t accidental = 0;      // 0 Natural (the key signature applies), 1 Sharp, 2 Flat
+};
+
 // Staff steps of a system: step k lies at y = top + 4k.
 constexpr int16_t LOWEST_STEP_ABOVE = -1;  // the G above the upper staff
 constexpr int16_t HIGHEST_STEP_BELOW = 21; // the F below the lower staff
@@ -41,6 +49,4 @@ bool insert_at_x(ScoreStore& score, int16_t track, uint16_t period, uint8_t valu
 
 // A left click in the staff area: places one record with the palette's
 // choices on the system under the pointer and redraws that system.
-void place_note_at_pointer(ScoreStore& score, uint8_t current_value, int16_t current_sample,
-                           uint16_t current_effect, uint8_t key_flats, uint8_t key_sharps,
-                           int16_t current_accidental);
+void place_note_at_pointer(ScoreStore& score, const PaletteChoice& choice);

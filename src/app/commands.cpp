@@ -1,0 +1,84 @@
+#include "app/commands.h"
+
+#include "ui/input_driver.h"
+
+const char* const MENU_TITLES = "File;Edit;Sound;Sample;Song";
+
+const CommandEntry COMMAND_TABLE[] = {
+    {CMD_LOAD, "Load"},
+    {CMD_NEW, "New"},
+    {CMD_SAVE, "Save"},
+    {CMD_FILE_SETTINGS, "File Settings"},
+    {CMD_ENVIRONMENT, "Environment"},
+    {CMD_HOT_KEYS, "Hot Keys"},
+    {CMD_ABOUT, "About"},
+    {CMD_QUIT, "Quit"},
+    {CMD_DISPLAY_MEMORY, "Display Memory"},
+    {CMD_CUT, "Cut"},
+    {CMD_COPY, "Copy"},
+    {CMD_PASTE, "Paste"},
+    {CMD_CLEAR, "Clear"},
+    {CMD_TRANSPOSE, "Transpose"},
+    {CMD_KEY_SIGNATURE, "Key Signature"},
+    {CMD_GOTO_PAGE, "Goto Page"},
+    {CMD_PLAY_MODULE, "Play Current Module"},
+    {CMD_PLAY_DISK_MODULE, "Play Disk Module"},
+    {CMD_PLAY_PATTERN, "Play Pattern"},
+    {CMD_PLAY_TRACK, "Play Track"},
+    {CMD_PLAY_HILIGHTED, "Play HiLighted"},
+    {CMD_PLAYBACK_SETTINGS, "Playback Settings"},
+    {CMD_STOP_MODULE, "Stop Module"},
+    {CMD_SET_CURRENT_SAMPLE, "Set Current"},
+    {CMD_LOAD_SAMPLE, "Load Sample"},
+    {CMD_SAVE_SAMPLE, "Save Sample"},
+    {CMD_EDIT_SAMPLE, "Edit Sample"},
+    {CMD_REMOVE_SAMPLE, "Remove Sample"},
+    {CMD_PLAY_SAMPLE, "Play Sample"},
+    {CMD_SONG_NAME, "Song Name"},
+};
+const int COMMAND_COUNT = int(sizeof COMMAND_TABLE / sizeof COMMAND_TABLE[0]);
+
+Command command_of(int16_t menu, int16_t item) {
+    if (menu <= 0 || item <= 0) return CMD_NONE;
+    const int value = menu * COMMAND_MENU_STRIDE + item;
+    for (const CommandEntry& e : COMMAND_TABLE)
+        if (e.command == value) return e.command;
+    return CMD_NONE;
+}
+
+std::string menu_item_texts(int16_t menu) {
+    std::string texts;
+    for (const CommandEntry& e : COMMAND_TABLE) {
+        if (command_menu(e.command) != menu) continue;
+        if (!texts.empty()) texts += ';';
+        texts += e.text;
+    }
+    return texts;
+}
+
+const HotKey HOT_KEY_TABLE[] = {
+    {'L', 0, CMD_LOAD},
+    {'N', 0, CMD_NEW},
+    {'S', 0, CMD_SAVE},
+    {'V', 0, CMD_CUT},
+    {'C', 0, CMD_COPY},
+    {'P', 0, CMD_PASTE},
+    {'X', 0, CMD_CLEAR},
+    {KEY_BACKSPACE, 0, CMD_CLEAR},
+    {'A', 0, CMD_SET_CURRENT_SAMPLE},
+    {0, SCAN_F1, CMD_PLAY_MODULE},
+    {0, SCAN_F2, CMD_PLAY_DISK_MODULE},
+    {0, SCAN_F3, CMD_PLAY_PATTERN},
+    {0, SCAN_F4, CMD_PLAY_TRACK},
+    {0, SCAN_F5, CMD_PLAY_HILIGHTED},
+    {0, SCAN_F6, CMD_PLAY_SAMPLE},
+    {0, SCAN_F7, CMD_STOP_MODULE},
+    {0, SCAN_DELETE, CMD_CLEAR},
+};
+const int HOT_KEY_COUNT = int(sizeof HOT_KEY_TABLE / sizeof HOT_KEY_TABLE[0]);
+
+Command hot_key_command(uint8_t first, uint8_t second) {
+    for (const HotKey& k : HOT_KEY_TABLE)
+        if (k.first == first && (first != 0 || k.second == second)) return k.command;
+    return CMD_NONE;
+}
