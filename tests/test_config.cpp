@@ -3,7 +3,7 @@
 
 #include "platform/files.h"
 #include "config/config.h"
-#include "score_test_support.h"
+#include "support/score_test_support.h"
 
 namespace {
 

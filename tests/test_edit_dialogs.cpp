@@ -10,7 +10,7 @@
 #include "module/song.h"
 #include "notation/navigation.h"
 #include "notation/sheet.h"
-#include "notation_test_support.h"
+#include "support/notation_test_support.h"
 #include "ui/font_metrics.h"
 #include "ui/input_driver.h"
 #include "ui/mouse.h"

@@ -12,7 +12,7 @@
 #include "ui/fileselect.h"
 #include "ui/input_driver.h"
 #include "ui/textfield.h"
-#include "widget_test_support.h"
+#include "support/widget_test_support.h"
 
 using namespace widget_test;
 namespace fs = std::filesystem;

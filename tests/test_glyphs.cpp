@@ -7,7 +7,7 @@
 
 #include "notation/glyphs.h"
 #include "ui/frames.h"
-#include "notation_test_support.h"
+#include "support/notation_test_support.h"
 
 using namespace notation_test;
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "screen_test_support.h"
+#include "support/screen_test_support.h"
 #include "ui/graphics.h"
 #include "ui/text_metrics.h"
 

@@ -10,7 +10,7 @@
 #include "editing/hilight.h"
 #include "notation/navigation.h"
 #include "notation/sheet.h"
-#include "notation_test_support.h"
+#include "support/notation_test_support.h"
 #include "score/note_entry.h"
 #include "ui/mouse.h"
 

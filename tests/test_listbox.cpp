@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ui/listbox.h"
-#include "widget_test_support.h"
+#include "support/widget_test_support.h"
 
 using namespace widget_test;
 

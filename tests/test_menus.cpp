@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "screen_test_support.h"
+#include "support/screen_test_support.h"
 #include "ui/graphics.h"
 #include "ui/input_driver.h"
 #include "ui/menus.h"

@@ -8,7 +8,7 @@
 #include "notation/glyphs.h"
 #include "notation/navigation.h"
 #include "notation/sheet.h"
-#include "notation_test_support.h"
+#include "support/notation_test_support.h"
 
 using namespace notation_test;
 

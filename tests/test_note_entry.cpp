@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "notation/sheet.h"
-#include "notation_test_support.h"
+#include "support/notation_test_support.h"
 #include "score/note_entry.h"
 
 using namespace notation_test;

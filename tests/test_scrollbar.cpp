@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "widget_test_support.h"
+#include "support/widget_test_support.h"
 
 using namespace widget_test;
 

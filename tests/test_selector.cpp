@@ -7,7 +7,7 @@
 #include "notation/palette.h"
 #include "ui/selector.h"
 #include "ui/text_metrics.h"
-#include "widget_test_support.h"
+#include "support/widget_test_support.h"
 
 using namespace widget_test;
 

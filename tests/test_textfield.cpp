@@ -8,7 +8,7 @@
 #include "ui/input_driver.h"
 #include "platform/platform.h"
 #include "ui/textfield.h"
-#include "widget_test_support.h"
+#include "support/widget_test_support.h"
 
 using namespace widget_test;
 

@@ -7,7 +7,7 @@
 #include "platform/files.h"
 #include "score/score_model.h"
 #include "score/track_storage.h"
-#include "score_test_support.h"
+#include "support/score_test_support.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "screen_test_support.h"
+#include "support/screen_test_support.h"
 #include "ui/graphics.h"
 #include "ui/mouse.h"
 #include "platform/platform.h"

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "scratch_dir.h"
+#include "support/program_state.h"
+#include "support/scratch_dir.h"
 #include "ui/boxes.h"
 #include "ui/font_metrics.h"
 #include "ui/graphics.h"
@@ -28,31 +29,13 @@ constexpr int SLACK_POLLS = 20;
 // Everything back to start-up state; the screen all black; the small face's
 // metrics loaded. A wait for input with nothing scripted throws ScriptEnded.
 inline void fresh_toolkit() {
-    script_reset();
-    script_on_dry(ScriptDry::Throw);
-    graphics_reset_state();
-    init_windows();
-    buttons_init();
-    scrollbars_init();
-    list_init();
-    load_font_metrics(SMALL_FONT);
-    std::memset(g_framebuffer, 0, sizeof g_framebuffer);
-    mouse_init();
+    reset_program_state(true);
 }
 
 using Screen = std::vector<uint8_t>;
 
-inline Screen screen_copy() {
-    const uint8_t* p = &g_framebuffer[0][0];
-    return Screen(p, p + SCREEN_W * SCREEN_H);
-}
+inline Screen screen_copy() { return framebuffer_copy(); }
 
-// Pictures of the widgets go to one directory, for looking at by eye.
-inline void dump_png(const std::string& name) {
-    const std::string dir = "/tmp/davadez_widget_png";
-    std::filesystem::create_directories(dir);
-    save_screen_png(dir + "/" + name + ".png");
-}
 
 // Runs `action` until the script runs dry while it waits for input.
 // Returns false when the action returned without waiting.

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "scratch_dir.h"
+#include "support/program_state.h"
+#include "support/scratch_dir.h"
 #include "ui/boxes.h"
 #include "ui/graphics.h"
 #include "platform/platform.h"
@@ -34,18 +35,10 @@ inline void write_file(const std::string& path, const std::string& contents) {
 // A clean screen, toolkit and script; a wait for input with nothing
 // scripted throws ScriptEnded.
 inline void fresh_screen() {
-    script_reset();
-    script_on_dry(ScriptDry::Throw);
-    graphics_reset_state();
-    init_windows();
-    buttons_init();
-    std::memset(g_framebuffer, 0, sizeof g_framebuffer);
+    reset_program_state(false);
 }
 
-inline std::vector<uint8_t> screen_copy() {
-    const uint8_t* p = &g_framebuffer[0][0];
-    return std::vector<uint8_t>(p, p + SCREEN_W * SCREEN_H);
-}
+inline std::vector<uint8_t> screen_copy() { return framebuffer_copy(); }
 
 // Runs `action` on a fresh screen until it waits for the user; returns the
 // screen at that moment (empty when it never waited).

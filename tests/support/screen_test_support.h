@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/program_state.h"
 #include "ui/graphics.h"
 #include "backends/script.h"
 
@@ -14,10 +15,7 @@ namespace screen_test {
 
 using Screen = std::vector<uint8_t>;
 
-inline Screen snapshot() {
-    const uint8_t* p = &g_framebuffer[0][0];
-    return Screen(p, p + SCREEN_W * SCREEN_H);
-}
+inline Screen snapshot() { return framebuffer_copy(); }
 
 inline int at(const Screen& s, int x, int y) { return s[static_cast<size_t>(y) * SCREEN_W + x]; }
 
@@ -31,7 +29,7 @@ inline void paint_background() {
 
 // Writes the screen to $DAVADEZ_PNG_DIR/name when that variable is set.
 inline void save_png_if_asked(const std::string& name) {
-    if (const char* dir = std::getenv("DAVADEZ_PNG_DIR")) save_screen_png(std::string(dir) + "/" + name);
+    dump_png(name);
 }
 
 inline bool same_text_settings(const TextSettings& a, const TextSettings& b) {

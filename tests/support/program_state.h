@@ -1,0 +1,53 @@
+// The one reset of the program's state, the one copy of the framebuffer and
+// the one PNG dump that every test suite builds on.
+#pragma once
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "backends/script.h"
+#include "ui/boxes.h"
+#include "ui/font_metrics.h"
+#include "ui/graphics.h"
+#include "ui/listbox.h"
+#include "ui/mouse.h"
+#include "ui/scrollbar.h"
+#include "ui/windows.h"
+
+using Framebuffer = std::vector<uint8_t>;
+
+// The toolkit back at start-up state on a black screen, an empty script
+// that throws ScriptEnded when a wait finds it dry. With `full`, also the
+// scroll bars, the list box, the small face's metrics and the mouse.
+inline void reset_program_state(bool full) {
+    script_reset();
+    script_on_dry(ScriptDry::Throw);
+    graphics_reset_state();
+    init_windows();
+    buttons_init();
+    if (full) {
+        scrollbars_init();
+        list_init();
+        load_font_metrics(SMALL_FONT);
+    }
+    std::memset(g_framebuffer, 0, sizeof g_framebuffer);
+    if (full) mouse_init();
+}
+
+inline Framebuffer framebuffer_copy() {
+    const uint8_t* p = &g_framebuffer[0][0];
+    return Framebuffer(p, p + SCREEN_W * SCREEN_H);
+}
+
+// Writes the screen as <dir>/<name>.png: $DAVADEZ_PNG_DIR when set, else
+// `fallback_dir`; nothing when both are empty.
+inline void dump_png(const std::string& name, const std::string& fallback_dir = "") {
+    const char* env = std::getenv("DAVADEZ_PNG_DIR");
+    const std::string dir = env ? env : fallback_dir;
+    if (dir.empty()) return;
+    std::filesystem::create_directories(dir);
+    save_screen_png(dir + "/" + name + (name.size() > 4 && name.substr(name.size() - 4) == ".png" ? "" : ".png"));
+}

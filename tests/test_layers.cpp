@@ -1,0 +1,68 @@
+// The folders of src/ form layers that only look down: a file includes
+// from its own layer or below, never from above.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Bottom to top; folders of one rank may include each other.
+const std::map<std::string, int> LAYER_RANK = {
+    {"platform", 0}, {"ui", 1},      {"config", 2},  {"score", 3},   {"notation", 3}, {"editing", 3},
+    {"module", 4},   {"playback", 5}, {"samples", 6}, {"app", 7},     {"backends", 7},
+};
+
+struct Include {
+    std::string file;
+    int line;
+    std::string target;
+};
+
+std::vector<Include> project_includes(const fs::path& src) {
+    const std::regex include_line(R"re(^\s*#\s*include\s*"([a-z_]+)/[^"]+")re");
+    std::vector<Include> out;
+    for (const auto& e : fs::recursive_directory_iterator(src)) {
+        if (!e.is_regular_file()) continue;
+        const std::string ext = e.path().extension().string();
+        if (ext != ".cpp" && ext != ".h") continue;
+        std::ifstream in(e.path());
+        std::string text;
+        int n = 0;
+        while (std::getline(in, text)) {
+            ++n;
+            std::smatch m;
+            if (std::regex_search(text, m, include_line))
+                out.push_back({fs::relative(e.path(), src).string(), n, m[1].str()});
+        }
+    }
+    return out;
+}
+
+TEST(Layers, EveryFolderOfSrcHasARank) {
+    const fs::path src = fs::path(TEST_SOURCE_DIR) / ".." / "src";
+    for (const auto& e : fs::directory_iterator(src))
+        if (e.is_directory()) EXPECT_TRUE(LAYER_RANK.count(e.path().filename().string())) << e.path();
+}
+
+TEST(Layers, NoFileIncludesFromALayerAboveItsOwn) {
+    const fs::path src = fs::path(TEST_SOURCE_DIR) / ".." / "src";
+    const std::vector<Include> includes = project_includes(src);
+    ASSERT_GT(includes.size(), 100u) << "the scan found the sources";
+    for (const Include& inc : includes) {
+        const std::string folder = inc.file.substr(0, inc.file.find('/'));
+        ASSERT_TRUE(LAYER_RANK.count(folder)) << inc.file;
+        auto target = LAYER_RANK.find(inc.target);
+        if (target == LAYER_RANK.end()) continue;  // generated or system-like paths
+        EXPECT_LE(target->second, LAYER_RANK.at(folder))
+            << inc.file << ":" << inc.line << " includes upward from " << inc.target << "/";
+    }
+}
+
+}  // namespace
