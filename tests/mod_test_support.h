@@ -1,7 +1,7 @@
 // Small module files built byte by byte for the reader, writer and sample
-// bank tests (and dumped as the fuzzer's seed corpus), plus a swap directory
-// set up in a scratch directory.
+// bank tests, and dumped as the fuzz target's seed corpus.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
