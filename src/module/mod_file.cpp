@@ -50,6 +50,7 @@ ReadResult read_into(FILE* module, SongRecord& song) {
     uint8_t header[MOD_HEADER_BYTES];
     if (!read_exactly(module, header, MOD_HEADER_BYTES)) return ReadResult::Refused;
     decode_header(header, song);
+    if (song.highest_pattern >= MAX_PATTERNS) return ReadResult::Refused;  // the file changed since the check
     uint8_t bytes[MOD_PATTERN_BYTES];
     for (int p = 0; p <= song.highest_pattern; ++p) {
         song.patterns[p] = new (std::nothrow) PatternBlock;
