@@ -20,9 +20,12 @@ bool module_file_check(const std::string& path);
 // could not; on a refused file nothing has been touched.
 bool read_module(const std::string& path, SongRecord& song);
 // Writes patterns 0..highest_pattern and the sample data file; no data area.
+// A missing sample data file gives a module without samples. False, with no
+// message, when the file could not be written; an existing one is then kept.
 bool write_module(const std::string& path, SongRecord& song);
 // The Save writer: sample 31 becomes the data area. "Error Saving Module"
 // on any failure, and an existing file of that name is left intact.
 bool write_module_with_data_area(const std::string& path, SongRecord& song, const DataArea& area);
-// Reads the data area from the end of a file known to carry one.
+// Reads the data area from the end of a file known to carry one;
+// "Error Reading Module" and `area` unchanged when the file is too short.
 bool read_data_area(const std::string& path, DataArea& area);
