@@ -8,6 +8,8 @@ void free_patterns(SongRecord& song) {
 }
 
 void init_song(SongRecord& song) {
+    // A record is never declared without its pattern references set to none,
+    // so releasing here is safe and keeps a repeated init from leaking.
     free_patterns(song);
     song.module_path.clear();
     song.sample_data_file.clear();
@@ -16,4 +18,9 @@ void init_song(SongRecord& song) {
     song.song_length = 0;
     song.order.fill(0);
     song.highest_pattern = 0;
+}
+
+void clear_song(SongRecord& song) {
+    free_patterns(song);
+    init_song(song);
 }

@@ -13,15 +13,16 @@ constexpr int PATTERN_ROWS = 64;
 constexpr int MOD_CHANNELS = 4;
 constexpr size_t SONG_NAME_MAX = 22;
 constexpr size_t SAMPLE_NAME_MAX = 22;
-constexpr size_t MODULE_PATH_MAX = 45;
 
+// Lengths and loops are bytes; a module states up to 65,535 words, so they
+// need 32 bits to survive a load and a save unchanged.
 struct SampleInfo {
-    std::string name;       // at most 22 characters; empty = holds nothing
-    uint16_t length = 0;    // bytes
-    int8_t fine_tune = 0;   // -8..7
-    uint8_t volume = 0;     // 0..64
-    uint16_t loop_start = 0;   // bytes
-    uint16_t loop_length = 0;  // bytes
+    std::string name;          // at most 22 characters; empty = holds nothing
+    uint32_t length = 0;       // bytes, even, at most 131,070
+    int8_t fine_tune = 0;      // -8..7
+    uint8_t volume = 0;        // 0..64
+    uint32_t loop_start = 0;   // bytes
+    uint32_t loop_length = 0;  // bytes
 };
 
 // 64 rows x 4 channels of cells laid out like NoteRecord.
@@ -29,9 +30,10 @@ struct PatternBlock {
     NoteRecord cells[PATTERN_ROWS][MOD_CHANNELS];
 };
 
+// Paths are kept whole: a cut path would name another file.
 struct SongRecord {
-    std::string module_path;
-    std::string sample_data_file;
+    std::string module_path;       // module last read into the record
+    std::string sample_data_file;  // empty = SAMPFILE.$$$ in the swap directory
     std::string song_name;
     std::array<SampleInfo, SAMPLE_COUNT + 1> samples;  // 1..31; 0 unused
     uint8_t song_length = 0;
@@ -42,5 +44,7 @@ struct SongRecord {
 
 // Empties the record: names, samples, order table and pattern references.
 void init_song(SongRecord& song);
+// The same, releasing every block still present first.
+void clear_song(SongRecord& song);
 // Releases every pattern block the record holds.
 void free_patterns(SongRecord& song);

@@ -1,0 +1,121 @@
+// Checking and reading module files. The header and every pattern are read
+// into memory and the sample bytes into a fresh swap file before anything
+// the editor holds is replaced, so a refused or broken file changes nothing.
+#include "module/mod_file.h"
+
+#include <new>
+#include <utility>
+
+#include "config/config.h"
+#include "module/file_transfer.h"
+#include "ui/boxes.h"
+
+namespace {
+
+constexpr const char* READ_ERROR_MESSAGE = "Error Reading Module";
+constexpr const char* READ_MEMORY_MESSAGE = "Out of Memory Read Module, Mod is Probably Corrupt";
+constexpr const char* SAMPLE_SWAP_FILE = "SAMPFILE.$$$";
+constexpr const char* SAMPLE_SCRATCH_FILE = "TEMPSAMP.$$$";
+
+enum class ReadResult { Done, Refused, OutOfMemory };
+
+bool read_header(const std::string& path, uint8_t header[MOD_HEADER_BYTES]) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    bool ok = read_exactly(f, header, MOD_HEADER_BYTES);
+    std::fclose(f);
+    return ok;
+}
+
+bool orders_below_limit(const uint8_t header[MOD_HEADER_BYTES]) {
+    for (size_t i = 0; i < MAX_PATTERNS; ++i)
+        if (header[MOD_ORDER_OFFSET + i] >= MAX_PATTERNS) return false;
+    return true;
+}
+
+// Samples 1..30 of an own module; everything after the patterns otherwise
+// (sample 31's data and any trailing bytes go along). Data cut short by the
+// end of the file is filled with zeros, so the swap file always holds at
+// least the bytes the sample table claims.
+bool copy_sample_data(FILE* module, FILE* swap, const SongRecord& song) {
+    uint32_t claimed = sample_bytes_total(song);
+    uint64_t limit = carries_data_area(song) ? claimed : UINT64_MAX;
+    uint64_t copied = 0;
+    if (!copy_rest(module, swap, limit, copied)) return false;
+    return copied >= claimed || write_zeros(swap, claimed - copied);
+}
+
+// Fills `song` (a fresh record) from the open module file.
+ReadResult read_into(FILE* module, SongRecord& song) {
+    uint8_t header[MOD_HEADER_BYTES];
+    if (!read_exactly(module, header, MOD_HEADER_BYTES)) return ReadResult::Refused;
+    decode_header(header, song);
+    uint8_t bytes[MOD_PATTERN_BYTES];
+    for (int p = 0; p <= song.highest_pattern; ++p) {
+        song.patterns[p] = new (std::nothrow) PatternBlock;
+        if (!song.patterns[p]) return ReadResult::OutOfMemory;
+        if (!read_exactly(module, bytes, MOD_PATTERN_BYTES)) return ReadResult::Refused;
+        decode_pattern(bytes, *song.patterns[p]);
+    }
+    if (carries_data_area(song)) song.samples[SAMPLE_COUNT].length = 0;  // its bytes stay in the module
+
+    PendingFile swap;
+    if (!pending_open_as(swap, swap_file_path(SAMPLE_SWAP_FILE), swap_file_path(SAMPLE_SCRATCH_FILE)))
+        return ReadResult::Refused;
+    if (!copy_sample_data(module, swap.file, song)) {
+        pending_discard(swap);
+        return ReadResult::Refused;
+    }
+    return pending_commit(swap) ? ReadResult::Done : ReadResult::Refused;
+}
+
+}  // namespace
+
+bool module_file_is_valid(const std::string& path) {
+    long long size = file_size_of(path);
+    uint8_t header[MOD_HEADER_BYTES];
+    if (size < static_cast<long long>(MOD_MIN_FILE_BYTES) || !read_header(path, header)) return false;
+    uint8_t song_length = header[MOD_SONG_LENGTH_OFFSET];
+    return song_length >= 1 && song_length <= MOD_MAX_SONG_LENGTH;
+}
+
+bool module_file_check(const std::string& path) {
+    if (!file_exists(path) || !module_file_is_valid(path)) return false;
+    uint8_t header[MOD_HEADER_BYTES];
+    if (!read_header(path, header) || !orders_below_limit(header)) return false;
+    if (!is_four_channel_signature(header + MOD_SIGNATURE_OFFSET)) return false;
+    std::array<uint8_t, MAX_PATTERNS> order;
+    std::copy(header + MOD_ORDER_OFFSET, header + MOD_ORDER_OFFSET + MAX_PATTERNS, order.begin());
+    long long needed = static_cast<long long>(MOD_HEADER_BYTES + MOD_PATTERN_BYTES * (highest_order_entry(order) + 1u));
+    return file_size_of(path) >= needed;
+}
+
+bool read_module(const std::string& path, SongRecord& song) {
+    if (!module_file_check(path)) {
+        message_box(READ_ERROR_MESSAGE);
+        return false;
+    }
+    FILE* module = std::fopen(path.c_str(), "rb");
+    if (!module) {
+        message_box(READ_ERROR_MESSAGE);
+        return false;
+    }
+    SongRecord read;
+    ReadResult result = read_into(module, read);
+    std::fclose(module);
+    if (result != ReadResult::Done) {
+        free_patterns(read);  // before the box: nothing is held while it waits
+        if (result == ReadResult::OutOfMemory) {
+            clear_song(song);
+            message_box(READ_MEMORY_MESSAGE);
+        } else {
+            message_box(READ_ERROR_MESSAGE);
+        }
+        return false;
+    }
+    read.module_path = path;
+    read.sample_data_file = song.sample_data_file;
+    free_patterns(song);
+    song = std::move(read);  // the pattern blocks pass to `song`
+    return true;
+}

@@ -1,0 +1,98 @@
+// Writing module files and reading the editor's data area back. A module
+// is written under a temporary name beside its target and renamed over it
+// only when every byte is on disk, so a failed save keeps the old file.
+#include "config/config.h"
+#include "module/file_transfer.h"
+#include "module/mod_file.h"
+#include "ui/boxes.h"
+
+namespace {
+
+constexpr const char* SAVE_ERROR_MESSAGE = "Error Saving Module";
+constexpr const char* READ_ERROR_MESSAGE = "Error Reading Module";
+constexpr const char* SAMPLE_SWAP_FILE = "SAMPFILE.$$$";
+
+std::string sample_data_path(const SongRecord& song) {
+    return song.sample_data_file.empty() ? swap_file_path(SAMPLE_SWAP_FILE) : song.sample_data_file;
+}
+
+bool write_header_and_patterns(FILE* f, const SongRecord& song) {
+    uint8_t header[MOD_HEADER_BYTES];
+    encode_header(song, header);
+    if (!write_exactly(f, header, MOD_HEADER_BYTES)) return false;
+    uint8_t bytes[MOD_PATTERN_BYTES];
+    static const PatternBlock empty_block{};
+    for (int p = 0; p <= song.highest_pattern; ++p) {
+        // The builder makes every block in range; an absent one plays as silence.
+        const PatternBlock& block = song.patterns[p] ? *song.patterns[p] : empty_block;
+        encode_pattern(block, bytes);
+        if (!write_exactly(f, bytes, MOD_PATTERN_BYTES)) return false;
+    }
+    return true;
+}
+
+enum class SampleSource { Copied, Missing, Failed };
+
+SampleSource append_sample_data(FILE* f, const SongRecord& song) {
+    FILE* samples = std::fopen(sample_data_path(song).c_str(), "rb");
+    if (!samples) return SampleSource::Missing;
+    uint64_t copied = 0;
+    bool ok = copy_rest(samples, f, UINT64_MAX, copied);
+    std::fclose(samples);
+    return ok ? SampleSource::Copied : SampleSource::Failed;
+}
+
+}  // namespace
+
+bool write_module(const std::string& path, SongRecord& song) {
+    PendingFile out;
+    if (!pending_open_beside(out, path)) return false;
+    // A play file without its sample data still plays its notes.
+    if (!write_header_and_patterns(out.file, song) || append_sample_data(out.file, song) == SampleSource::Failed) {
+        pending_discard(out);
+        return false;
+    }
+    return pending_commit(out);
+}
+
+bool write_module_with_data_area(const std::string& path, SongRecord& song, const DataArea& area) {
+    // The header names the data area; the record takes the name only once saved.
+    // (The copy shares the pattern blocks; it owns nothing.)
+    SongRecord saved_header = song;
+    SampleInfo& area_sample = saved_header.samples[SAMPLE_COUNT];
+    area_sample.name = DATA_AREA_SAMPLE_NAME;
+    area_sample.length = DATA_AREA_BYTES;
+
+    PendingFile out;
+    bool ok = pending_open_beside(out, path);
+    if (ok) {
+        uint8_t tail[DATA_AREA_BYTES];
+        encode_data_area(area, tail);
+        ok = write_header_and_patterns(out.file, saved_header) &&
+             append_sample_data(out.file, saved_header) == SampleSource::Copied &&
+             write_exactly(out.file, tail, DATA_AREA_BYTES);
+        ok = ok ? pending_commit(out) : (pending_discard(out), false);
+    }
+    if (!ok) {
+        message_box(SAVE_ERROR_MESSAGE);
+        return false;
+    }
+    song.samples[SAMPLE_COUNT].name = area_sample.name;
+    song.samples[SAMPLE_COUNT].length = area_sample.length;
+    return true;
+}
+
+bool read_data_area(const std::string& path, DataArea& area) {
+    uint8_t tail[DATA_AREA_TAIL_BYTES];
+    long long size = file_size_of(path);
+    FILE* f = size >= static_cast<long long>(DATA_AREA_TAIL_BYTES) ? std::fopen(path.c_str(), "rb") : nullptr;
+    bool ok = f && std::fseek(f, long(size - static_cast<long long>(DATA_AREA_TAIL_BYTES)), SEEK_SET) == 0 &&
+              read_exactly(f, tail, DATA_AREA_TAIL_BYTES);
+    if (f) std::fclose(f);
+    if (!ok) {
+        message_box(READ_ERROR_MESSAGE);
+        return false;
+    }
+    decode_data_area_tail(tail, area);
+    return true;
+}

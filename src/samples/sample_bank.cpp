@@ -1,0 +1,97 @@
+#include "samples/sample_bank.h"
+
+#include <cstdio>
+
+#include "config/config.h"
+#include "module/file_transfer.h"
+#include "module/mod_format.h"
+
+namespace {
+
+constexpr uint8_t LOADED_SAMPLE_VOLUME = 64;
+
+bool valid_sample(int k) { return k >= 1 && k <= SCORE_SAMPLES; }
+
+// Appends the source, at most one module sample's worth, padded to whole words.
+bool append_source(FILE* to, const std::string& source_path, SampleLoad& load) {
+    FILE* source = std::fopen(source_path.c_str(), "rb");
+    if (!source) return false;
+    uint64_t copied = 0;
+    bool ok = copy_rest(source, to, MOD_MAX_SAMPLE_BYTES, copied);
+    if (ok && copied == MOD_MAX_SAMPLE_BYTES) load.cut = std::fgetc(source) != EOF;
+    std::fclose(source);
+    if (ok && copied % 2 != 0) {
+        ok = write_zeros(to, 1);
+        ++copied;
+    }
+    load.length = uint32_t(copied);
+    return ok;
+}
+
+// Rebuilds the swap file with sample k's data replaced by the source, or
+// dropped when there is no source.
+bool rebuild_swap_file(const SongRecord& song, int k, const std::string* source_path, SampleLoad& load) {
+    FILE* old_file = std::fopen(swap_file_path(SAMPLE_SWAP_NAME).c_str(), "rb");
+    if (!old_file) return false;
+    PendingFile rebuilt;
+    bool ok = pending_open_as(rebuilt, swap_file_path(SAMPLE_SWAP_NAME), swap_file_path(SAMPLE_SCRATCH_NAME));
+    for (int i = 1; ok && i <= SCORE_SAMPLES; ++i) {
+        uint32_t length = song.samples[i].length;
+        if (i != k) {
+            ok = copy_exactly(old_file, rebuilt.file, length);
+        } else {
+            ok = copy_exactly(old_file, nullptr, length);
+            if (ok && source_path) ok = append_source(rebuilt.file, *source_path, load);
+        }
+    }
+    std::fclose(old_file);
+    if (!ok) {
+        pending_discard(rebuilt);
+        return false;
+    }
+    return pending_commit(rebuilt);
+}
+
+}  // namespace
+
+std::string sample_name_for_path(const std::string& path) {
+    if (path.size() <= SAMPLE_NAME_MAX) return path;
+    size_t slash = path.find_last_of('/');
+    std::string own = slash == std::string::npos ? path : path.substr(slash + 1);
+    return own.substr(0, SAMPLE_NAME_MAX);
+}
+
+bool replace_sample_data(SongRecord& song, int k, const std::string& source_path, SampleLoad& load) {
+    load = SampleLoad{};
+    if (!valid_sample(k) || !rebuild_swap_file(song, k, &source_path, load)) return false;
+    SampleInfo& s = song.samples[k];
+    s = SampleInfo{};
+    s.name = sample_name_for_path(source_path);
+    s.length = load.length;
+    s.volume = LOADED_SAMPLE_VOLUME;
+    return true;
+}
+
+bool remove_sample_data(SongRecord& song, int k) {
+    SampleLoad unused;
+    if (!valid_sample(k) || !rebuild_swap_file(song, k, nullptr, unused)) return false;
+    song.samples[k] = SampleInfo{};
+    return true;
+}
+
+bool extract_sample_data(const SongRecord& song, int k, const std::string& target_path) {
+    if (!valid_sample(k)) return false;
+    FILE* swap = std::fopen(swap_file_path(SAMPLE_SWAP_NAME).c_str(), "rb");
+    if (!swap) return false;
+    bool ok = true;
+    for (int i = 1; ok && i < k; ++i) ok = copy_exactly(swap, nullptr, song.samples[i].length);
+    PendingFile target;
+    ok = ok && pending_open_beside(target, target_path);
+    ok = ok && copy_exactly(swap, target.file, song.samples[k].length);
+    std::fclose(swap);
+    if (!ok) {
+        pending_discard(target);
+        return false;
+    }
+    return pending_commit(target);
+}

@@ -1,0 +1,31 @@
+// The sample swap file SAMPFILE.$$$: the data of samples 1..30 one after
+// another, no header, no index. Each operation walks it from the start and
+// builds a new file under TEMPSAMP.$$$ that replaces it only when complete;
+// a walk that fails leaves the old file and the sample table as they were.
+// Nothing here draws: the commands report failures.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "module/song.h"
+
+constexpr const char* SAMPLE_SWAP_NAME = "SAMPFILE.$$$";
+constexpr const char* SAMPLE_SCRATCH_NAME = "TEMPSAMP.$$$";
+
+struct SampleLoad {
+    uint32_t length = 0;  // the new length in bytes
+    bool cut = false;     // the source was longer than a module can hold
+};
+
+// The name a loaded sample takes: the path when it fits in 22 characters,
+// else the file's own name cut to 22.
+std::string sample_name_for_path(const std::string& path);
+
+// Sample k (1..30) takes the bytes of the source file, cut to 131,070 and
+// padded to an even count; name from the path, volume 64, no fine tune or loop.
+bool replace_sample_data(SongRecord& song, int k, const std::string& source_path, SampleLoad& load);
+// The data of sample k leave the swap file and its attributes are cleared.
+bool remove_sample_data(SongRecord& song, int k);
+// The bare bytes of sample k go to the target; an existing target is
+// replaced only when they are all written.
+bool extract_sample_data(const SongRecord& song, int k, const std::string& target_path);
