@@ -243,10 +243,10 @@ TEST_F(Import, OwnModulesKeepRestsFlatsAndEffectsWhereTheFlagsSay) {
     p[18][0] = Cell{PERIOD_C_SHARP, 2, 0};
     give_blocks({p}, {0});
     DataArea area;
-    add_flag_entry(area.flags[0], 9, FLAG_REST_BEGINS);
-    add_flag_entry(area.flags[0], 17, FLAG_SPELLED_FLAT);
-    add_flag_entry(area.flags[0], 18, FLAG_REST_BEGINS);
-    add_flag_entry(area.flags[0], 20, FLAG_REST_BEGINS);
+    add_flag(area.flags[0], 9, FLAG_REST_BEGINS);
+    add_flag(area.flags[0], 17, FLAG_SPELLED_FLAT);
+    add_flag(area.flags[0], 18, FLAG_REST_BEGINS);
+    add_flag(area.flags[0], 20, FLAG_REST_BEGINS);
     convert_rows(song, score, READ_SHARPS_AS_SHARPS, &area);
     optimize(score, OPTIMIZE_ALL);
     clear_rest_markers(score);

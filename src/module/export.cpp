@@ -13,8 +13,6 @@
 namespace {
 
 constexpr int LAST_PATTERN_INDEX = MAX_TRACK_UNITS / PATTERN_ROWS - 1;  // 63
-constexpr int ENTRIES_PER_FLAG_BYTE = 4;
-constexpr int FLAG_ENTRY_BITS = 2;
 
 // A block with every cell empty; null when memory is short.
 PatternBlock* new_empty_block() {
@@ -53,20 +51,6 @@ bool out_of_memory(SongRecord& song) {
 
 }  // namespace
 
-uint8_t flag_entry(const FlagMap& map, int unit) {
-    const int i = unit - 1;
-    return uint8_t((map[i / ENTRIES_PER_FLAG_BYTE] >> (FLAG_ENTRY_BITS * (i % ENTRIES_PER_FLAG_BYTE))) & 3);
-}
-
-void add_flag_entry(FlagMap& map, int unit, uint8_t bits) {
-    const int i = unit - 1;
-    map[i / ENTRIES_PER_FLAG_BYTE] |= uint8_t((bits & 3) << (FLAG_ENTRY_BITS * (i % ENTRIES_PER_FLAG_BYTE)));
-}
-
-uint8_t key_signature_byte(const ScoreStore& store) {
-    return store.key_sharps != 0 ? store.key_sharps : uint8_t(store.key_flats * 16);
-}
-
 int layout_patterns(SongRecord& song, ScoreStore& store, ExportKind kind, int only_track, FlagMaps* flags) {
     free_patterns(song);
     if (flags != nullptr)
@@ -97,7 +81,7 @@ int layout_patterns(SongRecord& song, ScoreStore& store, ExportKind kind, int on
             if (writes) write_cell(song.patterns[pattern]->cells[row - 1][t - 1], r, kind);
             if (flags != nullptr) {
                 const uint8_t n = record_flags(r);
-                if (n != 0) add_flag_entry((*flags)[t - 1], pattern * PATTERN_ROWS + row, n);
+                if (n != 0) add_flag((*flags)[t - 1], pattern * PATTERN_ROWS + row, n);
             }
             row += value_units(r.value_code);
         }
@@ -146,7 +130,7 @@ bool save_module(const std::string& path, SongRecord& song, ScoreStore& store,
     const int count = layout_patterns(song, store, ExportKind::Save, 0, &area.flags);
     if (count == 0) return out_of_memory(song);
     set_linear_order(song, count);
-    area.key_signature_byte = key_signature_byte(store);
+    area.key_signature_byte = key_signature_byte(store.key_sharps, store.key_flats);
     for (int s = 1; s <= SCORE_SAMPLES; ++s) area.colours[s - 1] = colours[s];
     const bool ok = write_module_with_data_area(path, song, area);
     free_patterns(song);
@@ -186,7 +170,7 @@ void repaint_all_staves(ScoreStore& store) {
 }
 
 void new_module(SongRecord& song, ScoreStore& store) {
-    init_song(song);
+    clear_song(song);
     clear_all_tracks(store);
     repaint_all_staves(store);
 }

@@ -23,13 +23,6 @@ enum class ExportKind : uint8_t {
 
 using FlagMaps = std::array<FlagMap, MOD_CHANNELS>;  // tracks 1..4 at [0]..[3]
 
-// Flag-map entry of unit 1..4,096 (two bits, first unit in the low bits).
-uint8_t flag_entry(const FlagMap& map, int unit);
-void add_flag_entry(FlagMap& map, int unit, uint8_t bits);
-
-// Sharps when there are any, else flats in the high nibble.
-uint8_t key_signature_byte(const ScoreStore& store);
-
 // Fills blocks 0..added of `song` from the four tracks and returns added + 1,
 // the number of patterns; `flags` (Save only, may be null) receives the
 // rest and flat marks. `only_track` matters for ExportKind::Track. 0 when a

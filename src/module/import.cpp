@@ -10,7 +10,6 @@ namespace {
 
 constexpr int SEMITONES = 12;
 constexpr int LEVELS = 5;  // 32nd .. half merged into the next value
-constexpr uint8_t MAX_KEY_COUNT = 5;
 constexpr uint8_t COLOUR_MASK = 0x0F;  // sixteen colours
 
 // Semitones 1..12 from C: the black keys are C#, D#, F#, G#, A#.
@@ -30,13 +29,12 @@ uint16_t spelling_for(uint16_t period, uint16_t spelling) {
 bool is_empty_record(const NoteRecord& r) { return r.effect_word == 0 && r.sample == 0; }
 
 void apply_data_area(const DataArea& area, ScoreStore& store) {
-    uint8_t sharps = area.key_signature_byte & 0x0F, flats = area.key_signature_byte >> 4;
-    if (sharps > MAX_KEY_COUNT) sharps = MAX_KEY_COUNT;
-    if (flats > MAX_KEY_COUNT) flats = MAX_KEY_COUNT;
+    int sharps = 0, flats = 0;
+    key_signature_from_byte(area.key_signature_byte, sharps, flats);
     // Save stores sharps alone when there are any; a key never has both.
     if (sharps != 0) flats = 0;
-    store.key_sharps = sharps;
-    store.key_flats = flats;
+    store.key_sharps = uint8_t(sharps);
+    store.key_flats = uint8_t(flats);
     for (int s = 1; s <= SCORE_SAMPLES; ++s) sample_colour[s] = area.colours[s - 1] & COLOUR_MASK;
 }
 
@@ -166,13 +164,12 @@ bool load_module(const std::string& path, SongRecord& song, ScoreStore& store, i
     empty_swap_files();
     if (!read_module(path, song)) {
         // The old sample bytes went with the swap files: nothing is left to keep.
-        init_song(song);
+        clear_song(song);
         release_store(store);
         init_store(store);
         repaint_all_staves(store);
         return false;
     }
-    // The record's module_path may be cut short; the data area is read from the file chosen.
     DataArea area;
     const bool own = song.samples[SAMPLE_COUNT].name == DATA_AREA_SAMPLE_NAME && read_data_area(path, area);
     const ConvertResult converted = convert_rows(song, store, read_sharps_as, own ? &area : nullptr);
