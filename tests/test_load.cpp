@@ -111,6 +111,32 @@ TEST_F(Load, ARefusedFileTouchesNothing) {
     }
 }
 
+TEST_F(Load, AReadThatFailsAfterTheCheckEndsInAnEmptyScore) {
+    ModBuilder mod;
+    mod.cell(0, 1, 1) = Cell{PERIOD_C, 1, 0};
+    write_file(path("good.mod"), mod.bytes());
+    sample_score();
+    song.samples[2] = SampleInfo{"gone", 500, 0, 64, 0, 2};
+    write_file(sampfile(), "old sample bytes");
+    // The reader's scratch file cannot be made, so the read fails midway.
+    std::filesystem::remove(swap_file_path("TEMPSAMP.$$$"));
+    std::filesystem::create_directory(swap_file_path("TEMPSAMP.$$$"));
+    EXPECT_TRUE(notation_test::shows_message(READ_ERROR_MESSAGE, [&] {
+        load_module(path("good.mod"), song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL);
+    }));
+    bool loaded = true;
+    ASSERT_TRUE(load(path("good.mod"), READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL, 1, &loaded));
+    EXPECT_FALSE(loaded);
+    for (int t = 1; t <= TRACK_COUNT; ++t) {
+        EXPECT_EQ(score.next_index[t], 1);
+        EXPECT_EQ(score.track_length[t], 0);
+    }
+    EXPECT_EQ(song.samples[2].length, 0) << "its bytes went with the swap files";
+    EXPECT_TRUE(song.samples[2].name.empty());
+    EXPECT_TRUE(file_bytes(sampfile()).empty());
+    ASSERT_TRUE(save_module(path("after.mod"), song, score, sample_colour)) << "and Save still works";
+}
+
 TEST_F(Load, SeventyPositionsWarnAndLoadSixtyFour) {
     ModBuilder mod;
     mod.song_length = 70;
