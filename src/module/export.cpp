@@ -1,0 +1,176 @@
+#include "module/export.h"
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "editing/hilight.h"
+#include "module/mod_file.h"
+#include "score/track_storage.h"
+#include "ui/boxes.h"
+#include "ui/mouse.h"
+
+namespace {
+
+constexpr int LAST_PATTERN_INDEX = MAX_TRACK_UNITS / PATTERN_ROWS - 1;  // 63
+
+// A block with every cell empty; null when memory is short.
+PatternBlock* new_empty_block() {
+    PatternBlock* block = new (std::nothrow) PatternBlock;
+    if (block != nullptr) std::memset(block, 0, sizeof *block);
+    return block;
+}
+
+void write_cell(NoteRecord& cell, const NoteRecord& r, ExportKind kind) {
+    // The player is handed only the effect of a rest, so a rest added by
+    // sheet navigation (sample 1) does not retrigger anything.
+    if (kind == ExportKind::WholeScore && is_rest(r.value_code))
+        cell = NoteRecord{0, r.value_code, 0, r.effect_word};
+    else
+        cell = r;
+}
+
+uint8_t record_flags(const NoteRecord& r) {
+    uint8_t n = (r.effect_word & ACCIDENTAL_MASK) == ACCIDENTAL_FLAT ? FLAG_SPELLED_FLAT : 0;
+    if (is_rest(r.value_code)) n |= FLAG_REST_BEGINS;
+    return n;
+}
+
+// Writes, frees the blocks, and keeps the writer's answer.
+bool write_and_free(const std::string& path, SongRecord& song) {
+    const bool ok = write_module(path, song);
+    free_patterns(song);
+    return ok;
+}
+
+bool out_of_memory(SongRecord& song) {
+    free_patterns(song);
+    message_box(EXPORT_OUT_OF_MEMORY_MESSAGE);
+    return false;
+}
+
+}  // namespace
+
+int layout_patterns(SongRecord& song, ScoreStore& store, ExportKind kind, int only_track, FlagMaps* flags) {
+    free_patterns(song);
+    if (flags != nullptr)
+        for (FlagMap& map : *flags) map.fill(0);
+    song.patterns[0] = new_empty_block();
+    if (song.patterns[0] == nullptr) return 0;
+    int added = 0;
+    for (int t = 1; t <= TRACK_COUNT; ++t) {
+        make_resident(store, t);
+        const bool writes = kind != ExportKind::Track || t == only_track;
+        int row = 1, pattern = 0;
+        for (int l = 1; l < store.next_index[t]; ++l) {
+            const NoteRecord& r = store.records.slot(l);
+            while (row > PATTERN_ROWS) {
+                ++pattern;
+                row -= PATTERN_ROWS;
+            }
+            if (pattern > LAST_PATTERN_INDEX) break;  // past the 4,096 units a track may hold
+            if (song.patterns[pattern] == nullptr) {
+                // Tracks run pattern after pattern, so blocks stay one unbroken range.
+                song.patterns[pattern] = new_empty_block();
+                if (song.patterns[pattern] == nullptr) {
+                    free_patterns(song);
+                    return 0;
+                }
+                ++added;
+            }
+            if (writes) write_cell(song.patterns[pattern]->cells[row - 1][t - 1], r, kind);
+            if (flags != nullptr) {
+                const uint8_t n = record_flags(r);
+                if (n != 0) add_flag((*flags)[t - 1], pattern * PATTERN_ROWS + row, n);
+            }
+            row += value_units(r.value_code);
+        }
+    }
+    return added + 1;
+}
+
+void set_linear_order(SongRecord& song, int count) {
+    song.order.fill(0);
+    for (int i = 0; i < count; ++i) song.order[i] = uint8_t(i);
+    song.song_length = uint8_t(count);
+    song.highest_pattern = uint8_t(count - 1);
+}
+
+bool keep_only_pattern(SongRecord& song, int p) {
+    PatternBlock* keep = nullptr;
+    if (p >= 0 && p < MAX_PATTERNS) std::swap(keep, song.patterns[p]);
+    free_patterns(song);
+    // Beyond the end of every track the layout made no block: an empty one plays.
+    if (keep == nullptr) keep = new_empty_block();
+    song.patterns[0] = keep;
+    song.order.fill(0);
+    song.song_length = 0;
+    song.highest_pattern = 0;
+    return keep != nullptr;
+}
+
+bool layout_hilighted(SongRecord& song, const NoteRecord* entries, int count) {
+    free_patterns(song);
+    song.patterns[0] = new_empty_block();
+    if (song.patterns[0] == nullptr) return false;
+    int row = 1;
+    for (int i = 0; i < count && row <= PATTERN_ROWS; ++i) {
+        song.patterns[0]->cells[row - 1][0] = entries[i];
+        row += value_units(entries[i].value_code);
+    }
+    song.order.fill(0);
+    song.song_length = 0;
+    song.highest_pattern = 0;
+    return true;
+}
+
+bool save_module(const std::string& path, SongRecord& song, ScoreStore& store,
+                 const uint8_t (&colours)[SCORE_SAMPLES + 1]) {
+    DataArea area;
+    const int count = layout_patterns(song, store, ExportKind::Save, 0, &area.flags);
+    if (count == 0) return out_of_memory(song);
+    set_linear_order(song, count);
+    area.key_signature_byte = key_signature_byte(store.key_sharps, store.key_flats);
+    for (int s = 1; s <= SCORE_SAMPLES; ++s) area.colours[s - 1] = colours[s];
+    const bool ok = write_module_with_data_area(path, song, area);
+    free_patterns(song);
+    return ok;
+}
+
+bool export_whole_score(const std::string& path, SongRecord& song, ScoreStore& store) {
+    const int count = layout_patterns(song, store, ExportKind::WholeScore, 0, nullptr);
+    if (count == 0) return out_of_memory(song);
+    set_linear_order(song, count);
+    return write_and_free(path, song);
+}
+
+bool export_pattern(const std::string& path, SongRecord& song, ScoreStore& store, int pattern) {
+    if (layout_patterns(song, store, ExportKind::Pattern, 0, nullptr) == 0) return out_of_memory(song);
+    if (!keep_only_pattern(song, pattern - 1)) return out_of_memory(song);
+    return write_and_free(path, song);
+}
+
+bool export_track(const std::string& path, SongRecord& song, ScoreStore& store, int track) {
+    const int count = layout_patterns(song, store, ExportKind::Track, track, nullptr);
+    if (count == 0) return out_of_memory(song);
+    set_linear_order(song, count);
+    return write_and_free(path, song);
+}
+
+bool export_hilighted(const std::string& path, SongRecord& song, ScoreStore& store) {
+    snapshot_hilight(store);
+    if (!layout_hilighted(song, &g_hilight_snapshot.entries[1], SNAPSHOT_ENTRIES)) return out_of_memory(song);
+    return write_and_free(path, song);
+}
+
+void repaint_all_staves(ScoreStore& store) {
+    mouse_hide();
+    for (int16_t t = 1; t <= TRACK_COUNT; ++t) refresh_staff(store, t, false);
+    mouse_show();
+}
+
+void new_module(SongRecord& song, ScoreStore& store) {
+    clear_song(song);
+    clear_all_tracks(store);
+    repaint_all_staves(store);
+}

@@ -1,0 +1,55 @@
+// Notation to patterns: every way the score leaves the editor. The layout
+// turns each track's notes and rests into the rows of 64-row pattern blocks
+// (one channel per track, a note written only on the row where it begins);
+// the commands then hand the record to a writer and free the blocks again.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "module/mod_format.h"
+#include "module/song.h"
+#include "score/score_model.h"
+
+constexpr const char* EXPORT_OUT_OF_MEMORY_MESSAGE = "Out of Memory Building Patterns";
+
+// What a record writes into its cell, and which tracks write.
+enum class ExportKind : uint8_t {
+    Save,        // the whole record; flag maps filled
+    WholeScore,  // Play Current Module: a rest writes only its effect
+    Pattern,     // Play Pattern: the whole record
+    Track,       // Play Track n: the whole record, track n only
+};
+
+using FlagMaps = std::array<FlagMap, MOD_CHANNELS>;  // tracks 1..4 at [0]..[3]
+
+// Fills blocks 0..added of `song` from the four tracks and returns added + 1,
+// the number of patterns; `flags` (Save only, may be null) receives the
+// rest and flat marks. `only_track` matters for ExportKind::Track. 0 when a
+// block could not be had: every block is freed again.
+int layout_patterns(SongRecord& song, ScoreStore& store, ExportKind kind, int only_track, FlagMaps* flags);
+// Song length, order table and highest pattern for `count` patterns in a row.
+void set_linear_order(SongRecord& song, int count);
+// Leaves pattern index p (0-based) as the only block, moved to block 0; an
+// empty block when the layout made none for p. False without memory.
+bool keep_only_pattern(SongRecord& song, int p);
+// Block 0 holds the snapshot's records one after another on channel 1.
+bool layout_hilighted(SongRecord& song, const NoteRecord* entries, int count);
+
+// The commands. Each writes its file, frees the blocks and returns whether
+// the file was written.
+// Save: the whole score with the editor's data area; colours indexed 1..30.
+bool save_module(const std::string& path, SongRecord& song, ScoreStore& store,
+                 const uint8_t (&colours)[SCORE_SAMPLES + 1]);
+// Play Current Module.
+bool export_whole_score(const std::string& path, SongRecord& song, ScoreStore& store);
+// Play Pattern; pattern counted from 1 ((current sheet + 1) div 2).
+bool export_pattern(const std::string& path, SongRecord& song, ScoreStore& store, int pattern);
+// Play Track 1..4.
+bool export_track(const std::string& path, SongRecord& song, ScoreStore& store, int track);
+// Play HiLighted: the hilighted notes of the current sheet on channel 1.
+bool export_hilighted(const std::string& path, SongRecord& song, ScoreStore& store);
+// New: empty song and score, the four staves repainted.
+void new_module(SongRecord& song, ScoreStore& store);
+// The four staves cleared, ruled and drawn from the tracks' current sheets.
+void repaint_all_staves(ScoreStore& store);

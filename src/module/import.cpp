@@ -1,0 +1,187 @@
+#include "module/import.h"
+
+#include "config/config.h"
+#include "module/export.h"
+#include "module/mod_file.h"
+#include "score/track_storage.h"
+#include "ui/boxes.h"
+
+namespace {
+
+constexpr int SEMITONES = 12;
+constexpr int LEVELS = 5;  // 32nd .. half merged into the next value
+constexpr uint8_t COLOUR_MASK = 0x0F;  // sixteen colours
+
+// Semitones 1..12 from C: the black keys are C#, D#, F#, G#, A#.
+bool is_black_key(uint16_t period) {
+    int s = period_to_index(int16_t(period)) % SEMITONES;
+    if (s == 0) s = SEMITONES;
+    return s == 2 || s == 4 || s == 7 || s == 9 || s == 11;
+}
+
+uint16_t spelling_for(uint16_t period, uint16_t spelling) {
+    return period != 0 && is_black_key(period) ? spelling : 0;
+}
+
+// An empty row: nothing sounds, nothing changes, so it may lengthen the
+// record before it. A row carrying a sample number retriggers or sets the
+// volume in a player, so it keeps its own record.
+bool is_empty_record(const NoteRecord& r) { return r.effect_word == 0 && r.sample == 0; }
+
+void apply_data_area(const DataArea& area, ScoreStore& store) {
+    int sharps = 0, flats = 0;
+    key_signature_from_byte(area.key_signature_byte, sharps, flats);
+    // Save stores sharps alone when there are any; a key never has both.
+    if (sharps != 0) flats = 0;
+    store.key_sharps = uint8_t(sharps);
+    store.key_flats = uint8_t(flats);
+    for (int s = 1; s <= SCORE_SAMPLES; ++s) sample_colour[s] = area.colours[s - 1] & COLOUR_MASK;
+}
+
+// The records of one cell, as the conversion appends it.
+NoteRecord row_record(const NoteRecord& cell, int16_t read_sharps_as, const FlagMap* flags, int unit) {
+    uint16_t effect = cell.effect_word & EFFECT_MOD_MASK;
+    if (flags == nullptr) {
+        const uint16_t spelling = read_sharps_as == READ_SHARPS_AS_FLATS ? ACCIDENTAL_FLAT : ACCIDENTAL_SHARP;
+        effect |= spelling_for(cell.period, spelling);
+    } else {
+        const uint8_t f = flag_entry(*flags, unit);
+        if ((f & FLAG_REST_BEGINS) && effect == 0 && cell.period == 0) effect = REST_MARKER;
+        effect |= spelling_for(cell.period, (f & FLAG_SPELLED_FLAT) ? ACCIDENTAL_FLAT : ACCIDENTAL_SHARP);
+    }
+    const uint8_t code = cell.period != 0 ? VALUE_32ND : REST_32ND;
+    return NoteRecord{cell.period, code, cell.sample, effect};
+}
+
+// The pairwise walk shared by both merges: `joins` says whether record j
+// absorbs record j + 1, which then disappears.
+template <typename Joins>
+void merge_pairs(ScoreStore& store, uint8_t merged_code, Joins joins) {
+    for (int t = 1; t <= TRACK_COUNT; ++t) {
+        make_resident(store, t);
+        const int next = store.next_index[t];
+        int j = 1;
+        while (j < next - 1) {
+            NoteRecord& a = store.records.slot(j);
+            NoteRecord& b = store.records.slot(j + 1);
+            if (joins(a, b)) {
+                b.value_code = VALUE_MARKED;
+                a.value_code = merged_code;
+                j += 2;
+            } else {
+                ++j;
+            }
+        }
+        purge_marked(store, t);
+    }
+}
+
+template <typename Change>
+void change_every_record(ScoreStore& store, Change change) {
+    for (int t = 1; t <= TRACK_COUNT; ++t) {
+        make_resident(store, t);
+        for (int i = 1; i < store.next_index[t]; ++i) change(store.records.slot(i));
+    }
+}
+
+}  // namespace
+
+ConvertResult convert_rows(const SongRecord& song, ScoreStore& store, int16_t read_sharps_as, const DataArea* area) {
+    release_store(store);
+    init_store(store);
+    ConvertResult result{song.song_length, false};
+    if (result.positions > MAX_READ_POSITIONS) {
+        result.positions = MAX_READ_POSITIONS;
+        result.truncated = true;
+    }
+    // A record whose blocks were freed after an earlier load gives an empty score.
+    for (int j = 0; j < result.positions; ++j)
+        if (song.order[j] >= MAX_PATTERNS || song.patterns[song.order[j]] == nullptr) result.positions = 0;
+    if (area != nullptr) apply_data_area(*area, store);
+
+    for (int t = 1; t <= TRACK_COUNT; ++t) {
+        make_resident(store, t);
+        const FlagMap* flags = area != nullptr ? &area->flags[t - 1] : nullptr;
+        for (int j = 0; j < result.positions; ++j) {
+            const PatternBlock& block = *song.patterns[song.order[j]];
+            for (int r = 1; r <= PATTERN_ROWS; ++r) {
+                const NoteRecord rec =
+                    row_record(block.cells[r - 1][t - 1], read_sharps_as, flags, j * PATTERN_ROWS + r);
+                insert_at_index(store, t, rec.period, rec.value_code, rec.sample, rec.effect_word, TRACK_SLOTS + 1);
+            }
+        }
+    }
+    return result;
+}
+
+void convert_patterns(SongRecord& song, ScoreStore& store, int16_t read_sharps_as) {
+    DataArea area;
+    const bool own = song.samples[SAMPLE_COUNT].name == DATA_AREA_SAMPLE_NAME &&
+                     read_data_area(song.module_path, area);
+    if (convert_rows(song, store, read_sharps_as, own ? &area : nullptr).truncated)
+        message_box(TOO_MANY_POSITIONS_MESSAGE);
+}
+
+void merge_notes(ScoreStore& store, uint8_t v) {
+    merge_pairs(store, uint8_t(2 * v), [v](const NoteRecord& a, const NoteRecord& b) {
+        return a.value_code == v && a.period != 0 && b.value_code == v + REST_OFFSET && is_empty_record(b);
+    });
+}
+
+void merge_rests(ScoreStore& store, uint8_t w) {
+    merge_pairs(store, uint8_t(2 * w - REST_OFFSET), [w](const NoteRecord& a, const NoteRecord& b) {
+        return a.value_code == w && b.value_code == w && is_empty_record(b);
+    });
+}
+
+void optimize(ScoreStore& store, int16_t level) {
+    for (int l = 1; l <= LEVELS; ++l) {
+        if (level <= l) break;
+        const uint8_t v = uint8_t(1 << (l - 1));
+        merge_notes(store, v);
+        merge_rests(store, uint8_t(REST_OFFSET + v));
+    }
+}
+
+void clear_rest_markers(ScoreStore& store) {
+    change_every_record(store, [](NoteRecord& r) {
+        if (r.effect_word == REST_MARKER) r.effect_word = 0;
+    });
+}
+
+void replace_sample(ScoreStore& store, uint8_t from, uint8_t to) {
+    change_every_record(store, [from, to](NoteRecord& r) {
+        if (r.sample == from) r.sample = to;
+    });
+}
+
+bool load_module(const std::string& path, SongRecord& song, ScoreStore& store, int16_t read_sharps_as,
+                 int16_t optimize_up_to) {
+    if (!module_file_check(path)) {
+        message_box(READ_ERROR_MESSAGE);
+        return false;
+    }
+    empty_swap_files();
+    if (!read_module(path, song)) {
+        // The old sample bytes went with the swap files: nothing is left to keep.
+        clear_song(song);
+        release_store(store);
+        init_store(store);
+        repaint_all_staves(store);
+        return false;
+    }
+    DataArea area;
+    const bool own = song.samples[SAMPLE_COUNT].name == DATA_AREA_SAMPLE_NAME && read_data_area(path, area);
+    const ConvertResult converted = convert_rows(song, store, read_sharps_as, own ? &area : nullptr);
+    if (converted.truncated) message_box(TOO_MANY_POSITIONS_MESSAGE);
+    free_patterns(song);
+    if (own) {
+        optimize(store, OPTIMIZE_ALL);
+        clear_rest_markers(store);
+    } else {
+        optimize(store, optimize_up_to);
+        if (song.samples[SAMPLE_COUNT].length != 0) replace_sample(store, SAMPLE_COUNT, sample_31_dialog());
+    }
+    repaint_all_staves(store);
+    return true;
+}
