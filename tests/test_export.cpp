@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "module/export.h"
-#include "module_test_support.h"
+#include "support/module_test_support.h"
 #include "notation/sheet.h"
 
 using namespace module_test;

@@ -4,7 +4,7 @@
 
 #include "module/export.h"
 #include "module/import.h"
-#include "module_test_support.h"
+#include "support/module_test_support.h"
 
 using namespace module_test;
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/commands.h"
+#include "app/file_commands.h"
 #include "platform/files.h"
 #include "platform/memory_info.h"
 #include "app/screens.h"
@@ -87,6 +88,10 @@ void map_hot_key(EditorState& ed, uint8_t& key, int16_t& menu, int16_t& item) {
 
 void dispatch_command(EditorState& ed, int16_t menu, int16_t item) {
     switch (command_of(menu, item)) {
+        case CMD_LOAD: load_command(ed); break;
+        case CMD_NEW: new_command(ed); break;
+        case CMD_SAVE: save_command(ed); break;
+        case CMD_FILE_SETTINGS: file_settings_command(ed); break;
         case CMD_HOT_KEYS: show_hot_keys(); break;
         case CMD_ABOUT: show_title_picture(); break;
         case CMD_QUIT:

@@ -3,10 +3,10 @@
 #include <initializer_list>
 #include <vector>
 
-
 #include "editing/edit_dialogs.h"
 #include "module/import.h"
 #include "ui/boxes.h"
+#include "ui/dialog.h"
 #include "ui/graphics.h"
 #include "ui/mouse.h"
 #include "ui/selector.h"
@@ -15,20 +15,13 @@
 
 namespace {
 
-constexpr int16_t WINDOW_BORDER = WHITE;
-constexpr int16_t WINDOW_FILL = CYAN;
-constexpr uint8_t BUTTON_COLOUR = LIGHTGRAY;
-constexpr int16_t TEXT_COLOUR = WHITE;
-constexpr int16_t SELECTOR_COLOUR = CYAN;
-constexpr int16_t FIELD_COLOUR = WHITE;
-constexpr int16_t UI_FONT = SMALL_FONT;
-constexpr int16_t UI_SIZE = 4;
-constexpr int16_t BUTTON_1 = 1;
-constexpr int16_t BUTTON_2 = 2;
+constexpr int16_t UI_FONT = DIALOG_FONT;
+constexpr int16_t UI_SIZE = DIALOG_TEXT_SIZE;
+constexpr int16_t SELECTOR_COLOUR = DIALOG_SELECTOR_COLOUR;
+constexpr int16_t FIELD_COLOUR = DIALOG_FIELD_COLOUR;
+constexpr int16_t BUTTON_1 = DIALOG_BUTTON_1;
+constexpr int16_t BUTTON_2 = DIALOG_BUTTON_2;
 
-struct Rect {
-    int16_t x1, y1, x2, y2;
-};
 struct Line {
     int16_t x, y;
     const char* text;
@@ -63,29 +56,18 @@ constexpr Line SETTINGS_LINES[] = {
     {230, 240, "Optimize notes up to value ..."},
 };
 
-void define_button(int16_t slot, const Rect& r, const char* caption) {
-    button_define(slot, r.x1, r.y1, r.x2, r.y2, BUTTON_COLOUR, caption);
-}
-
 // With the pointer hidden: the window and its lines of text. The caller
 // draws its widgets and shows the pointer.
 template <size_t N>
 void open_dialog(const Rect& r, const Line (&lines)[N]) {
     mouse_hide();
-    open_window(r.x1, r.y1, r.x2, r.y2, SOLID_LINE, WINDOW_BORDER, SOLID_FILL, WINDOW_FILL);
-    set_text_style(UI_FONT, HORIZ_DIR, UI_SIZE);
-    set_text_justify(LEFT_TEXT, TOP_TEXT);
-    set_colour(TEXT_COLOUR);
-    for (const Line& line : lines) out_text_xy(line.x, line.y, line.text);
+    dialog_open(r);
+    for (const Line& line : lines) dialog_label(line.x, line.y, line.text);
 }
 
-void close_dialog(const TextSettings& saved) {
+void close_dialog() {
     buttons_clear();
-    mouse_hide();
-    close_window();
-    mouse_show();
-    set_text_style(saved.font, saved.direction, saved.size);
-    set_text_justify(saved.horiz, saved.vert);
+    dialog_close();
 }
 
 // The screen to the right of a window that selectors reach over: the
@@ -118,26 +100,16 @@ void restore_overhang(const Overhang& o) {
     mouse_show();
 }
 
-// The button under the pointer, shown pressed; 0 for none.
-int16_t pressed_button() {
-    if (!button_any_at_pointer()) return 0;
-    const int16_t b = button_at_pointer();
-    button_press(b);
-    return b;
-}
-
 // The next press on the field (edited) or on the OK button. A left press
 // on OK that ends the editing counts as the press on OK.
 void wait_for_ok(TextField& field) {
     for (;;) {
-        while (!mouse_pressed(BUTTON_EITHER)) {
-        }
-        const bool left = last_button == BUTTON_LEFT;
+        const bool left = dialog_wait_press(BUTTON_EITHER) == BUTTON_LEFT;
         int16_t px = 0, py = 0;
         mouse_position(px, py);
         if (text_field_hit(field, px, py)) {
-            if (edit_text_field(field) == FieldExit::LeftPressOutside && pressed_button() == BUTTON_1) return;
-        } else if (left && pressed_button() == BUTTON_1) {
+            if (edit_text_field(field) == FieldExit::LeftPressOutside && dialog_pressed_button() == BUTTON_1) return;
+        } else if (left && dialog_pressed_button() == BUTTON_1) {
             return;
         }
     }
@@ -146,9 +118,8 @@ void wait_for_ok(TextField& field) {
 }  // namespace
 
 uint8_t sample_31_dialog() {
-    TextSettings saved;
-    get_text_settings(saved);
-    define_button(BUTTON_1, SAMPLE_31_OK, "OK");
+    const KeepTextSettings keep_text;
+    dialog_button(BUTTON_1, SAMPLE_31_OK, "OK");
     TextField field{};
     create_text_field(field, SAMPLE_31_FIELD_X, SAMPLE_31_FIELD_Y, UI_FONT, UI_SIZE, FIELD_COLOUR,
                       SAMPLE_31_FIELD_WIDTH, SAMPLE_31_FIRST_GUESS);
@@ -170,21 +141,20 @@ uint8_t sample_31_dialog() {
             break;
     }
 
-    close_dialog(saved);
+    close_dialog();
     return uint8_t(n);
 }
 
 void file_settings_dialog(int16_t& read_sharps_as, int16_t& optimize_up_to) {
-    TextSettings saved;
-    get_text_settings(saved);
+    const KeepTextSettings keep_text;
     const int16_t old_read_sharps_as = read_sharps_as;
     OptionSelector sharps, optimisation;
     selector_create(sharps, SHARPS_SELECTOR_X, SHARPS_SELECTOR_Y, SELECTOR_COLOUR, UI_FONT, UI_SIZE, read_sharps_as,
                     SHARPS_CHOICES, "");
     selector_create(optimisation, OPTIMIZE_SELECTOR_X, OPTIMIZE_SELECTOR_Y, SELECTOR_COLOUR, UI_FONT, UI_SIZE,
                     optimize_up_to, OPTIMIZE_CHOICES, "");
-    define_button(BUTTON_1, SETTINGS_OK, "OK");
-    define_button(BUTTON_2, SETTINGS_CANCEL, "Cancel");
+    dialog_button(BUTTON_1, SETTINGS_OK, "OK");
+    dialog_button(BUTTON_2, SETTINGS_CANCEL, "Cancel");
 
     const Overhang overhang = save_overhang(SETTINGS_WINDOW, {&sharps, &optimisation});
     open_dialog(SETTINGS_WINDOW, SETTINGS_LINES);
@@ -195,8 +165,7 @@ void file_settings_dialog(int16_t& read_sharps_as, int16_t& optimize_up_to) {
     mouse_show();
 
     for (;;) {
-        while (!mouse_pressed(BUTTON_LEFT)) {
-        }
+        dialog_wait_press(BUTTON_LEFT);
         if (selector_hit(sharps)) {
             read_sharps_as = selector_pick(sharps);
             selector_draw(sharps);
@@ -204,7 +173,7 @@ void file_settings_dialog(int16_t& read_sharps_as, int16_t& optimize_up_to) {
             optimize_up_to = selector_pick(optimisation);
             selector_draw(optimisation);
         } else {
-            const int16_t b = pressed_button();
+            const int16_t b = dialog_pressed_button();
             // Cancel takes back only the spelling; the optimisation stays as chosen.
             if (b == BUTTON_2) read_sharps_as = old_read_sharps_as;
             if (b == BUTTON_1 || b == BUTTON_2) break;
@@ -213,6 +182,6 @@ void file_settings_dialog(int16_t& read_sharps_as, int16_t& optimize_up_to) {
 
     selector_free(sharps);
     selector_free(optimisation);
-    close_dialog(saved);
+    close_dialog();
     restore_overhang(overhang);
 }

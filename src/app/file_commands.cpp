@@ -1,0 +1,46 @@
+#include "app/file_commands.h"
+
+#include <string>
+
+#include "app/editor.h"
+#include "config/config.h"
+#include "editing/hilight.h"
+#include "module/export.h"
+#include "module/import.h"
+#include "ui/boxes.h"
+#include "ui/fileselect.h"
+
+namespace {
+constexpr const char* LOAD_TITLE = "-=Load File=-";
+constexpr const char* SAVE_TITLE = "-=Save File=-";
+constexpr const char* LOAD_QUESTION = "ARE YOU SURE YOU WANT TO LOAD A NEW MODULE?";
+constexpr const char* NEW_QUESTION = "ARE YOU SURE YOU WANT TO CREATE A NEW MODULE?";
+}  // namespace
+
+void load_command(EditorState& ed) {
+    ed.file_name = select_file(module_mask(), LOAD_TITLE);
+    if (ed.file_name.empty()) return;
+    drop_hilight();
+    if (ed.modified && confirm_box(LOAD_QUESTION) != CONFIRM_YES) return;
+    // A file that fails the check leaves everything as it was, including
+    // whether the score counts as changed.
+    if (load_module(ed.file_name, ed.song, ed.score, ed.read_sharps_as, ed.optimize_up_to)) ed.modified = false;
+}
+
+void new_command(EditorState& ed) {
+    if (ed.modified) {
+        if (confirm_box(NEW_QUESTION) != CONFIRM_YES) return;
+        drop_hilight();
+    }
+    new_module(ed.song, ed.score);
+    ed.modified = false;
+}
+
+void save_command(EditorState& ed) {
+    ed.file_name = select_file(module_mask(), SAVE_TITLE);
+    if (ed.file_name.empty()) return;
+    // A failed save has shown its message; the score still counts as changed.
+    if (save_module(ed.file_name, ed.song, ed.score, sample_colour)) ed.modified = false;
+}
+
+void file_settings_command(EditorState& ed) { file_settings_dialog(ed.read_sharps_as, ed.optimize_up_to); }
