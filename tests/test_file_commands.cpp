@@ -1,0 +1,126 @@
+// Save, New and Load as the user runs them: hot keys through the main loop,
+// the file selector, and the score that comes back.
+#include <gtest/gtest.h>
+#include <libopenmpt/libopenmpt.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/editor.h"
+#include "backends/script.h"
+#include "config/config.h"
+#include "platform/memory_info.h"
+#include "score/track_storage.h"
+#include "support/score_test_support.h"
+#include "ui/graphics.h"
+#include "ui/input_driver.h"
+#include "ui/mouse.h"
+
+namespace {
+
+// The file selector's name field, in the middle of the screen.
+constexpr int NAME_FIELD_X = 350, NAME_FIELD_Y = 265;
+constexpr int SLACK = 40;
+// A point on the treble staff of track 1, well inside sheet 1.
+constexpr int NOTE_X = 120, NOTE_Y = 66;
+
+class FileCommands : public ::testing::Test {
+protected:
+    ScratchDir dir;
+    std::unique_ptr<EditorState> ed = std::make_unique<EditorState>();
+
+    void SetUp() override {
+        script_reset();
+        script_on_dry(ScriptDry::Throw);
+        graphics_reset_state();
+        set_free_memory_override(0);
+        config_defaults(g_config);
+        write_config(g_config);
+        script_key(' ');  // away with the title picture
+        start_up(*ed);
+        script_reset();
+    }
+
+    void run_until_dry() {
+        try {
+            main_loop(*ed);
+        } catch (const ScriptEnded&) {
+        }
+        script_reset();
+    }
+    // A hot key that opens the file selector, then a typed name.
+    // The main loop drops keys typed before it waits, so each key comes
+    // after a pause.
+    void hot_key(char key) {
+        script_wait(2);
+        script_key(uint8_t(key));
+    }
+    void command_with_name(char key, const std::string& name) {
+        hot_key(key);
+        script_wait(SLACK);
+        script_click(NAME_FIELD_X, NAME_FIELD_Y, BUTTON_LEFT);
+        script_text(name);
+        script_key(KEY_ENTER);
+        script_wait(SLACK);
+        run_until_dry();
+    }
+    std::vector<NoteRecord> track(int t) {
+        make_resident(ed->score, t);
+        std::vector<NoteRecord> out;
+        for (int i = 1; i < ed->score.next_index[t]; ++i) out.push_back(ed->score.records.slot(i));
+        return out;
+    }
+};
+
+TEST_F(FileCommands, SaveNewLoadBringsTheScoreBack) {
+    script_click(NOTE_X, NOTE_Y, BUTTON_LEFT);
+    script_wait(SLACK);
+    run_until_dry();
+    const std::vector<NoteRecord> placed = track(1);
+    ASSERT_EQ(placed.size(), 1u);
+    ASSERT_TRUE(ed->modified);
+
+    command_with_name('S', "song.mod");
+    const std::vector<uint8_t> saved = file_bytes("song.mod");
+    ASSERT_FALSE(saved.empty());
+    EXPECT_FALSE(ed->modified);
+
+    // Another player reads the note where the score has it.
+    openmpt_module* mod = openmpt_module_create_from_memory2(saved.data(), saved.size(), nullptr, nullptr, nullptr,
+                                                             nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(mod, nullptr);
+    EXPECT_GT(openmpt_module_get_pattern_row_channel_command(mod, 0, 0, 0, OPENMPT_MODULE_COMMAND_NOTE), 0);
+    openmpt_module_destroy(mod);
+
+    // New asks nothing after a save and empties the score.
+    hot_key('N');
+    script_wait(SLACK);
+    run_until_dry();
+    EXPECT_TRUE(track(1).empty());
+
+    command_with_name('L', "song.mod");
+    const std::vector<NoteRecord> loaded = track(1);
+    ASSERT_FALSE(loaded.empty());
+    EXPECT_EQ(loaded[0].period, placed[0].period);
+    // The rows after a track's last note carry nothing, so the note comes
+    // back lasting to the pattern's end, as it sounds.
+    EXPECT_FALSE(is_rest(loaded[0].value_code));
+    EXPECT_EQ(loaded[0].sample, placed[0].sample);
+    EXPECT_FALSE(ed->modified);
+}
+
+TEST_F(FileCommands, LoadOfAFileThatIsNoModuleKeepsTheScore) {
+    script_click(NOTE_X, NOTE_Y, BUTTON_LEFT);
+    script_wait(SLACK);
+    run_until_dry();
+    ed->modified = false;  // no question in the way
+    const std::vector<NoteRecord> before = track(1);
+    write_file("notes.txt", std::string(3000, 'x'));
+
+    command_with_name('L', "notes.txt");  // runs dry on "Error Reading Module"
+    EXPECT_EQ(track(1).size(), before.size());
+    EXPECT_EQ(track(1)[0].period, before[0].period);
+}
+
+}  // namespace
