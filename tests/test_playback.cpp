@@ -18,6 +18,7 @@
 #include "playback/player.h"
 #include "support/notation_test_support.h"
 #include "support/widget_test_support.h"
+#include "ui/input_driver.h"
 #include "ui/text_metrics.h"
 
 using namespace widget_test;
@@ -181,6 +182,15 @@ TEST_F(Playback, PlayDiskModulePlaysTheChosenModuleAndStopEndsIt) {
     EXPECT_FALSE(player_is_playing());
     EXPECT_FALSE(ed->module_playing);
     EXPECT_EQ(peak_of_next(1000), 0);
+}
+
+TEST_F(Playback, PlayDiskModuleOnATypedNameThatIsNoFileSaysFileNotFound) {
+    click(Point{350, 265});  // the file selector's name field
+    script_text("nothing.mod");
+    script_key(KEY_ENTER);
+    script_wait(SLACK_POLLS);
+    EXPECT_TRUE(shows_message(FILE_NOT_FOUND_MESSAGE, [] { play_disk_module(); }));
+    EXPECT_FALSE(player_is_playing());
 }
 
 TEST_F(Playback, PlayDiskModuleCancelPlaysNothing) {
