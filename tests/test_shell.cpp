@@ -25,6 +25,7 @@
 #include "ui/menus.h"
 #include "ui/mouse.h"
 #include "platform/platform.h"
+#include "playback/player.h"
 #include "backends/script.h"
 #include "ui/windows.h"
 
@@ -370,9 +371,15 @@ TEST_F(Shell, WaitForInputIgnoresKeysWhileAModulePlays) {
     script_click(300, 300, BUTTON_LEFT);
     int16_t button;
     uint8_t key;
-    wait_for_input(true, button, key);
+    int16_t result = -1;
+    player_play(result, 0, 10000, 0, PLAYER_LOOP, "/usr/share/games/tecnoballz/musics/high-score.mod");
+    ASSERT_EQ(result, PLAYER_OK);
+    bool playing = true;
+    wait_for_input(playing, button, key);
+    player_stop();
     EXPECT_EQ(button, 1);
     EXPECT_EQ(key, NO_KEY);
+    EXPECT_TRUE(playing);
 
     // Not playing: the key arrives, and keys typed before the wait began
     // are dropped.
@@ -381,7 +388,8 @@ TEST_F(Shell, WaitForInputIgnoresKeysWhileAModulePlays) {
     script_wait(10);
     script_key('L');
     input_feed_key('q');
-    wait_for_input(false, button, key);
+    bool idle = false;
+    wait_for_input(idle, button, key);
     EXPECT_EQ(key, 'L');
     EXPECT_EQ(button, 0);
 
@@ -390,7 +398,7 @@ TEST_F(Shell, WaitForInputIgnoresKeysWhileAModulePlays) {
     script_click(300, 300, BUTTON_LEFT);
     input_feed_button(BUTTON_RIGHT, true);
     input_feed_button(BUTTON_RIGHT, false);
-    wait_for_input(false, button, key);
+    wait_for_input(idle, button, key);
     EXPECT_EQ(button, 2);
 }
 

@@ -9,7 +9,9 @@
 #include "platform/files.h"
 #include "platform/memory_info.h"
 #include "app/screens.h"
+#include "app/sound_commands.h"
 #include "config/config.h"
+#include "config/environment_dialog.h"
 #include "editing/edit_dialogs.h"
 #include "editing/hilight.h"
 #include "notation/glyphs.h"
@@ -58,11 +60,13 @@ void display_memory() {
 
 }  // namespace
 
-void wait_for_input(bool module_playing, int16_t& button, uint8_t& key) {
+void wait_for_input(bool& module_playing, int16_t& button, uint8_t& key) {
     while (key_waiting()) read_key();
     button = 0;
     key = NO_KEY;
     do {
+        // A song played once has ended by itself: the keys work again.
+        if (module_playing && !player_is_playing()) module_playing = false;
         if (mouse_pressed(BUTTON_LEFT)) button = 1;
         if (mouse_pressed(BUTTON_RIGHT)) button = 2;
         if (!module_playing && key_waiting()) key = read_key();
@@ -106,10 +110,11 @@ void dispatch_command(EditorState& ed, int16_t menu, int16_t item) {
         case CMD_KEY_SIGNATURE: key_signature_dialog(ed.score); break;
         case CMD_GOTO_PAGE: goto_page_dialog(ed.score); break;
         case CMD_SONG_NAME: song_name_dialog(ed.song.song_name); break;
-        case CMD_STOP_MODULE:
-            stop_module();
-            ed.module_playing = false;
-            break;
+        case CMD_ENVIRONMENT: environment_dialog(); break;
+        case CMD_PLAY_DISK_MODULE: play_disk_module(); break;
+        case CMD_PLAY_TRACK: play_track_command(ed); break;
+        case CMD_PLAYBACK_SETTINGS: playback_settings_dialog(); break;
+        case CMD_STOP_MODULE: stop_playing(ed); break;
         default:
             // Commands whose editors are not in this build yet run nothing.
             break;

@@ -39,7 +39,9 @@ void shut_down(EditorState& ed);
 // The whole program: start-up, loop, shut-down. Returns the exit code.
 int run_editor();
 
-// button: 0 none, 1 left, 2 right; key: the character or NO_KEY.
-void wait_for_input(bool module_playing, int16_t& button, uint8_t& key);
+// button: 0 none, 1 left, 2 right; key: the character or NO_KEY. Keys are
+// not read while module_playing is set; the flag is cleared as soon as the
+// player has come to the end of a song played once.
+void wait_for_input(bool& module_playing, int16_t& button, uint8_t& key);
 void map_hot_key(EditorState& ed, uint8_t& key, int16_t& menu, int16_t& item);
 void dispatch_command(EditorState& ed, int16_t menu, int16_t item);

@@ -31,6 +31,7 @@ struct ScriptState {
     std::deque<Step> steps;
     ScriptDry on_dry = ScriptDry::Throw;
     bool fail_open = false;
+    bool fail_audio = false;
     bool opened = false;
     uint32_t clock_ms = 0;
     int pumps = 0;
@@ -111,6 +112,7 @@ void platform_sleep(int ms) {
 }
 
 bool platform_audio_open(int rate) {
+    if (g_script.fail_audio) return false;
     g_script.audio_rate = rate;
     return true;
 }
@@ -169,6 +171,11 @@ int script_remaining() { return static_cast<int>(g_script.steps.size()); }
 void script_on_dry(ScriptDry mode) { g_script.on_dry = mode; }
 
 void script_fail_open(bool fail) { g_script.fail_open = fail; }
+
+void script_fail_audio(bool fail) {
+    g_script.fail_audio = fail;
+    if (fail) g_script.audio_rate = 0;
+}
 
 int script_pump_count() { return g_script.pumps; }
 

@@ -415,6 +415,12 @@ void platform_sleep(int ms) {
 bool platform_audio_open(int rate) {
     platform_audio_close();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    // The dummy driver swallows the sound: for the editor that is no output.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver && SDL_strcmp(driver, "dummy") == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
     SDL_AudioSpec want{};
     want.freq = rate;
     want.format = AUDIO_S16SYS;

@@ -13,7 +13,7 @@ struct ScriptEnded {};
 enum class ScriptDry { Throw, Idle };
 
 // Empty script, driver at power-on, clock at 0, ScriptDry::Throw,
-// platform_open succeeds, audio closed, counters cleared.
+// platform_open and the audio device succeed, audio closed, counters cleared.
 void script_reset();
 
 void script_move(int x, int y);
@@ -37,6 +37,9 @@ void script_close();
 int script_remaining();
 void script_on_dry(ScriptDry mode);
 void script_fail_open(bool fail);
+// A machine without sound: the audio device cannot be opened (an open one
+// is closed).
+void script_fail_audio(bool fail);
 
 // How often the back end was pumped, how many of those pumps were allowed
 // to wait (the driver found nothing new), and how often a pump found a

@@ -1,11 +1,80 @@
 #include "playback/playback.h"
 
 #include "config/config.h"
+#include "platform/files.h"
+#include "platform/platform.h"
 #include "playback/player.h"
+#include "ui/boxes.h"
+#include "ui/fileselect.h"
 
 PlaybackSettings g_playback;
 
+namespace {
+
+// The player's result codes that the user is told about.
+const char* player_result_message(int16_t result) {
+    switch (result) {
+        case PLAYER_NOT_A_MODULE: return NOT_A_MOD_MESSAGE;
+        case PLAYER_ALREADY_PLAYING: return ALREADY_PLAYING_MESSAGE;
+        case PLAYER_OUT_OF_MEMORY: return OUT_OF_MEMORY_MESSAGE;
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+std::string temp_module_path() { return swap_file_path(TEMP_MODULE_NAME); }
+
+bool play_file(const std::string& path) {
+    if (!file_exists(path)) {
+        message_box(FILE_DOES_NOT_EXIST_MESSAGE);
+        return false;
+    }
+    player_stop();
+    player_detect();
+    int16_t result = PLAYER_OK;
+    player_play(result, int16_t(g_playback.output_device - 1), g_playback.mixing_speed, 0,
+                g_playback.playback_order, path);
+    const int16_t* v = g_playback.track_volume;
+    player_set_volumes(v[0], v[1], v[2], v[3]);
+    if (const char* text = player_result_message(result)) {
+        message_box(text);
+        return false;
+    }
+    if (result != PLAYER_OK) return false;
+    if (!platform_audio_is_open()) {
+        // Nothing would ever pull the music along, so a song played once
+        // would never end: better to say so once and play nothing.
+        player_stop();
+        message_box(NO_AUDIO_MESSAGE);
+        return false;
+    }
+    return true;
+}
+
+bool play_disk_module() {
+    const std::string path = select_file(module_mask(), PLAY_DISK_TITLE);
+    if (path.empty()) return false;
+    if (!file_exists(path)) {
+        message_box(FILE_NOT_FOUND_MESSAGE);
+        return false;
+    }
+    return play_file(path);
+}
+
 void stop_module() { player_stop(); }
+
+int16_t mixing_speed_choice(int16_t speed) {
+    const int lowest = PLAYER_MIN_RATE / MIXING_SPEED_STEP;  // choice 1
+    const int nearest = (speed + MIXING_SPEED_STEP / 2) / MIXING_SPEED_STEP - lowest + 1;
+    if (nearest < 1) return 1;
+    if (nearest > MIXING_SPEED_CHOICES) return MIXING_SPEED_CHOICES;
+    return int16_t(nearest);
+}
+
+int16_t mixing_speed_of_choice(int16_t choice) {
+    return int16_t(PLAYER_MIN_RATE + (choice - 1) * MIXING_SPEED_STEP);
+}
 
 PlaybackSettings playback_from_config() {
     PlaybackSettings p;

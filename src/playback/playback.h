@@ -1,6 +1,7 @@
 // Playback settings and the Sound-menu commands that talk to the player.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct PlaybackSettings {
     int16_t output_device = 1;     // 1-based choice; the player gets it minus 1
@@ -15,5 +16,48 @@ extern PlaybackSettings g_playback;
 PlaybackSettings playback_from_config();
 void playback_to_config(const PlaybackSettings& settings);
 
+constexpr const char* FILE_DOES_NOT_EXIST_MESSAGE = "File does not exist";
+constexpr const char* FILE_NOT_FOUND_MESSAGE = "File Not Found";
+constexpr const char* NOT_A_MOD_MESSAGE = "Not a mod";
+constexpr const char* ALREADY_PLAYING_MESSAGE = "Already playing";
+constexpr const char* OUT_OF_MEMORY_MESSAGE = "Out of memory";
+constexpr const char* NO_AUDIO_MESSAGE = "No audio output: the module cannot be heard";
+constexpr const char* PLAY_DISK_TITLE = "-=Play Mod From Disk=-";
+
+// The module every exporting play command writes and plays.
+constexpr const char* TEMP_MODULE_NAME = "TEMPMOD.$$$";
+// The swap directory's TEMPMOD.$$$ (Play Current Module, Pattern, HiLighted).
+std::string temp_module_path();
+// Play Track writes its module under the bare name, in the current directory.
+constexpr const char* PLAY_TRACK_FILE = TEMP_MODULE_NAME;
+
+// Starts the player on a module file with the playback settings. Every
+// failure shows its one message and leaves nothing playing. Without an
+// audio output the module is not left "playing" unheard: the player is
+// stopped after the message, so nothing waits for an end that never comes.
+// True when the module plays.
+bool play_file(const std::string& path);
+
+// Play Disk Module: the file selector on the module mask, then play_file.
+// True when a module plays.
+bool play_disk_module();
+
 // Stop Module.
 void stop_module();
+
+// Playback Settings: device, mixing speed, order (each stored at once,
+// put back by Cancel) and the four track volumes (stored and handed to the
+// player by Done only).
+void playback_settings_dialog();
+
+// Play Track's dialog: the chosen track 1..4, or 0 for Cancel. The caller
+// exports that track to PLAY_TRACK_FILE and plays it.
+int16_t play_track_dialog();
+
+// The mixing-speed selector: choice 1..21 is 5,000..25,000 Hz. A speed
+// between the steps or out of range (a hand-edited configuration) shows the
+// nearest choice; the speed itself stays until a choice is made.
+constexpr int16_t MIXING_SPEED_STEP = 1000;
+constexpr int16_t MIXING_SPEED_CHOICES = 21;
+int16_t mixing_speed_choice(int16_t speed);
+int16_t mixing_speed_of_choice(int16_t choice);
