@@ -111,7 +111,10 @@ void dispatch_command(EditorState& ed, int16_t menu, int16_t item) {
         case CMD_GOTO_PAGE: goto_page_dialog(ed.score); break;
         case CMD_SONG_NAME: song_name_dialog(ed.song.song_name); break;
         case CMD_ENVIRONMENT: environment_dialog(); break;
+        case CMD_PLAY_MODULE: play_score_command(ed); break;
         case CMD_PLAY_DISK_MODULE: play_disk_module(); break;
+        case CMD_PLAY_PATTERN: play_pattern_command(ed); break;
+        case CMD_PLAY_HILIGHTED: play_hilighted_command(ed); break;
         case CMD_PLAY_TRACK: play_track_command(ed); break;
         case CMD_PLAYBACK_SETTINGS: playback_settings_dialog(); break;
         case CMD_STOP_MODULE: stop_playing(ed); break;

@@ -1,5 +1,9 @@
 #include "app/sound_commands.h"
 
+#include <string>
+
+#include "module/export.h"
+
 #include "playback/playback.h"
 
 void stop_playing(EditorState& ed) {
@@ -10,10 +14,22 @@ void stop_playing(EditorState& ed) {
 void play_track_command(EditorState& ed) {
     const int16_t track = play_track_dialog();
     if (track == 0) return;
-    // EXPORT CALL SITE (Play Track): once module/export.h lands, this becomes
-    //     export_track(PLAY_TRACK_FILE, ed.song, ed.score, track);
-    //     play_file(PLAY_TRACK_FILE);
-    // Until then nothing is written, so nothing is played: an old
-    // TEMPMOD.$$$ here would be some other music.
-    (void)ed;
+    if (export_track(PLAY_TRACK_FILE, ed.song, ed.score, track)) play_file(PLAY_TRACK_FILE);
+}
+
+void play_score_command(EditorState& ed) {
+    const std::string path = temp_module_path();
+    // Keys stay blocked only while something really sounds.
+    if (export_whole_score(path, ed.song, ed.score) && play_file(path)) ed.module_playing = true;
+}
+
+void play_pattern_command(EditorState& ed) {
+    const std::string path = temp_module_path();
+    const int pattern = (ed.score.current_sheet + 1) / 2;
+    if (export_pattern(path, ed.song, ed.score, pattern) && play_file(path)) ed.module_playing = true;
+}
+
+void play_hilighted_command(EditorState& ed) {
+    const std::string path = temp_module_path();
+    if (export_hilighted(path, ed.song, ed.score) && play_file(path)) ed.module_playing = true;
 }
