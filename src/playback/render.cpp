@@ -52,6 +52,7 @@ RenderFormat render_format_for(const std::string& path) {
 
 bool render_begin(RenderJob& job, const std::string& module_path, const std::string& out_path,
                   const int16_t track_volume[4]) {
+    render_cancel(job);  // a job still open is dropped, not leaked
     job = RenderJob{};
     job.out_path = out_path;
     const RenderFormat format = render_format_for(out_path);
