@@ -1,0 +1,36 @@
+// The command line: `davadez [FILE.mod]`, `davadez --export OUT IN.mod`,
+// `--help` and `--version`, read into a plain record before anything else
+// starts. Parsing prints nothing; the caller acts on the record.
+#pragma once
+#include <string>
+
+constexpr int COMMAND_LINE_ERROR_EXIT = 1;
+
+enum class CommandAction {
+    start,    // no arguments: start as usual
+    open,     // start and open module_path after the title picture
+    export_,  // convert module_path to export_path without a window
+    help,
+    version,
+    error,    // `message` holds the one line to print; exit with 1
+};
+
+enum class ExportKind { none, musicxml, wav, flac };
+
+struct CommandLine {
+    CommandAction action = CommandAction::start;
+    std::string module_path;
+    std::string export_path;
+    ExportKind export_kind = ExportKind::none;
+    std::string message;
+};
+
+CommandLine parse_command_line(int argc, const char* const argv[]);
+
+// What the output name's extension asks for: .musicxml or .xml, .wav, .flac.
+ExportKind export_kind_for(const std::string& path);
+
+// The lines --help prints.
+std::string command_line_help();
+// The line --version prints.
+std::string command_line_version();

@@ -1,0 +1,39 @@
+// MusicXML export: the score as a partwise MusicXML 4.0 document that
+// notation programs open. One part per track on a grand staff, one 4/4
+// measure per sheet, durations counted in 32nds (8 divisions a quarter).
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "module/song.h"
+#include "score/score_model.h"
+
+constexpr int MUSICXML_DIVISIONS = 8;  // a 32nd note is one division
+constexpr int MUSICXML_TREBLE_STAFF = 1;
+constexpr int MUSICXML_BASS_STAFF = 2;
+
+// A written pitch: step letter, alteration in semitones, octave (4 holds
+// middle C).
+struct XmlPitch {
+    char step;
+    int alter;
+    int octave;
+};
+
+// The pitch of a period with the track's spelling: a black key flagged flat
+// is the flat of the letter above, anything else on a black key the sharp
+// of the letter below. Octaves above 9, which MusicXML cannot write, are
+// folded down into octave 9.
+XmlPitch musicxml_pitch(uint16_t period, uint16_t effect_word);
+
+// The staff the editor draws the note on: 1 treble (middle C and above as
+// drawn), 2 bass.
+int musicxml_staff(uint16_t period, uint16_t effect_word);
+
+// The whole score. Makes every track resident in turn and leaves the track
+// that was resident resident again.
+std::string score_to_musicxml(ScoreStore& store, const SongRecord& song);
+
+// Writes score_to_musicxml to `path` through a temporary file renamed into
+// place, so a failure leaves no file and an earlier file intact.
+bool export_musicxml(const std::string& path, ScoreStore& store, const SongRecord& song);

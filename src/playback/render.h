@@ -1,0 +1,59 @@
+// Rendering a module file to a sound file: libopenmpt plays the song once
+// with the four track volumes applied, libsndfile writes 16-bit stereo at
+// 44.1 kHz as WAV or FLAC by the output name's extension. The job runs in
+// steps so that a caller can show progress and offer Cancel; the sound file
+// appears under its name only when the whole song is in it.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct openmpt_module;
+struct openmpt_module_ext;
+struct sf_private_tag;
+
+constexpr int RENDER_RATE = 44100;
+constexpr int RENDER_CHANNELS = 2;
+// 50 ms a step. libopenmpt's rounding follows the size of the reads, and
+// this is what openmpt123 reads at a time, so both give the same samples.
+constexpr int RENDER_CHUNK_FRAMES = RENDER_RATE / 20;
+
+enum class RenderFormat { none, wav, flac };
+
+// ".wav" or ".flac" at the end of the name, in any case.
+RenderFormat render_format_for(const std::string& path);
+
+struct RenderJob {
+    openmpt_module_ext* ext = nullptr;
+    openmpt_module* mod = nullptr;
+    sf_private_tag* sound = nullptr;  // the temporary file being written
+    std::string out_path;
+    std::string temp_path;
+    double total_seconds = 0;
+    int64_t frames_written = 0;
+    bool done = false;    // the whole song has been rendered
+    bool failed = false;  // reading, rendering or writing went wrong
+    std::vector<int16_t> buffer;
+};
+
+// Loads the module and opens the temporary output. False (and nothing left
+// on disk) when the module cannot be read, the extension names no format or
+// the file cannot be created. Volumes are 0..255 per track, as the player
+// takes them.
+bool render_begin(RenderJob& job, const std::string& module_path, const std::string& out_path,
+                  const int16_t track_volume[4]);
+// Renders and writes the next RENDER_CHUNK_FRAMES frames. True while there
+// is more to do; false once the song has ended or a write failed.
+bool render_step(RenderJob& job);
+// How far the song has got, 0..1.
+double render_progress(const RenderJob& job);
+// After the last step: closes the output and renames it into place. False,
+// with no file left, when anything failed or the song did not end.
+bool render_finish(RenderJob& job);
+// Stops the job and deletes the temporary file; an earlier file of the
+// output's name stays as it was.
+void render_cancel(RenderJob& job);
+
+// The whole render in one call.
+bool render_module_audio(const std::string& module_path, const std::string& out_path,
+                         const int16_t track_volume[4]);

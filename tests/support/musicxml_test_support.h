@@ -1,0 +1,150 @@
+// Checking exported MusicXML with the outside world: xmllint against the
+// schema kept in tests/data/musicxml, and MuseScore 3, whose own .mscx
+// output is read back just far enough to list the notes it understood.
+#pragma once
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/command_support.h"
+
+namespace musicxml_test {
+
+inline std::string schema_dir() { return std::string(TEST_SOURCE_DIR) + "/data/musicxml"; }
+
+inline CommandResult validate(const std::string& file) {
+    const std::string dir = schema_dir();
+    return run_command("XML_CATALOG_FILES='" + dir + "/catalog.xml' xmllint --noout --nonet --schema '" + dir +
+                       "/musicxml.xsd' '" + file + "'");
+}
+
+inline CommandResult musescore_convert(const std::string& in, const std::string& out) {
+    return run_command("QT_QPA_PLATFORM=offscreen mscore3 -o '" + out + "' '" + in + "'");
+}
+
+// Lines of MuseScore's output that report a problem.
+inline std::vector<std::string> error_lines(const std::string& output) {
+    std::vector<std::string> out;
+    std::istringstream in(output);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::string lower = line;
+        std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+        if (lower.find("error") != std::string::npos || lower.find("fail") != std::string::npos ||
+            lower.find("invalid") != std::string::npos)
+            out.push_back(line);
+    }
+    return out;
+}
+
+// One sounding note: start and length in 32nds, MIDI pitch.
+struct HeardNote {
+    int onset, units, midi;
+    bool operator==(const HeardNote& o) const { return onset == o.onset && units == o.units && midi == o.midi; }
+};
+
+inline std::string between(const std::string& s, const std::string& open, const std::string& close,
+                           size_t from = 0) {
+    size_t a = s.find(open, from);
+    if (a == std::string::npos) return "";
+    a += open.size();
+    size_t b = s.find(close, a);
+    return b == std::string::npos ? "" : s.substr(a, b - a);
+}
+
+// Every top-level element <tag ...>...</tag> of `s`, in order (no nesting
+// of the same tag).
+inline std::vector<std::string> blocks(const std::string& s, const std::string& tag) {
+    std::vector<std::string> out;
+    const std::string open = "<" + tag, close = "</" + tag + ">";
+    size_t pos = 0;
+    for (;;) {
+        size_t a = s.find(open, pos);
+        if (a == std::string::npos) break;
+        char after = s[a + open.size()];
+        if (after != '>' && after != ' ') {
+            pos = a + 1;
+            continue;
+        }
+        size_t b = s.find(close, a);
+        if (b == std::string::npos) break;
+        out.push_back(s.substr(a, b + close.size() - a));
+        pos = b + close.size();
+    }
+    return out;
+}
+
+inline int duration_units(const std::string& type, int dots) {
+    static const std::map<std::string, int> units = {{"32nd", 1}, {"16th", 2},  {"eighth", 4},
+                                                     {"quarter", 8}, {"half", 16}, {"whole", 32},
+                                                     {"measure", 32}};
+    auto it = units.find(type);
+    int u = it == units.end() ? 0 : it->second, add = u;
+    for (int d = 0; d < dots; ++d) u += (add /= 2);
+    return u;
+}
+
+// The notes of each staff (1-based, as MuseScore numbers them) in an .mscx
+// file, tied chords joined into one note.
+inline std::map<int, std::vector<HeardNote>> read_mscx_notes(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    std::map<int, std::vector<HeardNote>> out;
+    for (const std::string& staff : blocks(text, "Staff")) {
+        if (staff.find("<Measure") == std::string::npos) continue;  // the part's staff description
+        const int id = std::atoi(between(staff, "id=\"", "\"").c_str());
+        std::vector<HeardNote>& notes = out[id];
+        std::vector<bool> tie_on;  // per note: tied into the next
+        int bar = 0;
+        for (const std::string& measure : blocks(staff, "Measure")) {
+            for (const std::string& voice : blocks(measure, "voice")) {
+                int t = bar;
+                size_t pos = 0;
+                for (;;) {
+                    size_t c = voice.find("<Chord>", pos), r = voice.find("<Rest>", pos);
+                    if (c == std::string::npos && r == std::string::npos) break;
+                    const bool chord = c < r;
+                    const size_t a = chord ? c : r;
+                    const std::string close = chord ? "</Chord>" : "</Rest>";
+                    const size_t b = voice.find(close, a);
+                    const std::string el = voice.substr(a, b - a);
+                    pos = b + close.size();
+                    const int dots = std::atoi(between(el, "<dots>", "</dots>").c_str());
+                    const int u = duration_units(between(el, "<durationType>", "</durationType>"), dots);
+                    if (chord) {
+                        for (const std::string& note : blocks(el, "Note")) {
+                            const int midi = std::atoi(between(note, "<pitch>", "</pitch>").c_str());
+                            const bool ties_on = note.find("<Spanner type=\"Tie\">") != std::string::npos &&
+                                                 between(note, "<Spanner type=\"Tie\">", "</Spanner>")
+                                                         .find("<next>") != std::string::npos;
+                            bool joined = false;
+                            for (size_t k = notes.size(); k-- > 0;)
+                                if (tie_on[k] && notes[k].midi == midi && notes[k].onset + notes[k].units == t) {
+                                    notes[k].units += u;
+                                    tie_on[k] = ties_on;
+                                    joined = true;
+                                    break;
+                                }
+                            if (!joined) {
+                                notes.push_back({t, u, midi});
+                                tie_on.push_back(ties_on);
+                            }
+                        }
+                    }
+                    t += u;
+                }
+            }
+            bar += 32;
+        }
+    }
+    return out;
+}
+
+}  // namespace musicxml_test

@@ -1,0 +1,198 @@
+// MusicXML export: pitches and staves of single notes, then a hand-made
+// score checked against the schema and read back by MuseScore 3.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "module/musicxml.h"
+#include "module/song.h"
+#include "support/musicxml_test_support.h"
+#include "support/notation_test_support.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+using namespace musicxml_test;
+using notation_test::ScoreScreen;
+
+constexpr int MIDI_OF_INDEX_1 = 24;  // index 37, middle C, is MIDI 60
+constexpr uint16_t FLAT = ACCIDENTAL_FLAT;
+constexpr uint16_t SHARP = ACCIDENTAL_SHARP;
+
+uint16_t period_of(int index) { return uint16_t(period_table[index]); }
+NoteRecord note(int index, uint8_t code, uint16_t effect = 0, uint8_t sample = 1) {
+    return {period_of(index), code, sample, effect};
+}
+NoteRecord rest(uint8_t code, uint16_t effect = 0) { return {0, code, 0, effect}; }
+
+using MusicXmlPitch = ScoreScreen;
+
+TEST_F(MusicXmlPitch, SpellingFollowsTheTrackAndMiddleCIsC4) {
+    struct Case {
+        int index;
+        uint16_t effect;
+        char step;
+        int alter, octave;
+    } cases[] = {
+        {37, 0, 'C', 0, 4},       {38, SHARP, 'C', 1, 4},   {38, FLAT, 'D', -1, 4},
+        {38, 0, 'C', 1, 4},       {47, FLAT | 0x0C40, 'B', -1, 4},
+        {40, FLAT, 'E', -1, 4},   {36, 0, 'B', 0, 3},       {1, 0, 'C', 0, 1},
+        {25, 0, 'C', 0, 3},       {108, 0, 'B', 0, 9},      {110, SHARP, 'C', 1, 9},
+        {41, FLAT, 'E', 0, 4},  // a flag on a white key does not change its letter
+    };
+    for (const Case& c : cases) {
+        XmlPitch p = musicxml_pitch(period_of(c.index), c.effect);
+        EXPECT_EQ(p.step, c.step) << "index " << c.index;
+        EXPECT_EQ(p.alter, c.alter) << "index " << c.index;
+        EXPECT_EQ(p.octave, c.octave) << "index " << c.index;
+    }
+}
+
+TEST_F(MusicXmlPitch, StaffIsTheOneTheSheetDrawsOn) {
+    struct Case {
+        int index;
+        uint16_t effect;
+        int staff;
+    } cases[] = {
+        {37, 0, 1},     // middle C, the ledger between: with the treble
+        {36, 0, 2},     // B below it
+        {36, FLAT, 1},  // flagged flat, drawn a step up on middle C
+        {38, FLAT, 1},  // D flat, one step above middle C
+        {54, 0, 1},     // F on the top line
+        {18, 0, 2},     // F on the bottom line
+        {5, 0, 2},      // folded up from octave 0 into the bass
+        {70, 0, 1},     // folded down into the treble
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(musicxml_staff(period_of(c.index), c.effect), c.staff) << "index " << c.index;
+}
+
+// A score with every value of note and rest, a whole note across a bar,
+// flats and sharps, two flats in the key, effects, notes on both staves
+// and folded registers; one track left empty.
+class MusicXmlScore : public ScoreScreen {
+protected:
+    SongRecord song;
+    ScratchDir dir;
+
+    void SetUp() override {
+        ScoreScreen::SetUp();
+        init_song(song);
+        song.song_name = "Hand & <Made>";
+        song.samples[1].name = "piano";
+        song.samples[2].name = "bass\x01 \xE9t\xE9";
+        score.key_flats = 2;
+        append(1, {note(37, VALUE_WHOLE)});
+        append(1, {note(47, VALUE_HALF, FLAT), note(52, VALUE_QUARTER, FLAT), note(38, VALUE_EIGHTH, SHARP),
+                   note(39, VALUE_16TH), note(41, VALUE_32ND), rest(REST_32ND)});
+        append(1, {note(44, VALUE_QUARTER, 0x0C40), rest(REST_QUARTER), note(20, VALUE_WHOLE)});
+        append(1, {rest(REST_EIGHTH, 0x0F06), rest(REST_16TH), rest(REST_32ND), rest(REST_32ND)});
+        append(1, {note(5, VALUE_HALF), note(70, VALUE_HALF, 0x0104), rest(REST_WHOLE), rest(REST_HALF)});
+        append(2, {rest(REST_QUARTER), note(25, VALUE_HALF, 0, 2), note(30, VALUE_32ND, FLAT, 2)});
+        append(4, {note(61, VALUE_16TH, SHARP), note(61, VALUE_16TH, FLAT)});
+    }
+
+    // What a listener hears of a track: start, length and pitch of each note.
+    std::vector<HeardNote> expected_notes(int track) {
+        std::vector<HeardNote> out;
+        int t = 0;
+        for (const NoteRecord& r : records_of(track)) {
+            const int u = value_units(r.value_code);
+            if (!is_rest(r.value_code)) out.push_back({t, u, period_to_index(int16_t(r.period)) + MIDI_OF_INDEX_1 - 1});
+            t += u;
+        }
+        return out;
+    }
+
+    std::string write_export(const std::string& name) {
+        const std::string path = dir.path + "/" + name;
+        EXPECT_TRUE(export_musicxml(path, score, song));
+        return path;
+    }
+};
+
+TEST_F(MusicXmlScore, ValidatesAgainstTheSchema) {
+    if (!have_program("xmllint")) GTEST_SKIP() << "xmllint is not installed";
+    const std::string path = write_export("hand.musicxml");
+    CommandResult r = validate(path);
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST_F(MusicXmlScore, MuseScoreReadsBackEveryNote) {
+    if (!have_program("mscore3")) GTEST_SKIP() << "MuseScore 3 is not installed";
+    const std::string in = write_export("hand.musicxml");
+    const std::string out = dir.path + "/hand.mscx";
+    CommandResult r = musescore_convert(in, out);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(error_lines(r.output).empty()) << r.output;
+    std::map<int, std::vector<HeardNote>> staves = read_mscx_notes(out);
+    for (int t = 1; t <= TRACK_COUNT; ++t) {
+        std::vector<HeardNote> heard = staves[2 * t - 1];
+        heard.insert(heard.end(), staves[2 * t].begin(), staves[2 * t].end());
+        std::sort(heard.begin(), heard.end(), [](const HeardNote& a, const HeardNote& b) {
+            return a.onset != b.onset ? a.onset < b.onset : a.midi < b.midi;
+        });
+        const std::vector<HeardNote> want = expected_notes(t);
+        ASSERT_EQ(heard.size(), want.size()) << "track " << t;
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(heard[i].onset, want[i].onset) << "track " << t << " note " << i;
+            EXPECT_EQ(heard[i].units, want[i].units) << "track " << t << " note " << i;
+            EXPECT_EQ(heard[i].midi, want[i].midi) << "track " << t << " note " << i;
+        }
+    }
+}
+
+TEST_F(MusicXmlScore, CarriesNamesKeyAndEffects) {
+    const std::string x = score_to_musicxml(score, song);
+    EXPECT_NE(x.find("<work-title>Hand &amp; &lt;Made&gt;</work-title>"), std::string::npos);
+    EXPECT_NE(x.find("<part-name>piano</part-name>"), std::string::npos);
+    EXPECT_NE(x.find("<part-name>bass  \xC3\xA9t\xC3\xA9</part-name>"), std::string::npos);
+    EXPECT_NE(x.find("<part-name>Track 3</part-name>"), std::string::npos);
+    EXPECT_NE(x.find("<fifths>-2</fifths>"), std::string::npos);
+    for (const char* effect : {">M40<", ">P06<", ">B04<"}) EXPECT_NE(x.find(effect), std::string::npos) << effect;
+    // Only those three carry an effect; the flat and sharp flags are not effects.
+    size_t words = 0;
+    for (size_t p = x.find("<words>"); p != std::string::npos; p = x.find("<words>", p + 1)) ++words;
+    EXPECT_EQ(words, 3u);
+}
+
+TEST_F(MusicXmlScore, LeavesTheResidentTrackResident) {
+    make_resident(score, 3);
+    score_to_musicxml(score, song);
+    EXPECT_EQ(score.resident_track, 3);
+}
+
+TEST_F(MusicXmlScore, AFailedWriteLeavesNoFile) {
+    const std::string path = dir.path + "/missing/out.musicxml";
+    EXPECT_FALSE(export_musicxml(path, score, song));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+}
+
+TEST_F(MusicXmlScore, AFullScoreExportsQuicklyAndValidates) {
+    // 128 sheets of 32nds on every track: the most records a score holds.
+    for (int t = 1; t <= TRACK_COUNT; ++t) {
+        make_resident(score, t);
+        score.next_index[t] = 1;
+        score.track_length[t] = 0;
+        for (int u = 0; u < MAX_TRACK_UNITS; ++u)
+            insert_at_index(score, t, period_of(13 + (u * 7 + t) % 80), VALUE_32ND, 1, uint16_t(u % 3 ? 0 : 0x0A01),
+                            TRACK_SLOTS + 1);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const std::string path = write_export("full.musicxml");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 0.5);
+    const std::string x = score_to_musicxml(score, song);
+    EXPECT_NE(x.find("<measure number=\"128\">"), std::string::npos);
+    EXPECT_EQ(x.find("<measure number=\"129\">"), std::string::npos);
+    if (!have_program("xmllint")) GTEST_SKIP() << "xmllint is not installed";
+    CommandResult r = validate(path);
+    EXPECT_EQ(r.status, 0) << r.output.substr(0, 2000);
+}
+
+}  // namespace
