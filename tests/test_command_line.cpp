@@ -24,16 +24,16 @@ TEST(CommandLine, AcceptedForms) {
         std::string module, out;
         ExportKind kind;
     } cases[] = {
-        {{}, CommandAction::start, "", "", ExportKind::none},
-        {{"song.mod"}, CommandAction::open, "song.mod", "", ExportKind::none},
-        {{"-"}, CommandAction::open, "-", "", ExportKind::none},  // a lone dash is a name
-        {{"--help"}, CommandAction::help, "", "", ExportKind::none},
-        {{"-h"}, CommandAction::help, "", "", ExportKind::none},
-        {{"--version"}, CommandAction::version, "", "", ExportKind::none},
-        {{"--export", "out.musicxml", "in.mod"}, CommandAction::export_, "in.mod", "out.musicxml", ExportKind::musicxml},
-        {{"--export", "OUT.XML", "in.mod"}, CommandAction::export_, "in.mod", "OUT.XML", ExportKind::musicxml},
-        {{"--export", "a/out.wav", "in.mod"}, CommandAction::export_, "in.mod", "a/out.wav", ExportKind::wav},
-        {{"--export", "out.Flac", "--weird.mod"}, CommandAction::export_, "--weird.mod", "out.Flac", ExportKind::flac},
+        {{}, CommandAction::start, "", "", ExportFormat::none},
+        {{"song.mod"}, CommandAction::open, "song.mod", "", ExportFormat::none},
+        {{"-"}, CommandAction::open, "-", "", ExportFormat::none},  // a lone dash is a name
+        {{"--help"}, CommandAction::help, "", "", ExportFormat::none},
+        {{"-h"}, CommandAction::help, "", "", ExportFormat::none},
+        {{"--version"}, CommandAction::version, "", "", ExportFormat::none},
+        {{"--export", "out.musicxml", "in.mod"}, CommandAction::export_, "in.mod", "out.musicxml", ExportFormat::musicxml},
+        {{"--export", "OUT.XML", "in.mod"}, CommandAction::export_, "in.mod", "OUT.XML", ExportFormat::musicxml},
+        {{"--export", "a/out.wav", "in.mod"}, CommandAction::export_, "in.mod", "a/out.wav", ExportFormat::wav},
+        {{"--export", "out.Flac", "--weird.mod"}, CommandAction::export_, "--weird.mod", "out.Flac", ExportFormat::flac},
     };
     for (const Case& c : cases) {
         CommandLine got = parse(c.args);

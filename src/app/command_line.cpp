@@ -30,12 +30,12 @@ bool is_option(const std::string& a) { return a.size() > 1 && a[0] == '-'; }
 
 }  // namespace
 
-ExportKind export_kind_for(const std::string& path) {
-    if (ends_with_ci(path, ".musicxml") || ends_with_ci(path, ".xml")) return ExportKind::musicxml;
+ExportFormat export_kind_for(const std::string& path) {
+    if (ends_with_ci(path, ".musicxml") || ends_with_ci(path, ".xml")) return ExportFormat::musicxml;
     switch (render_format_for(path)) {
-        case RenderFormat::wav: return ExportKind::wav;
-        case RenderFormat::flac: return ExportKind::flac;
-        default: return ExportKind::none;
+        case RenderFormat::wav: return ExportFormat::wav;
+        case RenderFormat::flac: return ExportFormat::flac;
+        default: return ExportFormat::none;
     }
 }
 
@@ -60,7 +60,7 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
         c.module_path = argv[3];
         if (c.export_path.empty() || c.module_path.empty()) return failure("--export needs OUT and IN.mod");
         c.export_kind = export_kind_for(c.export_path);
-        if (c.export_kind == ExportKind::none)
+        if (c.export_kind == ExportFormat::none)
             return failure("cannot export to '" + c.export_path + "': use .musicxml, .xml, .wav or .flac");
         c.action = CommandAction::export_;
         return c;

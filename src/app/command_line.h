@@ -15,20 +15,20 @@ enum class CommandAction {
     error,    // `message` holds the one line to print; exit with 1
 };
 
-enum class ExportKind { none, musicxml, wav, flac };
+enum class ExportFormat { none, musicxml, wav, flac };
 
 struct CommandLine {
     CommandAction action = CommandAction::start;
     std::string module_path;
     std::string export_path;
-    ExportKind export_kind = ExportKind::none;
+    ExportFormat export_kind = ExportFormat::none;
     std::string message;
 };
 
 CommandLine parse_command_line(int argc, const char* const argv[]);
 
 // What the output name's extension asks for: .musicxml or .xml, .wav, .flac.
-ExportKind export_kind_for(const std::string& path);
+ExportFormat export_kind_for(const std::string& path);
 
 // The lines --help prints.
 std::string command_line_help();
