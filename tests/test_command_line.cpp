@@ -22,7 +22,7 @@ TEST(CommandLine, AcceptedForms) {
         std::vector<std::string> args;
         CommandAction action;
         std::string module, out;
-        ExportKind kind;
+        ExportFormat kind;
     } cases[] = {
         {{}, CommandAction::start, "", "", ExportFormat::none},
         {{"song.mod"}, CommandAction::open, "song.mod", "", ExportFormat::none},
