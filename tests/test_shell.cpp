@@ -510,18 +510,45 @@ TEST_F(Shell, CopyOfNothingThroughTheMenusEmptiesTheClipboardAndPasteSaysSo) {
     }
 }
 
-TEST_F(Shell, ATitlePictureFileTooShortEndsWithTheRunTimeErrorLine) {
-    write_file(TITLE_PICTURE_FILE, "too short");  // found before the installed one
-    testing::internal::CaptureStderr();
-    int code = -1;
-    try {
-        start_up(*ed);
-    } catch (const ProgramExit& e) {
-        code = e.code;
+// A title picture file of the right length whose header gives w x h.
+std::string title_file_with_header(int w, int h) {
+    std::string bytes(image_size(0, 0, TITLE_W - 1, TITLE_H - 1), '\0');
+    bytes[0] = char((w - 1) & 0xFF);
+    bytes[1] = char((w - 1) >> 8);
+    bytes[2] = char((h - 1) & 0xFF);
+    bytes[3] = char((h - 1) >> 8);
+    return bytes;
+}
+
+TEST_F(Shell, ADamagedTitlePictureFileEndsWithTheRunTimeErrorLine) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"too short", "too short", "Runtime error 100 at read ZUZUVUZA.001\n"},
+        {"header far too big", title_file_with_header(4000, 4000), "Runtime error 106 at read ZUZUVUZA.001\n"},
+        {"header transposed", title_file_with_header(TITLE_H, TITLE_W), "Runtime error 106 at read ZUZUVUZA.001\n"},
+        {"header too small", title_file_with_header(10, 10), "Runtime error 106 at read ZUZUVUZA.001\n"},
+        {"one byte too many", title_file_with_header(TITLE_W, TITLE_H) + "x", "Runtime error 106 at read ZUZUVUZA.001\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(TITLE_PICTURE_FILE, c.bytes);  // found before the installed one
+        script_reset();
+        graphics_reset_state();
+        testing::internal::CaptureStderr();
+        int code = -1;
+        try {
+            start_up(*ed);
+        } catch (const ProgramExit& e) {
+            code = e.code;
+        } catch (const ScriptEnded&) {
+        }
+        EXPECT_EQ(code, RUNTIME_ERROR_EXIT_CODE);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
     }
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(code, RUNTIME_ERROR_EXIT_CODE);
-    EXPECT_EQ(err, "Runtime error 100 at read ZUZUVUZA.001\n");
 }
 
 TEST(ExitText, TenFramedLinesOfSeventyNineCharacters) {

@@ -41,7 +41,7 @@ FILE* checked_open(const std::string& path, const char* mode) {
 
 void checked_read(FILE* f, void* buffer, size_t bytes, const std::string& path) {
     if (bytes && std::fread(buffer, 1, bytes, f) != bytes) {
-        int e = std::ferror(f) ? (errno ? errno : EIO) : 100;  // 100: read past end of file
+        int e = std::ferror(f) ? (errno ? errno : EIO) : READ_PAST_END_ERROR;
         runtime_error_report(e, "read", path);
     }
 }
@@ -56,6 +56,19 @@ void checked_close(FILE* f, const std::string& path) {
 
 void checked_remove(const std::string& path) {
     if (std::remove(path.c_str()) != 0) runtime_error_report(errno ? errno : EIO, "delete", path);
+}
+
+std::vector<uint8_t> read_exact_data_file(const std::string& path, size_t bytes) {
+    FILE* f = checked_open(path, "rb");
+    std::vector<uint8_t> data(bytes);
+    checked_read(f, data.data(), bytes, path);
+    // One byte more means the file is not what the reader expects.
+    if (std::fgetc(f) != EOF) {
+        std::fclose(f);
+        runtime_error_report(BAD_DATA_ERROR, "read", path);
+    }
+    checked_close(f, path);
+    return data;
 }
 
 std::string join_path(const std::string& dir, const std::string& name) {

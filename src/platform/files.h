@@ -3,7 +3,9 @@
 // nothing else handles.
 #pragma once
 #include <cstdio>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // The path of a data file (Note.Val, Font2.Siz, ...): the current directory
 // first, then the installed data directory, then the build tree's.
@@ -12,6 +14,9 @@ std::string data_file_path(const std::string& name);
 // Leaves graphics, prints one line "Runtime error <n> at <op> <file>" on
 // stderr and ends the program with RUNTIME_ERROR_EXIT_CODE.
 constexpr int RUNTIME_ERROR_EXIT_CODE = 2;
+// Run-time error numbers of the program's own checks (as the old runtime's).
+constexpr int READ_PAST_END_ERROR = 100;  // the file ended before the data did
+constexpr int BAD_DATA_ERROR = 106;       // the bytes are there but make no sense
 [[noreturn]] void runtime_error_report(int error_number, const char* operation, const std::string& file);
 
 // Checked file operations: any failure goes to runtime_error_report with
@@ -21,6 +26,11 @@ void checked_read(FILE* f, void* buffer, size_t bytes, const std::string& path);
 void checked_write(FILE* f, const void* buffer, size_t bytes, const std::string& path);
 void checked_close(FILE* f, const std::string& path);
 void checked_remove(const std::string& path);
+
+// Reads a data file that must hold exactly `bytes` bytes. A shorter one ends
+// with READ_PAST_END_ERROR, a longer one (another file under the name) with
+// BAD_DATA_ERROR.
+std::vector<uint8_t> read_exact_data_file(const std::string& path, size_t bytes);
 
 // Joins a directory and a name with '/'; a directory never ends in '/'.
 std::string join_path(const std::string& dir, const std::string& name);

@@ -153,7 +153,7 @@ void button_press(int16_t slot) {
     bevel(b, 2, DARKGRAY, b.colour);
     // The face moves one pixel right and down, caption and all.
     get_image(ix1, iy1, ix2, iy2, inside.data());
-    put_image(ix1 + 1, iy1 + 1, inside.data(), PUT_COPY);
+    put_image(ix1 + 1, iy1 + 1, inside.data(), inside.size(), PUT_COPY);
     mouse_show();
 
     while (!mouse_released(BUTTON_LEFT)) {
@@ -161,7 +161,7 @@ void button_press(int16_t slot) {
 
     mouse_hide();
     raised_bevel(b);
-    put_image(ix1, iy1, inside.data(), PUT_COPY);
+    put_image(ix1, iy1, inside.data(), inside.size(), PUT_COPY);
     mouse_show();
     mouse_flush();
 }
