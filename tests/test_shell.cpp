@@ -222,6 +222,24 @@ TEST_F(Shell, QuitAnsweredYesEndsWithConfigAndExitText) {
         EXPECT_EQ(e.path().string().find(".$$$"), std::string::npos) << e.path();
 }
 
+TEST_F(Shell, QuitLeavesOthersFilesAndLinkTargetsAlone) {
+    write_file("X.$$$", "another user's");
+    write_file("outside.txt", "outside");
+    std::filesystem::create_symlink("outside.txt", "TEMPSAMP.$$$");
+    start();
+    choose(1, 8);
+    script_wait(5);
+    script_click(yes_x(), CONFIRM_BUTTON_Y, BUTTON_LEFT);
+    main_loop(*ed);
+    testing::internal::CaptureStdout();
+    shut_down(*ed);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(file_bytes("X.$$$").size(), 14u);
+    EXPECT_EQ(file_bytes("outside.txt").size(), 7u);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("TEMPSAMP.$$$")));
+    EXPECT_EQ(std::filesystem::file_size("DAVADEZ.CFG"), 1550u);
+}
+
 TEST_F(Shell, QuitAnsweredNoKeepsRunningAndRestoresTheScreen) {
     start();
     Screen before = grab();

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/commands.h"
 #include "platform/files.h"
@@ -217,11 +219,19 @@ void shut_down(EditorState& ed) {
     stop_module();
     playback_to_config(g_playback);
     close_track_swap_file(ed.score);
-    delete_swap_files();
-    write_config();
+    // The settings first: nothing below may cost the user them.
+    const AppConfig run = g_config;  // write_config moves on to the next run's swap directory
+    std::vector<std::string> problems;
+    std::string config_problem = write_config();
+    if (!config_problem.empty()) problems.push_back(config_problem);
+    for (const std::string& p : delete_swap_files(run)) problems.push_back(p);
+    if (ed.quit_requested)
+        for (const std::string& p : problems) message_box(p);
     graphics_close();
     platform_close();
     print_exit_text();
+    for (const std::string& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
+    std::fflush(stderr);
 }
 
 int run_editor() {
