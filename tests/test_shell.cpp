@@ -90,6 +90,8 @@ protected:
         script_on_dry(ScriptDry::Throw);
         graphics_reset_state();
         set_free_memory_override(0);
+        // No recovery notice from the user's own data directory.
+        setenv("XDG_DATA_HOME", (dir.path + "/data").c_str(), 1);
         // A configuration file in place, so start-up asks nothing.
         config_defaults(g_config);
         write_config(g_config);

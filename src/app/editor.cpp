@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/recovery.h"
+#include "platform/end_request.h"
 #include "platform/files.h"
 #include "platform/memory_info.h"
 #include "app/screens.h"
@@ -157,8 +159,12 @@ void start_up(EditorState& ed) {
     draw_empty_staves();
     menu_draw();
     draw_palette();
+    // From here on everything a signal's orderly end needs is in place.
+    install_end_signals();
     show_title_picture();
     mouse_show();
+    std::string notice = take_recovery_notice();
+    if (!notice.empty()) message_box(notice);
 }
 
 void main_loop(EditorState& ed) {
@@ -214,6 +220,10 @@ void main_loop(EditorState& ed) {
 }
 
 void shut_down(EditorState& ed) {
+    // Ended from outside with changes: keep them before the tracks go.
+    const bool unchosen_end = end_reason() != EndReason::None;
+    std::string recovery;
+    if (unchosen_end && ed.modified) recovery = recovery_line(write_recovery_module(ed));
     release_palette();
     release_store(ed.score);
     stop_module();
@@ -232,12 +242,18 @@ void shut_down(EditorState& ed) {
     print_exit_text();
     for (const std::string& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
     std::fflush(stderr);
+    if (!recovery.empty()) std::printf("%s\n", recovery.c_str());
+    std::fflush(stdout);
 }
 
 int run_editor() {
     auto ed = std::make_unique<EditorState>();
-    start_up(*ed);
-    main_loop(*ed);
+    try {
+        start_up(*ed);  // its last wait, the title picture, may be ended too
+        main_loop(*ed);
+    } catch (const EndRequested&) {
+        // A signal or a lost display: the same orderly end, no question.
+    }
     shut_down(*ed);
     return 0;
 }
