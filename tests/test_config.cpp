@@ -1,6 +1,13 @@
 // The configuration file and the swap directory's housekeeping.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include "platform/files.h"
 #include "config/config.h"
 #include "support/score_test_support.h"
@@ -239,9 +246,12 @@ SwapArea fill_swap_area(const std::string& here) {
     a.other = here + "/other";
     std::filesystem::create_directories(a.swap + "/dir.$$$");
     std::filesystem::create_directories(a.other);
-    a.swap_files = {a.swap + "/Track1.$$$", a.swap + "/TEMPMOD.$$$", a.swap + "/odd.name.$$$"};
-    a.bystanders = {a.swap + "/song.mod", a.swap + "/Track1.$$", a.swap + "/x.$$$.bak", a.other + "/Track1.$$$",
-                    here + "/TEMPMOD.$$$", a.swap + "/dir.$$$/inner.$$$"};
+    a.swap_files = {a.swap + "/Track1.$$$", a.swap + "/TEMPMOD.$$$", a.swap + "/tempsamp.$$$",
+                    a.swap + "/PSAM_MOD.$$$"};
+    // Another user's or program's "*.$$$" files are not ours to touch.
+    a.bystanders = {a.swap + "/song.mod",   a.swap + "/Track1.$$", a.swap + "/x.$$$.bak",  a.other + "/Track1.$$$",
+                    here + "/TEMPMOD.$$$", a.swap + "/dir.$$$/inner.$$$", a.swap + "/odd.name.$$$",
+                    a.swap + "/X.$$$",      a.swap + "/Track5.$$$"};
     for (const std::string& p : a.swap_files) write_file(p, "swap data");
     for (const std::string& p : a.bystanders) write_file(p, "keep me");
     return a;
@@ -265,6 +275,108 @@ TEST_F(Config, DeletingRemovesSwapFilesOnly) {
     for (const std::string& p : a.swap_files) EXPECT_FALSE(std::filesystem::exists(p)) << p;
     for (const std::string& p : a.bystanders) EXPECT_TRUE(std::filesystem::exists(p)) << p;
     EXPECT_TRUE(std::filesystem::is_directory(a.swap + "/dir.$$$"));
+}
+
+// A file outside the swap directory and a link to it under one of the
+// program's own names: nothing the program does may change the target.
+struct Decoy {
+    std::string target, link;
+};
+Decoy plant_decoy(const std::string& here, const std::string& link) {
+    Decoy d{here + "/precious.txt", link};
+    write_file(d.target, "precious");
+    std::filesystem::create_symlink(d.target, d.link);
+    return d;
+}
+
+TEST_F(Config, LinksUnderTheProgramsNamesAreNeverFollowed) {
+    struct Case {
+        const char* what;
+        const char* name;  // in the swap directory, or the configuration file
+        bool in_swap;
+    };
+    const Case cases[] = {
+        {"prepare", "TEMPSAMP.$$$", true},
+        {"empty", "Track1.$$$", true},
+        {"delete", "TEMPMOD.$$$", true},
+        {"write configuration", CONFIG_FILE_NAME, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir inner;
+        std::string where = std::filesystem::current_path().string();
+        AppConfig cfg;
+        config_defaults(cfg);
+        std::filesystem::create_directories(where + "/swap");
+        set_config_text(cfg.swap_dir, where + "/swap");
+        Decoy d = plant_decoy(where, c.in_swap ? where + "/swap/" + c.name : where + "/" + c.name);
+        prepare_swap_area(cfg);
+        empty_swap_files(cfg);
+        EXPECT_EQ(write_config(cfg), "");
+        delete_swap_files(cfg);
+        EXPECT_EQ(file_bytes(d.target).size(), 8u) << "the link's target was written through";
+        if (!c.in_swap) {
+            EXPECT_FALSE(std::filesystem::is_symlink(d.link));
+            EXPECT_EQ(std::filesystem::file_size(d.link), CONFIG_BYTES);
+        }
+    }
+}
+
+TEST_F(Config, ConfigurationIsReplacedWholeOrNotAtAll) {
+    AppConfig old_cfg = sample_config();
+    ASSERT_EQ(write_config(old_cfg), "");
+    std::vector<uint8_t> before = file_bytes(CONFIG_FILE_NAME);
+
+    // A disk that fills up after 100 bytes.
+    AppConfig cfg;
+    config_defaults(cfg);
+    struct rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 100;
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::string problem = write_config(cfg);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+
+    EXPECT_NE(problem.find("DAVADEZ.CFG is as it was"), std::string::npos) << problem;
+    EXPECT_EQ(file_bytes(CONFIG_FILE_NAME), before);
+    for (const auto& e : std::filesystem::directory_iterator(here))
+        EXPECT_EQ(e.path().filename().string().find("DAVADEZ.CFG."), std::string::npos) << "temporary file left";
+
+    EXPECT_EQ(write_config(cfg), "");
+    EXPECT_EQ(file_bytes(CONFIG_FILE_NAME).size(), CONFIG_BYTES);
+}
+
+TEST_F(Config, ASecondEditorInTheSwapDirectoryWorksInAPrivateOne) {
+    AppConfig cfg = sample_config();
+    std::string swap = config_text(cfg.swap_dir);
+    // The first editor holds the directory and has its files there.
+    int first = open(swap.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(flock(first, LOCK_EX | LOCK_NB), 0);
+    write_file(swap + "/TEMPSAMP.$$$", "first's sample");
+    write_file(swap + "/Track2.$$$", "first's track");
+
+    prepare_swap_area(cfg);
+    std::string mine = config_text(cfg.swap_dir);
+    EXPECT_NE(mine, swap);
+    EXPECT_EQ(mine, private_swap_dir());
+    EXPECT_TRUE(std::filesystem::exists(mine + "/TEMPSAMP.$$$"));
+    EXPECT_EQ(config_text(cfg.next_swap_dir), here + "/next") << "the private directory is for this run only";
+    empty_swap_files(cfg);
+    delete_swap_files(cfg);
+    EXPECT_FALSE(std::filesystem::exists(mine)) << "the private directory goes with the run";
+    EXPECT_EQ(file_bytes(swap + "/TEMPSAMP.$$$").size(), 14u);
+    EXPECT_EQ(file_bytes(swap + "/Track2.$$$").size(), 13u);
+    close(first);
+
+    // Alone in the directory, an editor uses it.
+    set_config_text(cfg.swap_dir, swap);
+    prepare_swap_area(cfg);
+    EXPECT_EQ(config_text(cfg.swap_dir), swap);
+    EXPECT_EQ(private_swap_dir(), "");
+    delete_swap_files(cfg);
 }
 
 }  // namespace

@@ -389,7 +389,7 @@ TEST_F(Graphics, EveryWriteMarksTheFramebufferDirty) {
             case BAR: bar(0, 0, 5, 5); break;
             case ELLIPSE: circle(50, 50, 5); break;
             case TEXT: out_text_xy(10, 10, "A"); break;
-            case IMAGE: put_image(20, 20, image.data(), PUT_COPY); break;
+            case IMAGE: put_image(20, 20, image.data(), image.size(), PUT_COPY); break;
             case CLEAR: clear_viewport(); break;
         }
         EXPECT_TRUE(g_framebuffer_dirty) << op;
@@ -460,7 +460,7 @@ TEST_F(Graphics, ImageRoundTripsAndCanBePutElsewhere) {
     EXPECT_EQ(image[2] | (image[3] << 8), 19);
 
     clear_device();
-    put_image(x1, y1, image.data(), PUT_COPY);
+    put_image(x1, y1, image.data(), image.size(), PUT_COPY);
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x) EXPECT_EQ(g_framebuffer[y][x], before[y * SCREEN_W + x]);
     Box b = bounds(lit_pixels());
@@ -472,13 +472,43 @@ TEST_F(Graphics, ImageRoundTripsAndCanBePutElsewhere) {
     // At another place, inside a viewport: viewport-relative and clipped.
     clear_device();
     set_viewport(300, 300, 320, 310, true);
-    put_image(5, 2, image.data(), PUT_COPY);
+    put_image(5, 2, image.data(), image.size(), PUT_COPY);
     for (int y = 300; y <= 320; ++y)
         for (int x = 295; x <= 330; ++x) {
             bool inside = x >= 305 && x <= 320 && y >= 302 && y <= 310;
             uint8_t want = inside ? before[(y1 + y - 302) * SCREEN_W + (x1 + x - 305)] : 0;
             EXPECT_EQ(g_framebuffer[y][x], want) << x << "," << y;
         }
+}
+
+TEST_F(Graphics, PutImageNeverReadsPastItsBuffer) {
+    // Headers that claim more pixels than the buffer holds draw nothing.
+    struct Case {
+        int w1, h1;   // header: width - 1, height - 1
+        size_t bytes; // what the buffer really holds
+        bool drawn;
+    };
+    const Case cases[] = {
+        {7, 7, 4 + 64, true},
+        {7, 7, 4 + 63, false},
+        {0xFFFF, 0xFFFF, 4 + 64, false},
+        {7, 7, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w1 << "x" << c.h1 << " in " << c.bytes);
+        clear_device();
+        // Sized exactly, so a read past the end shows under the sanitizer.
+        std::vector<uint8_t> image(c.bytes, WHITE);
+        if (c.bytes >= 4) {
+            image[0] = uint8_t(c.w1 & 0xFF);
+            image[1] = uint8_t(c.w1 >> 8);
+            image[2] = uint8_t(c.h1 & 0xFF);
+            image[3] = uint8_t(c.h1 >> 8);
+        }
+        EXPECT_EQ(image_fits(image.data(), image.size()), c.drawn);
+        put_image(10, 10, image.data(), image.size(), PUT_COPY);
+        EXPECT_EQ(g_framebuffer[10][10], c.drawn ? WHITE : 0);
+    }
 }
 
 TEST_F(Graphics, PutImageOperations) {
@@ -490,7 +520,7 @@ TEST_F(Graphics, PutImageOperations) {
         paint_background();
         set_viewport(0, 0, SCREEN_W - 1, SCREEN_H - 1, true);
         Screen before = snapshot();
-        put_image(100, 100, image.data(), op);
+        put_image(100, 100, image.data(), image.size(), op);
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x) {
                 uint8_t s = image[4 + y * 8 + x], d = before[(100 + y) * SCREEN_W + 100 + x], want = 0;

@@ -284,18 +284,41 @@ TEST_F(PalettePictures, WholeRestHangsBelowItsLineAndHalfRestSitsOnIt) {
     }
 }
 
-TEST(PalettePictureFile, ShortFileEndsTheProgramWithARunTimeError) {
-    ScratchDir dir;
-    write_file(PALETTE_PICTURE_FILE, std::string(PICTURE_FILE_BYTES - 1, '\0'));
-    script_reset();
-    graphics_reset_state();
-    try {
-        draw_palette();
-        ADD_FAILURE() << "draw_palette went on with a short file";
-    } catch (const ProgramExit& e) {
-        EXPECT_EQ(e.code, RUNTIME_ERROR_EXIT_CODE);
+TEST(PalettePictureFile, ADamagedFileEndsTheProgramWithARunTimeError) {
+    // A value that is no colour index, as little-endian bytes at the start.
+    auto with_first_value = [](uint8_t lo, uint8_t hi) {
+        std::string bytes(PICTURE_FILE_BYTES, '\0');
+        bytes[0] = char(lo);
+        bytes[1] = char(hi);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"short", std::string(PICTURE_FILE_BYTES - 1, '\0'), "Runtime error 100 at read ZUZUVUZA.002\n"},
+        {"long", std::string(PICTURE_FILE_BYTES + 1, '\0'), "Runtime error 106 at read ZUZUVUZA.002\n"},
+        {"colour 16", with_first_value(16, 0), "Runtime error 106 at read ZUZUVUZA.002\n"},
+        {"colour -1", with_first_value(0xFF, 0xFF), "Runtime error 106 at read ZUZUVUZA.002\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        write_file(PALETTE_PICTURE_FILE, c.bytes);
+        script_reset();
+        graphics_reset_state();
+        testing::internal::CaptureStderr();
+        try {
+            draw_palette();
+            ADD_FAILURE() << "draw_palette went on with a damaged file";
+        } catch (const ProgramExit& e) {
+            EXPECT_EQ(e.code, RUNTIME_ERROR_EXIT_CODE);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+        release_palette();
     }
-    release_palette();
 }
 
 // --- drawing and the value buttons ----------------------------------------------

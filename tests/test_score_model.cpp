@@ -100,7 +100,14 @@ std::string descending_lines(int n) {
     return text;
 }
 
-TEST_F(ScoreModel, ShortOrBrokenPeriodFileIsFatal) {
+// PERIOD_COUNT lines: first, first + step, ...
+std::string lines_from(int first, int step) {
+    std::string text;
+    for (int i = 0; i < PERIOD_COUNT; ++i) text += std::to_string(first + step * i) + "\n";
+    return text;
+}
+
+TEST_F(ScoreModel, ShortBrokenOrDisorderedPeriodFileIsFatal) {
     // The current directory's Note.Val is found first.
     const std::string cases[] = {
         "",
@@ -108,6 +115,12 @@ TEST_F(ScoreModel, ShortOrBrokenPeriodFileIsFatal) {
         descending_lines(PERIOD_COUNT - 1) + "x\n",
         "1712\nC-1\n" + descending_lines(PERIOD_COUNT),
         descending_lines(PERIOD_COUNT - 1) + "70000\n",  // no 16-bit period
+        lines_from(0, 0),    // all zero
+        lines_from(100, 1),  // ascending
+        "-5\n" + descending_lines(PERIOD_COUNT - 1),             // negative
+        descending_lines(PERIOD_COUNT - 1) + "0\n",              // a zero period
+        "2000\n" + descending_lines(PERIOD_COUNT - 1),           // two equal neighbours
+        descending_lines(60) + "5000\n" + descending_lines(59),  // one step up midway
     };
     for (const std::string& text : cases) {
         write_file("Note.Val", text);

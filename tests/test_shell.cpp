@@ -91,6 +91,8 @@ protected:
         script_on_dry(ScriptDry::Throw);
         graphics_reset_state();
         set_free_memory_override(0);
+        // No recovery notice from the user's own data directory.
+        setenv("XDG_DATA_HOME", (dir.path + "/data").c_str(), 1);
         // A configuration file in place, so start-up asks nothing.
         config_defaults(g_config);
         write_config(g_config);
@@ -221,6 +223,24 @@ TEST_F(Shell, QuitAnsweredYesEndsWithConfigAndExitText) {
     // Swap files are gone after the run.
     for (auto& e : std::filesystem::directory_iterator("."))
         EXPECT_EQ(e.path().string().find(".$$$"), std::string::npos) << e.path();
+}
+
+TEST_F(Shell, QuitLeavesOthersFilesAndLinkTargetsAlone) {
+    write_file("X.$$$", "another user's");
+    write_file("outside.txt", "outside");
+    std::filesystem::create_symlink("outside.txt", "TEMPSAMP.$$$");
+    start();
+    choose(1, 8);
+    script_wait(5);
+    script_click(yes_x(), CONFIRM_BUTTON_Y, BUTTON_LEFT);
+    main_loop(*ed);
+    testing::internal::CaptureStdout();
+    shut_down(*ed);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(file_bytes("X.$$$").size(), 14u);
+    EXPECT_EQ(file_bytes("outside.txt").size(), 7u);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("TEMPSAMP.$$$")));
+    EXPECT_EQ(std::filesystem::file_size("DAVADEZ.CFG"), 1550u);
 }
 
 TEST_F(Shell, QuitAnsweredNoKeepsRunningAndRestoresTheScreen) {
@@ -518,18 +538,45 @@ TEST_F(Shell, CopyOfNothingThroughTheMenusEmptiesTheClipboardAndPasteSaysSo) {
     }
 }
 
-TEST_F(Shell, ATitlePictureFileTooShortEndsWithTheRunTimeErrorLine) {
-    write_file(TITLE_PICTURE_FILE, "too short");  // found before the installed one
-    testing::internal::CaptureStderr();
-    int code = -1;
-    try {
-        start_up(*ed);
-    } catch (const ProgramExit& e) {
-        code = e.code;
+// A title picture file of the right length whose header gives w x h.
+std::string title_file_with_header(int w, int h) {
+    std::string bytes(image_size(0, 0, TITLE_W - 1, TITLE_H - 1), '\0');
+    bytes[0] = char((w - 1) & 0xFF);
+    bytes[1] = char((w - 1) >> 8);
+    bytes[2] = char((h - 1) & 0xFF);
+    bytes[3] = char((h - 1) >> 8);
+    return bytes;
+}
+
+TEST_F(Shell, ADamagedTitlePictureFileEndsWithTheRunTimeErrorLine) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"too short", "too short", "Runtime error 100 at read ZUZUVUZA.001\n"},
+        {"header far too big", title_file_with_header(4000, 4000), "Runtime error 106 at read ZUZUVUZA.001\n"},
+        {"header transposed", title_file_with_header(TITLE_H, TITLE_W), "Runtime error 106 at read ZUZUVUZA.001\n"},
+        {"header too small", title_file_with_header(10, 10), "Runtime error 106 at read ZUZUVUZA.001\n"},
+        {"one byte too many", title_file_with_header(TITLE_W, TITLE_H) + "x", "Runtime error 106 at read ZUZUVUZA.001\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(TITLE_PICTURE_FILE, c.bytes);  // found before the installed one
+        script_reset();
+        graphics_reset_state();
+        testing::internal::CaptureStderr();
+        int code = -1;
+        try {
+            start_up(*ed);
+        } catch (const ProgramExit& e) {
+            code = e.code;
+        } catch (const ScriptEnded&) {
+        }
+        EXPECT_EQ(code, RUNTIME_ERROR_EXIT_CODE);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
     }
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(code, RUNTIME_ERROR_EXIT_CODE);
-    EXPECT_EQ(err, "Runtime error 100 at read ZUZUVUZA.001\n");
 }
 
 TEST(ExitText, TenFramedLinesOfSeventyNineCharacters) {

@@ -3,9 +3,13 @@
 #include <cctype>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/commands.h"
 #include "app/file_commands.h"
+#include "app/recovery.h"
+#include "platform/end_request.h"
 #include "platform/files.h"
 #include "platform/memory_info.h"
 #include "app/screens.h"
@@ -168,8 +172,12 @@ void start_up(EditorState& ed) {
     draw_empty_staves();
     menu_draw();
     draw_palette();
+    // From here on everything a signal's orderly end needs is in place.
+    install_end_signals();
     show_title_picture();
     mouse_show();
+    std::string notice = take_recovery_notice();
+    if (!notice.empty()) message_box(notice);
 }
 
 void main_loop(EditorState& ed) {
@@ -225,22 +233,40 @@ void main_loop(EditorState& ed) {
 }
 
 void shut_down(EditorState& ed) {
+    // Ended from outside with changes: keep them before the tracks go.
+    const bool unchosen_end = end_reason() != EndReason::None;
+    std::string recovery;
+    if (unchosen_end && ed.modified) recovery = recovery_line(write_recovery_module(ed));
     release_palette();
     release_store(ed.score);
     stop_module();
     playback_to_config(g_playback);
     close_track_swap_file(ed.score);
-    delete_swap_files();
-    write_config();
+    // The settings first: nothing below may cost the user them.
+    const AppConfig run = g_config;  // write_config moves on to the next run's swap directory
+    std::vector<std::string> problems;
+    std::string config_problem = write_config();
+    if (!config_problem.empty()) problems.push_back(config_problem);
+    for (const std::string& p : delete_swap_files(run)) problems.push_back(p);
+    if (ed.quit_requested)
+        for (const std::string& p : problems) message_box(p);
     graphics_close();
     platform_close();
     print_exit_text();
+    for (const std::string& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
+    std::fflush(stderr);
+    if (!recovery.empty()) std::printf("%s\n", recovery.c_str());
+    std::fflush(stdout);
 }
 
 int run_editor() {
     auto ed = std::make_unique<EditorState>();
-    start_up(*ed);
-    main_loop(*ed);
+    try {
+        start_up(*ed);  // its last wait, the title picture, may be ended too
+        main_loop(*ed);
+    } catch (const EndRequested&) {
+        // A signal or a lost display: the same orderly end, no question.
+    }
     shut_down(*ed);
     return 0;
 }

@@ -15,19 +15,19 @@
 
 void show_title_picture() {
     std::string path = data_file_path(TITLE_PICTURE_FILE);
-    FILE* f = checked_open(path, "rb");
     unsigned n = image_size(0, 0, TITLE_W - 1, TITLE_H - 1);
     if (largest_free_block() <= 2ull * n) {
-        checked_close(f, path);
+        checked_close(checked_open(path, "rb"), path);
         return;  // no room for the two buffers: skip the picture quietly
     }
-    std::vector<uint8_t> picture(n), saved(n);
-    checked_read(f, picture.data(), n, path);
-    checked_close(f, path);
+    std::vector<uint8_t> picture = read_exact_data_file(path, n), saved(n);
+    int w, h;
+    image_extent(picture.data(), w, h);
+    if (w != TITLE_W || h != TITLE_H) runtime_error_report(BAD_DATA_ERROR, "read", path);
 
     mouse_hide();
     get_image(TITLE_X, TITLE_Y, TITLE_X + TITLE_W - 1, TITLE_Y + TITLE_H - 1, saved.data());
-    put_image(TITLE_X, TITLE_Y, picture.data(), PUT_COPY);
+    put_image(TITLE_X, TITLE_Y, picture.data(), picture.size(), PUT_COPY);
     mouse_show();
 
     // Neither the key nor the click is taken here: the caller sees them.
@@ -35,7 +35,7 @@ void show_title_picture() {
     }
 
     mouse_hide();
-    put_image(TITLE_X, TITLE_Y, saved.data(), PUT_COPY);
+    put_image(TITLE_X, TITLE_Y, saved.data(), saved.size(), PUT_COPY);
     mouse_show();
 }
 

@@ -10,6 +10,7 @@
 
 #include "ui/graphics.h"
 #include "ui/input_driver.h"
+#include "platform/end_request.h"
 #include "platform/platform.h"
 #include "backends/script.h"
 
@@ -20,7 +21,7 @@ namespace {
 // (reading the position after a release, say).
 constexpr int DRY_WAIT_LIMIT = 32;
 
-enum class StepKind { Move, Press, Release, Click, Key, Extended, Close, Wait };
+enum class StepKind { Move, Press, Release, Click, Key, Extended, Close, EndSignal, Wait };
 
 struct Step {
     StepKind kind;
@@ -56,6 +57,7 @@ void apply(Step& step) {
         case StepKind::Key: input_feed_key(static_cast<uint8_t>(step.a)); break;
         case StepKind::Extended: input_feed_extended_key(static_cast<uint8_t>(step.a)); break;
         case StepKind::Close: input_feed_close_request(); break;
+        case StepKind::EndSignal: request_end(EndReason::Signal); break;
         case StepKind::Wait: break;
     }
 }
@@ -132,6 +134,7 @@ void platform_exit(int code) { throw ProgramExit{code}; }
 void script_reset() {
     g_script = ScriptState{};
     input_driver_reset_all();
+    end_request_reset();
 }
 
 void script_move(int x, int y) { push(StepKind::Move, x, y); }
@@ -165,6 +168,8 @@ void script_wait(int polls) {
 }
 
 void script_close() { push(StepKind::Close); }
+
+void script_end_signal() { push(StepKind::EndSignal); }
 
 int script_remaining() { return static_cast<int>(g_script.steps.size()); }
 

@@ -17,6 +17,7 @@
 namespace {
 
 constexpr const char* WINDOW_TITLE = "DavaDez";
+constexpr const char* INVISIBLE_VIDEO_DRIVERS[] = {"offscreen", "dummy"};
 constexpr int PREFERRED_SCALE = 2;
 // Room left for the window frame and title bar when deciding whether the
 // desktop takes the preferred scale.
@@ -306,21 +307,32 @@ bool platform_open() {
     // The window surface is all we present through; no GPU renderer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        set_error("Cannot start video");
+        set_error("No display could be opened (is DISPLAY or WAYLAND_DISPLAY set?)");
         return false;
     }
+    // Without a display SDL falls back to drivers that show nothing: the
+    // editor would wait for a click nobody can make.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    for (const char* invisible : INVISIBLE_VIDEO_DRIVERS)
+        if (driver && std::strcmp(driver, invisible) == 0) {
+            std::snprintf(sdl.error, sizeof sdl.error,
+                          "No X or Wayland display to show the window on (SDL offered its invisible \"%s\" driver)",
+                          driver);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            return false;
+        }
     int scale = initial_scale();
     sdl.window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SCREEN_W * scale,
                                   SCREEN_H * scale, SDL_WINDOW_RESIZABLE);
     if (!sdl.window) {
-        set_error("Cannot open window");
+        set_error("The display refused a 640x480 window");
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
     SDL_SetWindowMinimumSize(sdl.window, SCREEN_W, SCREEN_H);
     sdl.frame = SDL_CreateRGBSurfaceWithFormat(0, SCREEN_W, SCREEN_H, 8, SDL_PIXELFORMAT_INDEX8);
     if (!sdl.frame) {
-        set_error("Cannot create frame");
+        set_error("No memory for the 640x480 picture");
         platform_close();
         return false;
     }

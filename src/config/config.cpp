@@ -3,12 +3,15 @@
 #include <cerrno>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -29,35 +32,109 @@ void word_fields(AppConfig& cfg, int16_t* out[WORD_COUNT]) {
     for (int t = 0; t < 4; ++t) out[3 + t] = &cfg.track_volume[t];
 }
 
-bool is_swap_file_name(const std::string& name) {
-    size_t n = std::strlen(SWAP_FILE_SUFFIX);
-    if (name.size() < n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char a = name[name.size() - n + i], b = SWAP_FILE_SUFFIX[i];
-        if (std::toupper(a) != std::toupper(b)) return false;
-    }
+bool same_name_ignoring_case(const std::string& a, const char* b) {
+    size_t n = std::strlen(b);
+    if (a.size() != n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
     return true;
 }
 
-// The regular files of the swap directory named "*.$$$".
-std::vector<std::string> swap_files(const AppConfig& cfg) {
+bool is_own_swap_file_name(const std::string& name) {
+    for (const char* own : OWN_SWAP_FILES)
+        if (same_name_ignoring_case(name, own)) return true;
+    return false;
+}
+
+// The program's own swap files in the swap directory: regular files and, so
+// that they can be removed, links under those names (never followed).
+std::vector<std::string> swap_files(const AppConfig& cfg, bool with_links) {
     std::vector<std::string> paths;
     std::string dir = config_text(cfg.swap_dir);
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return paths;
     while (dirent* e = readdir(d)) {
         std::string name = e->d_name;
-        if (!is_swap_file_name(name)) continue;
+        if (!is_own_swap_file_name(name)) continue;
         std::string path = join_path(dir, name);
         struct stat st;
-        if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) paths.push_back(path);
+        if (lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISREG(st.st_mode) || (with_links && S_ISLNK(st.st_mode))) paths.push_back(path);
     }
     closedir(d);
     std::sort(paths.begin(), paths.end());
     return paths;
 }
 
-void create_empty_file(const std::string& path) { checked_close(checked_open(path, "wb"), path); }
+// --- who owns the swap directory ------------------------------------------------
+
+// The swap directory is locked (flock on the directory itself, so nothing is
+// left behind) for the run; a second editor there gets a private directory.
+int g_swap_lock = -1;
+std::string g_private_swap_dir;
+constexpr const char* PRIVATE_SWAP_PATTERN = "DAVADEZ-XXXXXX";
+
+void release_swap_lock() {
+    if (g_swap_lock >= 0) close(g_swap_lock);
+    g_swap_lock = -1;
+}
+
+// False when another process holds the directory.
+bool lock_swap_dir(const std::string& dir) {
+    release_swap_lock();
+    int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return true;  // nothing to lock with; the files will tell
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return false;
+    }
+    g_swap_lock = fd;
+    return true;
+}
+
+// A fresh directory beside the shared one, else in the system's temporary
+// directory; empty when neither can be made.
+std::string make_private_swap_dir(const std::string& shared) {
+    const char* tmp = std::getenv("TMPDIR");
+    for (const std::string& parent : {shared, std::string(tmp && *tmp ? tmp : "/tmp")}) {
+        std::string pattern = join_path(parent, PRIVATE_SWAP_PATTERN);
+        if (pattern.size() > CONFIG_STRING_MAX) continue;
+        if (mkdtemp(pattern.data())) return pattern;
+    }
+    return "";
+}
+
+constexpr mode_t NEW_CONFIG_MODE = 0666;  // narrowed by the umask
+
+std::string reason_text(int error_number);
+
+std::string config_not_saved(int error_number) {
+    return "The settings were not saved, DAVADEZ.CFG is as it was: " + reason_text(error_number) + " in " +
+           current_directory() + ".";
+}
+
+std::string reason_text(int error_number) {
+    switch (error_number) {
+        case EACCES:
+        case EPERM: return "no permission to write there";
+        case EROFS: return "the directory is on a read-only file system";
+        case ENOSPC: return "the disk is full";
+        case EDQUOT: return "the disk quota is used up";
+        default: return std::strerror(error_number);
+    }
+}
+
+// A swap file cut to 0 bytes; a swap directory that takes no files ends the
+// program with one line that says why.
+void create_empty_file(const std::string& path) {
+    FILE* f = open_own_file(path, "wb");
+    if (!f) {
+        int e = errno ? errno : EIO;
+        fatal_file_problem("Cannot make the swap file " + path + ": " + reason_text(e) +
+                           ". Choose another swap directory in DAVADEZ.CFG or make this one writable.");
+    }
+    checked_close(f, path);
+}
 
 // The current directory as a configuration string can hold it: a path too
 // long for the field would be cut into another directory, so it is kept as
@@ -148,25 +225,74 @@ void prepare_swap_area(AppConfig& cfg) {
     check_directory(cfg.swap_dir);
     check_directory(cfg.module_dir);
     check_directory(cfg.sample_dir);
+    g_private_swap_dir.clear();
+    if (!lock_swap_dir(config_text(cfg.swap_dir))) {
+        // Another editor works here: its swap files are not ours to empty.
+        g_private_swap_dir = make_private_swap_dir(config_text(cfg.swap_dir));
+        if (g_private_swap_dir.empty())
+            fatal_file_problem("Another DavaDez uses the swap directory " + config_text(cfg.swap_dir) +
+                               " and no private one could be made.");
+        set_config_text(cfg.swap_dir, g_private_swap_dir);
+    }
     create_empty_file(swap_file_path("TEMPSAMP.$$$", cfg));
     create_empty_file(swap_file_path("SAMPFILE.$$$", cfg));
 }
 
+std::string private_swap_dir() { return g_private_swap_dir; }
+
 void empty_swap_files(const AppConfig& cfg) {
-    for (const std::string& path : swap_files(cfg)) create_empty_file(path);
+    for (const std::string& path : swap_files(cfg, false)) create_empty_file(path);
 }
 
-void delete_swap_files(const AppConfig& cfg) {
-    for (const std::string& path : swap_files(cfg)) checked_remove(path);
+std::vector<std::string> delete_swap_files(const AppConfig& cfg) {
+    std::vector<std::string> problems;
+    for (const std::string& path : swap_files(cfg, true)) {
+        errno = 0;
+        if (unlink(path.c_str()) != 0) problems.push_back("Could not delete the swap file " + path + ": " + reason_text(errno));
+    }
+    if (!g_private_swap_dir.empty() && config_text(cfg.swap_dir) == g_private_swap_dir) {
+        rmdir(g_private_swap_dir.c_str());  // stays when something else was put there
+        g_private_swap_dir.clear();
+    }
+    release_swap_lock();
+    return problems;
 }
 
-void write_config(AppConfig& cfg) {
+std::string write_config(AppConfig& cfg) {
     cfg.swap_dir = cfg.next_swap_dir;
     uint8_t bytes[CONFIG_BYTES];
     config_to_bytes(cfg, bytes);
-    FILE* f = checked_open(CONFIG_FILE_NAME, "wb");
-    checked_write(f, bytes, CONFIG_BYTES, CONFIG_FILE_NAME);
-    checked_close(f, CONFIG_FILE_NAME);
+    // A new file beside the old one, on disk before it replaces it: a full
+    // disk or a kill midway leaves the old settings. mkstemp never follows
+    // a link, and the rename replaces a link rather than its target.
+    std::string temp = std::string(CONFIG_FILE_NAME) + ".XXXXXX";
+    errno = 0;
+    int fd = mkstemp(temp.data());
+    if (fd < 0) return config_not_saved(errno ? errno : EIO);
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, NEW_CONFIG_MODE & ~mask);
+    size_t done = 0;
+    while (done < CONFIG_BYTES) {
+        ssize_t n = write(fd, bytes + done, CONFIG_BYTES - done);
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    int e = done == CONFIG_BYTES ? 0 : (errno ? errno : ENOSPC);
+    if (!e && fsync(fd) != 0) e = errno;
+    if (close(fd) != 0 && !e) e = errno;
+    if (!e && rename(temp.c_str(), CONFIG_FILE_NAME) != 0) e = errno;
+    if (e) {
+        unlink(temp.c_str());
+        return config_not_saved(e);
+    }
+    // The rename itself is on disk once the directory is.
+    int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return "";
 }
 
 std::string swap_file_path(const std::string& name, const AppConfig& cfg) {

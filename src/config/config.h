@@ -4,10 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr const char* CONFIG_FILE_NAME = "DAVADEZ.CFG";
 constexpr const char* CONFIG_MISSING_MESSAGE = "Missing the Configuration File.Creating new one.";
 constexpr const char* SWAP_FILE_SUFFIX = ".$$$";  // every swap file ends so
+// The only files the housekeeping touches (names compared without case).
+constexpr const char* OWN_SWAP_FILES[] = {"Track1.$$$",   "Track2.$$$",  "Track3.$$$",  "Track4.$$$",
+                                          "SAMPFILE.$$$", "TEMPSAMP.$$$", "TEMPMOD.$$$", "PLAYSAMP.$$$",
+                                          "PSAM_MOD.$$$"};
 constexpr int CONFIG_STRING_MAX = 255;
 
 // A length byte and up to 255 characters; bytes past the length mean nothing.
@@ -60,13 +65,23 @@ void config_defaults(AppConfig& cfg);
 // no longer exist become the current directory.
 bool read_config(AppConfig& cfg = g_config);
 // Creates empty TEMPSAMP.$$$ and SAMPFILE.$$$ in the swap directory;
-// directories that no longer exist become the current directory.
+// directories that no longer exist become the current directory. The swap
+// directory is held for the run: when another editor holds it, swap_dir
+// becomes a private directory for this run only (next_swap_dir is kept).
+// A swap directory that takes no files ends the program with one line.
 void prepare_swap_area(AppConfig& cfg = g_config);
-// Every "*.$$$" file of the swap directory is cut to 0 bytes / deleted.
+// The private swap directory of this run, empty when the shared one is ours.
+std::string private_swap_dir();
+// The program's own swap files (OWN_SWAP_FILES) in the swap directory are
+// cut to 0 bytes / deleted; nothing else there is touched, links are never
+// followed. Deleting also gives up the swap directory and returns a line
+// for each file that could not be deleted.
 void empty_swap_files(const AppConfig& cfg = g_config);
-void delete_swap_files(const AppConfig& cfg = g_config);
-// swap_dir := next_swap_dir, then DAVADEZ.CFG is written in the current directory.
-void write_config(AppConfig& cfg = g_config);
+std::vector<std::string> delete_swap_files(const AppConfig& cfg = g_config);
+// swap_dir := next_swap_dir, then DAVADEZ.CFG in the current directory is
+// replaced whole by a new file. Empty on success, else the line telling the
+// user why the old file was kept.
+std::string write_config(AppConfig& cfg = g_config);
 
 // The run's settings as plain strings.
 std::string config_swap_dir();

@@ -96,7 +96,7 @@ Overhang save_overhang(const Rect& window, std::initializer_list<const OptionSel
 void restore_overhang(const Overhang& o) {
     if (o.image.empty()) return;
     mouse_hide();
-    put_image(o.x1, o.window->y1, o.image.data(), COPY_PUT);
+    put_image(o.x1, o.window->y1, o.image.data(), o.image.size(), COPY_PUT);
     mouse_show();
 }
 

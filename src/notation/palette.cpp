@@ -50,14 +50,18 @@ constexpr uint16_t EFFECT_LOW_DIGIT_MASK = 0x000F;
 constexpr int EFFECT_HIGH_DIGIT_SHIFT = 4;
 
 using Pictures = std::vector<uint8_t>;
+constexpr int MAX_COLOUR = WHITE;
 
-// Reads the twelve pictures; anything short of them is a run-time error.
+// Reads the twelve pictures; a file of another size or with a value that is
+// no colour is a run-time error.
 Pictures read_pictures() {
     std::string path = data_file_path(PALETTE_PICTURE_FILE);
-    FILE* f = checked_open(path, "rb");
-    Pictures pictures(PICTURE_FILE_BYTES);
-    checked_read(f, pictures.data(), pictures.size(), path);
-    checked_close(f, path);
+    Pictures pictures = read_exact_data_file(path, PICTURE_FILE_BYTES);
+    // Every value is a colour index; anything else is a damaged file.
+    for (size_t at = 0; at + 1 < pictures.size(); at += 2) {
+        int value = int16_t(pictures[at] | pictures[at + 1] << 8);
+        if (value < 0 || value > MAX_COLOUR) runtime_error_report(BAD_DATA_ERROR, "read", path);
+    }
     return pictures;
 }
 

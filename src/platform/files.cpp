@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,29 +34,95 @@ void runtime_error_report(int error_number, const char* operation, const std::st
     platform_exit(RUNTIME_ERROR_EXIT_CODE);
 }
 
+void fatal_file_problem(const std::string& line) {
+    platform_close();
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    platform_exit(1);
+}
+
 FILE* checked_open(const std::string& path, const char* mode) {
+    errno = 0;  // a report never shows an older failure
     FILE* f = std::fopen(path.c_str(), mode);
     if (!f) runtime_error_report(errno ? errno : EIO, "open", path);
     return f;
 }
 
 void checked_read(FILE* f, void* buffer, size_t bytes, const std::string& path) {
+    errno = 0;
     if (bytes && std::fread(buffer, 1, bytes, f) != bytes) {
-        int e = std::ferror(f) ? (errno ? errno : EIO) : 100;  // 100: read past end of file
+        int e = std::ferror(f) ? (errno ? errno : EIO) : READ_PAST_END_ERROR;
         runtime_error_report(e, "read", path);
     }
 }
 
 void checked_write(FILE* f, const void* buffer, size_t bytes, const std::string& path) {
+    errno = 0;
     if (bytes && std::fwrite(buffer, 1, bytes, f) != bytes) runtime_error_report(errno ? errno : EIO, "write", path);
 }
 
 void checked_close(FILE* f, const std::string& path) {
+    errno = 0;
     if (std::fclose(f) != 0) runtime_error_report(errno ? errno : EIO, "close", path);
 }
 
 void checked_remove(const std::string& path) {
+    errno = 0;
     if (std::remove(path.c_str()) != 0) runtime_error_report(errno ? errno : EIO, "delete", path);
+}
+
+namespace {
+int open_flags(const char* mode) {
+    const bool plus = std::strchr(mode, '+') != nullptr;
+    int flags = O_NOFOLLOW | O_CLOEXEC;
+    switch (mode[0]) {
+        case 'w': return flags | O_CREAT | O_TRUNC | (plus ? O_RDWR : O_WRONLY);
+        case 'a': return flags | O_CREAT | O_APPEND | (plus ? O_RDWR : O_WRONLY);
+        default: return flags | (plus ? O_RDWR : O_RDONLY);
+    }
+}
+constexpr mode_t NEW_FILE_MODE = 0666;  // narrowed by the umask
+}  // namespace
+
+FILE* open_own_file(const std::string& path, const char* mode) {
+    const int flags = open_flags(mode);
+    errno = 0;
+    int fd = open(path.c_str(), flags, NEW_FILE_MODE);
+    if (fd < 0 && errno == ELOOP && (flags & O_CREAT)) {
+        // A link where our file belongs: drop the link, its target stays.
+        if (unlink(path.c_str()) != 0) return nullptr;
+        errno = 0;
+        fd = open(path.c_str(), flags | O_EXCL, NEW_FILE_MODE);
+    }
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EISDIR;
+        return nullptr;
+    }
+    FILE* f = fdopen(fd, mode);
+    if (!f) close(fd);
+    return f;
+}
+
+FILE* checked_open_own(const std::string& path, const char* mode) {
+    FILE* f = open_own_file(path, mode);
+    if (!f) runtime_error_report(errno ? errno : EIO, "open", path);
+    return f;
+}
+
+std::vector<uint8_t> read_exact_data_file(const std::string& path, size_t bytes) {
+    FILE* f = checked_open(path, "rb");
+    std::vector<uint8_t> data(bytes);
+    checked_read(f, data.data(), bytes, path);
+    // One byte more means the file is not what the reader expects.
+    if (std::fgetc(f) != EOF) {
+        std::fclose(f);
+        runtime_error_report(BAD_DATA_ERROR, "read", path);
+    }
+    checked_close(f, path);
+    return data;
 }
 
 std::string join_path(const std::string& dir, const std::string& name) {

@@ -3,7 +3,9 @@
 // nothing else handles.
 #pragma once
 #include <cstdio>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // The path of a data file (Note.Val, Font2.Siz, ...): the current directory
 // first, then the installed data directory, then the build tree's.
@@ -12,7 +14,14 @@ std::string data_file_path(const std::string& name);
 // Leaves graphics, prints one line "Runtime error <n> at <op> <file>" on
 // stderr and ends the program with RUNTIME_ERROR_EXIT_CODE.
 constexpr int RUNTIME_ERROR_EXIT_CODE = 2;
+// Run-time error numbers of the program's own checks (as the old runtime's).
+constexpr int READ_PAST_END_ERROR = 100;  // the file ended before the data did
+constexpr int BAD_DATA_ERROR = 106;       // the bytes are there but make no sense
 [[noreturn]] void runtime_error_report(int error_number, const char* operation, const std::string& file);
+
+// Leaves graphics, prints `line` on stderr and ends the program with exit
+// code 1: a file problem the user can mend, told in words.
+[[noreturn]] void fatal_file_problem(const std::string& line);
 
 // Checked file operations: any failure goes to runtime_error_report with
 // errno and the file name.
@@ -21,6 +30,19 @@ void checked_read(FILE* f, void* buffer, size_t bytes, const std::string& path);
 void checked_write(FILE* f, const void* buffer, size_t bytes, const std::string& path);
 void checked_close(FILE* f, const std::string& path);
 void checked_remove(const std::string& path);
+
+// Opens a file only the program itself makes (its swap files) in an fopen
+// mode. A symbolic link under the name is never followed: a writing mode
+// removes the link and makes a fresh file, a reading mode fails. nullptr
+// with errno set when the file cannot be had.
+FILE* open_own_file(const std::string& path, const char* mode);
+// The same, ending with the run-time error report on failure.
+FILE* checked_open_own(const std::string& path, const char* mode);
+
+// Reads a data file that must hold exactly `bytes` bytes. A shorter one ends
+// with READ_PAST_END_ERROR, a longer one (another file under the name) with
+// BAD_DATA_ERROR.
+std::vector<uint8_t> read_exact_data_file(const std::string& path, size_t bytes);
 
 // Joins a directory and a name with '/'; a directory never ends in '/'.
 std::string join_path(const std::string& dir, const std::string& name);

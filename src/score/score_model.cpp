@@ -11,10 +11,6 @@ int16_t period_table[PERIOD_COUNT + 1];
 uint8_t sample_colour[SCORE_SAMPLES + 1];
 
 namespace {
-// Error numbers of the run-time report for a bad period file.
-constexpr int READ_PAST_END = 100;
-constexpr int BAD_NUMBER = 106;
-
 bool valid_track(int track) { return track >= 1 && track <= TRACK_COUNT; }
 
 enum class LineRead { Number, End, Bad };
@@ -55,7 +51,13 @@ void load_period_table() {
         LineRead got = read_number_line(f, value);
         if (got != LineRead::Number) {
             std::fclose(f);
-            runtime_error_report(got == LineRead::End ? READ_PAST_END : BAD_NUMBER, "read", path);
+            runtime_error_report(got == LineRead::End ? READ_PAST_END_ERROR : BAD_DATA_ERROR, "read", path);
+        }
+        // Note entry finds a pitch by halving the table: only positive,
+        // strictly falling periods give every note its own place.
+        if (value <= 0 || (n > 1 && value >= period_table[n - 1])) {
+            std::fclose(f);
+            runtime_error_report(BAD_DATA_ERROR, "read", path);
         }
         period_table[n] = int16_t(value);
     }

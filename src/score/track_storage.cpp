@@ -60,7 +60,7 @@ EmulatedBlock* block_for_move(uint16_t handle, uint32_t length, uint8_t bad_hand
 // Creates (or truncates) a track file holding the zeroed buffer. Errors are
 // not reported here: the first swap that needs the file finds out.
 FILE* write_empty_image(const ScoreStore& store, int track, bool keep_open) {
-    FILE* f = std::fopen(track_swap_path(track).c_str(), keep_open ? "w+b" : "wb");
+    FILE* f = open_own_file(track_swap_path(track), keep_open ? "w+b" : "wb");
     if (!f) return nullptr;
     std::fwrite(&store.records, 1, TRACK_IMAGE_BYTES, f);
     if (keep_open) {
@@ -99,12 +99,12 @@ void create_swap_files(ScoreStore& store) {
 void swap_through_files(ScoreStore& store, int track) {
     std::string out_path = track_swap_path(store.resident_track);
     close_track_swap_file(store);
-    FILE* out = checked_open(out_path, "wb");
+    FILE* out = checked_open_own(out_path, "wb");
     checked_write(out, &store.records, TRACK_IMAGE_BYTES, out_path);
     checked_close(out, out_path);
 
     std::string in_path = track_swap_path(track);
-    FILE* in = checked_open(in_path, "r+b");
+    FILE* in = checked_open_own(in_path, "r+b");
     checked_read(in, &store.records, TRACK_IMAGE_BYTES, in_path);
     store.swap_file = in;
 }

@@ -1,8 +1,10 @@
 #include "ui/boxes.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
+#include "platform/end_request.h"
 #include "ui/dialog.h"
 #include "ui/graphics.h"
 #include "ui/input_driver.h"
@@ -153,7 +155,7 @@ void button_press(int16_t slot) {
     bevel(b, 2, DARKGRAY, b.colour);
     // The face moves one pixel right and down, caption and all.
     get_image(ix1, iy1, ix2, iy2, inside.data());
-    put_image(ix1 + 1, iy1 + 1, inside.data(), PUT_COPY);
+    put_image(ix1 + 1, iy1 + 1, inside.data(), inside.size(), PUT_COPY);
     mouse_show();
 
     while (!mouse_released(BUTTON_LEFT)) {
@@ -161,7 +163,7 @@ void button_press(int16_t slot) {
 
     mouse_hide();
     raised_bevel(b);
-    put_image(ix1, iy1, inside.data(), PUT_COPY);
+    put_image(ix1, iy1, inside.data(), inside.size(), PUT_COPY);
     mouse_show();
     mouse_flush();
 }
@@ -179,6 +181,11 @@ int16_t button_at_pointer() {
 bool button_any_at_pointer() { return button_at_pointer() != 0; }
 
 void message_box(const std::string& text) {
+    // While the program ends on its own nobody is there to answer.
+    if (end_reason() != EndReason::None) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return;
+    }
     flush_keyboard();
     const KeepTextSettings keep_text;
     const BoxGeometry g = open_box(text, MESSAGE_FILL);
@@ -195,6 +202,7 @@ void message_box(const std::string& text) {
 }
 
 int16_t confirm_box(const std::string& question) {
+    if (end_reason() != EndReason::None) return CONFIRM_NO;
     flush_keyboard();
     const KeepTextSettings keep_text;
     const BoxGeometry g = open_box(question, CONFIRM_FILL);

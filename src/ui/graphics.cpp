@@ -507,10 +507,24 @@ void get_image(int x1, int y1, int x2, int y2, void* buffer) {
         for (int x = x1; x <= x2; ++x) *p++ = static_cast<uint8_t>(get_pixel(x, y));
 }
 
-void put_image(int x, int y, const void* buffer, int op) {
+void image_extent(const void* buffer, int& width, int& height) {
     const uint8_t* in = static_cast<const uint8_t*>(buffer);
-    int w = (in[0] | (in[1] << 8)) + 1, h = (in[2] | (in[3] << 8)) + 1;
-    const uint8_t* p = in + IMAGE_HEADER_BYTES;
+    width = (in[0] | (in[1] << 8)) + 1;
+    height = (in[2] | (in[3] << 8)) + 1;
+}
+
+bool image_fits(const void* buffer, size_t buffer_bytes) {
+    if (!buffer || buffer_bytes < IMAGE_HEADER_BYTES) return false;
+    int w, h;
+    image_extent(buffer, w, h);
+    return size_t(w) * size_t(h) <= buffer_bytes - IMAGE_HEADER_BYTES;
+}
+
+void put_image(int x, int y, const void* buffer, size_t buffer_bytes, int op) {
+    if (!image_fits(buffer, buffer_bytes)) return;
+    int w, h;
+    image_extent(buffer, w, h);
+    const uint8_t* p = static_cast<const uint8_t*>(buffer) + IMAGE_HEADER_BYTES;
     for (int row = 0; row < h; ++row) {
         int ay = g_state.viewport.y1 + y + row;
         for (int col = 0; col < w; ++col, ++p) {

@@ -3,6 +3,7 @@
 // lines, viewports, fill patterns, stored images, bitmap and stroked text).
 // It draws into g_framebuffer; the back end only presents that buffer.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -110,7 +111,13 @@ void fill_ellipse(int x, int y, int rx, int ry);  // filled and outlined
 // then width*height colour-index bytes, row by row.
 unsigned image_size(int x1, int y1, int x2, int y2);
 void get_image(int x1, int y1, int x2, int y2, void* buffer);
-void put_image(int x, int y, const void* buffer, int op);
+// Draws nothing when the header asks for more than buffer_bytes hold, so a
+// damaged stored image can never make it read past its buffer.
+void put_image(int x, int y, const void* buffer, size_t buffer_bytes, int op);
+// Whether the header's width x height fits in buffer_bytes.
+bool image_fits(const void* buffer, size_t buffer_bytes);
+// The width and height a stored image's header gives.
+void image_extent(const void* buffer, int& width, int& height);
 
 // Text.
 void set_text_style(int font, int direction, int size);

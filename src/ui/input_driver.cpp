@@ -7,7 +7,17 @@
 // polling loop sleeps a few milliseconds per query instead of spinning.
 #include "ui/input_driver.h"
 
+#include "platform/end_request.h"
 #include "platform/platform.h"
+
+namespace {
+// Every wait of the program passes here, so an end asked for from outside
+// is noticed in whatever loop the program is in.
+void pump(bool may_wait) {
+    platform_pump(may_wait);
+    throw_if_end_requested();
+}
+}  // namespace
 
 namespace {
 
@@ -99,8 +109,8 @@ bool drv_mouse_visible() { return g_drv.visibility >= 0; }
 int drv_mouse_hide_depth() { return -g_drv.visibility; }
 
 void drv_mouse_position(int& x, int& y) {
-    platform_pump(false);
-    if (g_drv.x == g_drv.reported_x && g_drv.y == g_drv.reported_y) platform_pump(true);
+    pump(false);
+    if (g_drv.x == g_drv.reported_x && g_drv.y == g_drv.reported_y) pump(true);
     x = g_drv.reported_x = g_drv.x;
     y = g_drv.reported_y = g_drv.y;
 }
@@ -117,8 +127,8 @@ namespace {
 // Reads and clears one of the two count tables, pumping as described above.
 int take_count(int (&counts)[BUTTONS], int button) {
     if (!valid_button(button)) return 0;
-    platform_pump(false);
-    if (counts[button] == 0) platform_pump(true);
+    pump(false);
+    if (counts[button] == 0) pump(true);
     int n = counts[button];
     counts[button] = 0;
     return n;
@@ -131,14 +141,14 @@ int drv_button_presses(int button) { return take_count(g_drv.presses, button); }
 int drv_button_releases(int button) { return take_count(g_drv.releases, button); }
 
 bool key_waiting() {
-    platform_pump(false);
-    if (g_drv.key_count == 0) platform_pump(true);
+    pump(false);
+    if (g_drv.key_count == 0) pump(true);
     return g_drv.key_count > 0;
 }
 
 uint8_t read_key() {
-    platform_pump(false);
-    while (g_drv.key_count == 0) platform_pump(true);
+    pump(false);
+    while (g_drv.key_count == 0) pump(true);
     uint8_t code = g_drv.keys[g_drv.key_head];
     g_drv.key_head = (g_drv.key_head + 1) % KEY_BUFFER_SIZE;
     --g_drv.key_count;

@@ -68,7 +68,7 @@ void open_pull_down(int16_t m, OpenPullDown& pd) {
 void close_pull_down(OpenPullDown& pd) {
     if (pd.saved.empty()) return;
     mouse_hide();
-    put_image(pd.box.left, pd.box.top, pd.saved.data(), PUT_COPY);
+    put_image(pd.box.left, pd.box.top, pd.saved.data(), pd.saved.size(), PUT_COPY);
     mouse_show();
     pd.saved.clear();
     pd.saved.shrink_to_fit();

@@ -132,7 +132,7 @@ int16_t selector_pick(OptionSelector& sel) {
 
     set_write_mode(COPY_PUT);
     mouse_hide();
-    put_image(sel.x, top, under.data(), PUT_COPY);
+    put_image(sel.x, top, under.data(), under.size(), PUT_COPY);
     mouse_show();
     restore_text_settings(saved);
     mouse_flush();

@@ -73,7 +73,7 @@ void open_window(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t line_st
 void close_window() {
     if (g_window_count == 0) return;
     WindowRecord& w = g_windows[g_window_count - 1];
-    put_image(w.saved_x, w.saved_y, w.saved_image, PUT_COPY);
+    put_image(w.saved_x, w.saved_y, w.saved_image, w.saved_size, PUT_COPY);
     delete[] w.saved_image;
     w = WindowRecord{};
     --g_window_count;

@@ -1,0 +1,24 @@
+// The recovery module: a score the user did not choose to leave (the editor
+// was ended by a signal or lost its display) is written as a module to the
+// user's data directory, and the next start names the newest one, once.
+#pragma once
+#include <ctime>
+#include <string>
+
+struct EditorState;
+
+// $XDG_DATA_HOME/davadez when that is an absolute path, else
+// $HOME/.local/share/davadez; empty when neither can be known.
+std::string recovery_dir();
+// "recovery-YYYY-MM-DD-HHMMSS.mod" in local time; names sort by age.
+std::string recovery_file_name(std::time_t when);
+// Writes the score as a module into recovery_dir(); the path written, or
+// empty when nothing could be written.
+std::string write_recovery_module(EditorState& ed);
+// The newest recovery module in recovery_dir(), empty when there is none.
+std::string newest_recovery_file();
+// The message for the newest recovery module the first time it is seen
+// (remembered in the directory), else empty.
+std::string take_recovery_notice();
+// The last line of output after an end the user did not choose.
+std::string recovery_line(const std::string& written);

@@ -1,0 +1,19 @@
+// Ending the editor from outside: a signal (SIGTERM, SIGINT, SIGHUP) or a
+// display that went away. The signal handler only sets a flag; the input
+// driver's waits notice it and throw EndRequested once, which the program
+// catches to end in order without a question.
+#pragma once
+
+enum class EndReason { None, Signal, DisplayLost };
+
+struct EndRequested {};
+
+// From here on SIGTERM, SIGINT and SIGHUP ask for the end.
+void install_end_signals();
+// For back ends: the display is gone.
+void request_end(EndReason reason);
+EndReason end_reason();
+// Throws EndRequested the first time it is called after an end was asked for.
+void throw_if_end_requested();
+// Back to no request (tests).
+void end_request_reset();
