@@ -18,7 +18,9 @@ namespace {
 constexpr Rect EDIT_WINDOW{220, 140, 420, 295};
 constexpr Rect DONE_BUTTON{223, 275, 417, 290};
 constexpr int16_t LABEL_X = 225;
-constexpr int16_t LABEL_SIZE = 5;  // the size the sample list leaves set
+// Size 4: at the size 5 the sample list leaves set, the labels run into
+// the fields and the length into its label.
+constexpr int16_t LABEL_SIZE = DIALOG_TEXT_SIZE;
 constexpr int16_t LENGTH_Y = 166, LENGTH_VALUE_X = 270;
 constexpr int16_t COLOUR_LABEL_Y = 242;
 
