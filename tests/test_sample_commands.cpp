@@ -220,3 +220,33 @@ TEST_F(SampleDialogs, ASwatchPressColoursTheSampleAtOnceAndItsNotesAfterwards) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SampleDialogs, AWalkThatCannotRunLeavesTheSamplesAndSaysSo) {
+    give_samples({{1, {1, 1}}, {2, {2, 2}}});
+    write_bytes("new.sam", {9, 9});
+    std::filesystem::remove(path("SAMPFILE.$$$"));  // the swap file has gone
+    const struct {
+        const char* name;
+        bool load;
+    } cases[] = {{"Remove", false}, {"Load", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_screen();
+        new_script();
+        choose_sample(1);
+        if (c.load) type_file_name("new.sam");
+        EXPECT_TRUE(shows_message(SAMPLE_SWAP_ERROR_MESSAGE, [&] {
+            if (c.load)
+                load_sample(song);
+            else
+                remove_sample(song);
+        }));
+        EXPECT_EQ(song.samples[1].name, "sample1");
+        EXPECT_EQ(song.samples[1].length, 2u);
+        EXPECT_EQ(song.samples[2].length, 2u);
+    }
+}
+
+}  // namespace
