@@ -3,12 +3,16 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <system_error>
 
 #include "config/config.h"
 #include "editing/hilight.h"
 #include "platform/files.h"
 #include "samples/sample_bank.h"
+#include "samples/sample_formats.h"
 #include "ui/boxes.h"
 #include "ui/dialog.h"
 #include "ui/fileselect.h"
@@ -63,6 +67,17 @@ bool swap_files_open() {
     if (!scratch) return false;
     std::fclose(scratch);
     return true;
+}
+
+// The sample's bytes go through the scratch file into a WAV file.
+bool save_as_wav(const SongRecord& song, int k, const std::string& path) {
+    const std::string scratch = swap_file_path(SAMPLE_SCRATCH_NAME);
+    if (!extract_sample_data(song, k, scratch)) return false;
+    std::ifstream in(scratch, std::ios::binary);
+    std::vector<int8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::remove(scratch.c_str());
+    return bytes.size() == song.samples[k].length && write_wav_sample(path, bytes);
 }
 
 }  // namespace
@@ -134,7 +149,8 @@ void save_sample(const SongRecord& song) {
     if (k == 0) return;
     const std::string path = select_file(sample_mask(), "-=Save Sample=-");
     if (path.empty() || !swap_files_open()) return;
-    if (!extract_sample_data(song, k, path)) message_box(SAMPLE_SAVE_ERROR_MESSAGE);
+    if (!(wants_wav(path) ? save_as_wav(song, k, path) : extract_sample_data(song, k, path)))
+        message_box(SAMPLE_SAVE_ERROR_MESSAGE);
 }
 
 void remove_sample(SongRecord& song) {
