@@ -22,6 +22,7 @@
 #include "notation/palette.h"
 #include "playback/playback.h"
 #include "playback/player.h"
+#include "samples/sample_commands.h"
 #include "score/note_entry.h"
 #include "score/track_storage.h"
 #include "ui/boxes.h"
@@ -122,6 +123,24 @@ void dispatch_command(EditorState& ed, int16_t menu, int16_t item) {
         case CMD_PLAY_TRACK: play_track_command(ed); break;
         case CMD_PLAYBACK_SETTINGS: playback_settings_dialog(); break;
         case CMD_STOP_MODULE: stop_playing(ed); break;
+        case CMD_SET_CURRENT_SAMPLE: set_current_sample(ed.song, ed.score, ed.choice.sample); break;
+        case CMD_LOAD_SAMPLE:
+            load_sample(ed.song);
+            ed.modified = true;
+            break;
+        case CMD_SAVE_SAMPLE:
+            save_sample(ed.song);
+            ed.modified = true;
+            break;
+        case CMD_EDIT_SAMPLE:
+            edit_sample(ed.song, ed.score);
+            ed.modified = true;
+            break;
+        case CMD_REMOVE_SAMPLE:
+            remove_sample(ed.song);
+            ed.modified = true;
+            break;
+        case CMD_PLAY_SAMPLE: preview_sample(ed.song); break;
         default:
             // Commands whose editors are not in this build yet run nothing.
             break;

@@ -1,10 +1,12 @@
 #include "samples/sample_bank.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "config/config.h"
 #include "platform/file_transfer.h"
 #include "module/mod_format.h"
+#include "samples/sample_formats.h"
 
 namespace {
 
@@ -12,8 +14,19 @@ constexpr uint8_t LOADED_SAMPLE_VOLUME = 64;
 
 bool valid_sample(int k) { return k >= 1 && k <= SCORE_SAMPLES; }
 
-// Appends the source, at most one module sample's worth, padded to whole words.
+// Appends the source, at most one module sample's worth, padded to whole
+// words: a sound file converted, anything else as bare bytes.
 bool append_source(FILE* to, const std::string& source_path, SampleLoad& load) {
+    std::vector<int8_t> sound;
+    if (read_sound_file(source_path, MOD_MAX_SAMPLE_BYTES, sound, load.cut)) {
+        bool ok = std::fwrite(sound.data(), 1, sound.size(), to) == sound.size();
+        if (ok && sound.size() % 2 != 0) {
+            ok = write_zeros(to, 1);
+            sound.push_back(0);
+        }
+        load.length = uint32_t(sound.size());
+        return ok;
+    }
     FILE* source = std::fopen(source_path.c_str(), "rb");
     if (!source) return false;
     uint64_t copied = 0;

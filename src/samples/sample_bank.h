@@ -21,7 +21,8 @@ struct SampleLoad {
 // else the file's own name cut to 22.
 std::string sample_name_for_path(const std::string& path);
 
-// Sample k (1..30) takes the bytes of the source file, cut to 131,070 and
+// Sample k (1..30) takes the bytes of the source file (a sound file
+// converted to 8-bit signed mono, anything else as it is), cut to 131,070 and
 // padded to an even count; name from the path, volume 64, no fine tune or loop.
 bool replace_sample_data(SongRecord& song, int k, const std::string& source_path, SampleLoad& load);
 // The data of sample k leave the swap file and its attributes are cleared.

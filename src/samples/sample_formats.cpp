@@ -1,0 +1,73 @@
+#include "samples/sample_formats.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr int WAV_RATE = 8363;
+constexpr double FULL_SCALE = 128.0;  // libsndfile reads -1.0 .. 1.0
+constexpr sf_count_t CHUNK_FRAMES = 4096;
+
+int8_t to_8_bits(double x) {
+    const double v = std::round(x * FULL_SCALE);
+    return int8_t(std::clamp(v, -128.0, 127.0));
+}
+
+}  // namespace
+
+bool read_sound_file(const std::string& path, uint64_t limit, std::vector<int8_t>& bytes, bool& cut) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f) return false;
+    bytes.clear();
+    cut = false;
+    const int channels = std::max(info.channels, 1);
+    std::vector<double> frames(size_t(CHUNK_FRAMES) * channels);
+    for (;;) {
+        const sf_count_t got = sf_readf_double(f, frames.data(), CHUNK_FRAMES);
+        if (got <= 0) break;
+        for (sf_count_t i = 0; i < got; ++i) {
+            if (bytes.size() == limit) {
+                cut = true;
+                break;
+            }
+            double sum = 0;
+            for (int c = 0; c < channels; ++c) sum += frames[size_t(i) * channels + c];
+            bytes.push_back(to_8_bits(sum / channels));
+        }
+        if (cut) break;
+    }
+    sf_close(f);
+    return true;
+}
+
+bool wants_wav(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string end = path.substr(path.size() - 4);
+    for (char& ch : end) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    return end == ".wav";
+}
+
+bool write_wav_sample(const std::string& path, const std::vector<int8_t>& bytes) {
+    SF_INFO info{};
+    info.samplerate = WAV_RATE;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_U8;
+    // Written beside the target and renamed, so a failure keeps an old file.
+    const std::string temporary = path + ".part";
+    SNDFILE* f = sf_open(temporary.c_str(), SFM_WRITE, &info);
+    if (!f) return false;
+    std::vector<short> wide(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) wide[i] = short(bytes[i] * 256);
+    const bool ok = sf_write_short(f, wide.data(), sf_count_t(wide.size())) == sf_count_t(wide.size());
+    if (sf_close(f) != 0 || !ok) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}

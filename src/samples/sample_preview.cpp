@@ -1,0 +1,127 @@
+// Play Sample: the player only plays module files, so the preview wraps the
+// sample in a one-pattern module whose first row strikes it on all four
+// channels, and HIGHER and LOWER patch that row in the written file.
+#include <cstdio>
+#include <memory>
+
+#include "config/config.h"
+#include "module/mod_file.h"
+#include "playback/playback.h"
+#include "playback/player.h"
+#include "samples/sample_bank.h"
+#include "samples/sample_commands.h"
+#include "ui/boxes.h"
+#include "ui/dialog.h"
+#include "ui/mouse.h"
+
+namespace {
+
+constexpr const char* PLAY_SAMPLE_NAME = "PLAYSAMP.$$$";
+constexpr const char* PREVIEW_MODULE_NAME = "PSAM_MOD.$$$";
+constexpr const char* PREVIEW_WRITE_MESSAGE = "Error Writing Preview Module";
+
+constexpr uint16_t FIRST_PERIOD = 428;  // the first sound, whatever the table holds
+constexpr int16_t FIRST_PITCH_INDEX = 25;
+constexpr long FIRST_ROW_OFFSET = 1084;  // the 1,084-byte header, then pattern 0
+constexpr uint8_t SAMPLE_1_CELL_BYTE = 0x10;
+
+constexpr Rect PREVIEW_WINDOW{270, 200, 370, 280};
+constexpr Rect DONE_BUTTON{272, 260, 318, 278};
+constexpr Rect PLAY_BUTTON{322, 260, 368, 278};
+constexpr Rect HIGHER_BUTTON{282, 210, 358, 230};
+constexpr Rect LOWER_BUTTON{282, 235, 358, 255};
+constexpr int16_t DONE = 1, PLAY = 2, HIGHER = 3, LOWER = 4;
+
+// The module around sample k: pattern 0 with period 428 and sample 1 on
+// the four channels of its first row, the sample's bytes after it.
+bool write_preview_module(const SongRecord& song, int k, const std::string& data_path,
+                          const std::string& module_path) {
+    auto preview = std::make_unique<SongRecord>();
+    init_song(*preview);
+    preview->patterns[0] = new PatternBlock{};
+    for (NoteRecord& cell : preview->patterns[0]->cells[0]) {
+        cell.period = FIRST_PERIOD;
+        cell.sample = 1;
+    }
+    preview->sample_data_file = data_path;
+    preview->samples[1] = song.samples[k];
+    preview->song_length = 1;
+    const bool ok = write_module(module_path, *preview);
+    clear_song(*preview);
+    return ok;
+}
+
+// Rewrites the first row of the written module for a new period.
+bool patch_first_row(const std::string& module_path, int16_t period) {
+    uint8_t row[MOD_CHANNELS * 4];
+    for (int c = 0; c < MOD_CHANNELS; ++c) {
+        row[4 * c] = uint8_t((period >> 8) & 0x0F);
+        row[4 * c + 1] = uint8_t(period & 0xFF);
+        row[4 * c + 2] = SAMPLE_1_CELL_BYTE;
+        row[4 * c + 3] = 0;
+    }
+    FILE* f = std::fopen(module_path.c_str(), "r+b");
+    if (!f) return false;
+    bool ok = std::fseek(f, FIRST_ROW_OFFSET, SEEK_SET) == 0 && std::fwrite(row, 1, sizeof row, f) == sizeof row;
+    return std::fclose(f) == 0 && ok;
+}
+
+void open_preview_window() {
+    buttons_clear();
+    dialog_button(DONE, DONE_BUTTON, "Done");
+    dialog_button(PLAY, PLAY_BUTTON, "Play");
+    dialog_button(HIGHER, HIGHER_BUTTON, "HIGHER");
+    dialog_button(LOWER, LOWER_BUTTON, "LOWER");
+    mouse_hide();
+    dialog_open(PREVIEW_WINDOW);
+    for (int16_t b = DONE; b <= LOWER; ++b) button_draw(b);
+    mouse_show();
+}
+
+}  // namespace
+
+void preview_sample(const SongRecord& song) {
+    const int16_t k = select_sample("Play Sample", song);
+    if (k == 0) {
+        buttons_clear();
+        return;
+    }
+    const std::string data_path = swap_file_path(PLAY_SAMPLE_NAME);
+    const std::string module_path = swap_file_path(PREVIEW_MODULE_NAME);
+    std::remove(data_path.c_str());
+    std::remove(module_path.c_str());
+    // Without a readable swap file there is no data file and the module
+    // comes out without sample bytes.
+    extract_sample_data(song, k, data_path);
+    write_preview_module(song, k, data_path, module_path);
+
+    open_preview_window();
+    play_file(module_path);
+
+    int16_t pitch = FIRST_PITCH_INDEX;
+    for (;;) {
+        dialog_wait_press(BUTTON_LEFT);
+        const int16_t b = dialog_pressed_button();
+        if (b == DONE) break;
+        if (b == PLAY) {
+            player_stop();
+            play_file(module_path);
+        } else if (b == HIGHER || b == LOWER) {
+            if (b == HIGHER && pitch < PERIOD_COUNT) ++pitch;
+            if (b == LOWER && pitch > 1) --pitch;
+            // The row is written again even at a limit.
+            if (!patch_first_row(module_path, period_table[pitch])) {
+                message_box(PREVIEW_WRITE_MESSAGE);
+                continue;
+            }
+            player_stop();
+            play_file(module_path);
+            mouse_flush();
+        }
+    }
+
+    player_stop();
+    dialog_close();
+    mouse_flush();
+    buttons_clear();
+}
