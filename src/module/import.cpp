@@ -55,25 +55,39 @@ NoteRecord row_record(const NoteRecord& cell, int16_t read_sharps_as, const Flag
 
 // The pairwise walk shared by both merges: `joins` says whether record j
 // absorbs record j + 1, which then disappears.
+// Track t only, which must be resident.
+template <typename Joins>
+void merge_track(ScoreStore& store, int t, uint8_t merged_code, Joins joins) {
+    const int next = store.next_index[t];
+    int j = 1;
+    while (j < next - 1) {
+        NoteRecord& a = store.records.slot(j);
+        NoteRecord& b = store.records.slot(j + 1);
+        if (joins(a, b)) {
+            b.value_code = VALUE_MARKED;
+            a.value_code = merged_code;
+            j += 2;
+        } else {
+            ++j;
+        }
+    }
+    purge_marked(store, t);
+}
+
 template <typename Joins>
 void merge_pairs(ScoreStore& store, uint8_t merged_code, Joins joins) {
     for (int t = 1; t <= TRACK_COUNT; ++t) {
         make_resident(store, t);
-        const int next = store.next_index[t];
-        int j = 1;
-        while (j < next - 1) {
-            NoteRecord& a = store.records.slot(j);
-            NoteRecord& b = store.records.slot(j + 1);
-            if (joins(a, b)) {
-                b.value_code = VALUE_MARKED;
-                a.value_code = merged_code;
-                j += 2;
-            } else {
-                ++j;
-            }
-        }
-        purge_marked(store, t);
+        merge_track(store, t, merged_code, joins);
     }
+}
+
+bool note_joins(uint8_t v, const NoteRecord& a, const NoteRecord& b) {
+    return a.value_code == v && a.period != 0 && b.value_code == v + REST_OFFSET && is_empty_record(b);
+}
+
+bool rest_joins(uint8_t w, const NoteRecord& a, const NoteRecord& b) {
+    return a.value_code == w && b.value_code == w && is_empty_record(b);
 }
 
 template <typename Change>
@@ -123,23 +137,27 @@ void convert_patterns(SongRecord& song, ScoreStore& store, int16_t read_sharps_a
 }
 
 void merge_notes(ScoreStore& store, uint8_t v) {
-    merge_pairs(store, uint8_t(2 * v), [v](const NoteRecord& a, const NoteRecord& b) {
-        return a.value_code == v && a.period != 0 && b.value_code == v + REST_OFFSET && is_empty_record(b);
-    });
+    merge_pairs(store, uint8_t(2 * v), [v](const NoteRecord& a, const NoteRecord& b) { return note_joins(v, a, b); });
 }
 
 void merge_rests(ScoreStore& store, uint8_t w) {
-    merge_pairs(store, uint8_t(2 * w - REST_OFFSET), [w](const NoteRecord& a, const NoteRecord& b) {
-        return a.value_code == w && b.value_code == w && is_empty_record(b);
-    });
+    merge_pairs(store, uint8_t(2 * w - REST_OFFSET),
+                [w](const NoteRecord& a, const NoteRecord& b) { return rest_joins(w, a, b); });
 }
 
 void optimize(ScoreStore& store, int16_t level) {
-    for (int l = 1; l <= LEVELS; ++l) {
-        if (level <= l) break;
-        const uint8_t v = uint8_t(1 << (l - 1));
-        merge_notes(store, v);
-        merge_rests(store, uint8_t(REST_OFFSET + v));
+    // Tracks merge independently, so every pass of one track runs while it
+    // is resident: four track swaps instead of forty.
+    for (int t = 1; t <= TRACK_COUNT; ++t) {
+        make_resident(store, t);
+        for (int l = 1; l <= LEVELS && l < level; ++l) {
+            const uint8_t v = uint8_t(1 << (l - 1));
+            const uint8_t w = uint8_t(REST_OFFSET + v);
+            merge_track(store, t, uint8_t(2 * v),
+                        [v](const NoteRecord& a, const NoteRecord& b) { return note_joins(v, a, b); });
+            merge_track(store, t, uint8_t(2 * w - REST_OFFSET),
+                        [w](const NoteRecord& a, const NoteRecord& b) { return rest_joins(w, a, b); });
+        }
     }
 }
 

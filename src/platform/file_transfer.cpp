@@ -1,5 +1,7 @@
 #include "platform/file_transfer.h"
 
+#include "platform/files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,7 +105,11 @@ bool pending_open_as(PendingFile& pending, const std::string& target, const std:
     pending = PendingFile{};
     pending.target = target;
     pending.temporary = temporary;
-    pending.file = std::fopen(temporary.c_str(), "wb");
+    // The program's own scratch name: a link put there is replaced, never
+    // written through. Swap files only live for the run, so they need not
+    // reach the disk before the rename.
+    pending.durable = false;
+    pending.file = open_own_file(temporary, "wb");
     return pending.file != nullptr;
 }
 
@@ -111,7 +117,7 @@ bool pending_commit(PendingFile& pending) {
     FILE* f = pending.file;
     pending.file = nullptr;
     bool ok = f != nullptr;
-    if (ok) ok = std::fflush(f) == 0 && fsync(fileno(f)) == 0;
+    if (ok) ok = std::fflush(f) == 0 && (!pending.durable || fsync(fileno(f)) == 0);
     if (f && std::fclose(f) != 0) ok = false;
     if (ok) ok = std::rename(pending.temporary.c_str(), pending.target.c_str()) == 0;
     if (!ok) pending_discard(pending);

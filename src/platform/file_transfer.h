@@ -26,11 +26,13 @@ struct PendingFile {
     std::string target;
     std::string temporary;
     FILE* file = nullptr;
+    bool durable = true;  // synced to disk before the rename
 };
 
 // The temporary file gets a fresh name beside the target.
 bool pending_open_beside(PendingFile& pending, const std::string& target);
-// The temporary file is `temporary` (created or emptied).
+// The temporary file is `temporary` (created or emptied, never through a
+// link): for the program's swap files, which are not synced.
 bool pending_open_as(PendingFile& pending, const std::string& target, const std::string& temporary);
 // Flushes, syncs, closes and renames; on any failure the temporary file is
 // removed and the target left alone.

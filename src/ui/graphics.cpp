@@ -113,10 +113,15 @@ unsigned current_line_pattern() {
 // thickness. A thick line is three parallel lines, one pixel apart across
 // the line's minor axis.
 void styled_line(int x1, int y1, int x2, int y2, bool exclusive_or) {
-    static std::vector<Point> pixels;
-    gfx::line_pixels(x1, y1, x2, y2, pixels);
     unsigned pattern = current_line_pattern();
     bool thick = g_state.thickness == THICK_WIDTH;
+    // Staves are long solid rows: plot them without building the pixel list.
+    if (y1 == y2 && !thick && (pattern & 0xFFFF) == 0xFFFF) {
+        gfx::plot_row(std::min(x1, x2), std::max(x1, x2), y1, g_state.colour, exclusive_or);
+        return;
+    }
+    static std::vector<Point> pixels;
+    gfx::line_pixels(x1, y1, x2, y2, pixels);
     bool x_major = std::abs(x2 - x1) >= std::abs(y2 - y1);
     for (size_t i = 0; i < pixels.size(); ++i) {
         if (!((pattern >> (15 - (i & 15))) & 1)) continue;
@@ -145,15 +150,28 @@ const uint8_t* fill_bits() {
 // to the screen, so neighbouring fills line up.
 void fill_span(int x1, int x2, int y) {
     if (x1 > x2) std::swap(x1, x2);
-    const uint8_t* bits = fill_bits();
-    int ay = g_state.viewport.y1 + y;
-    for (int x = x1; x <= x2; ++x) {
-        int ax = g_state.viewport.x1 + x;
-        if (!visible(ax, ay)) continue;
-        bool set = (bits[ay & 7] >> (7 - (ax & 7))) & 1;
-        g_framebuffer[ay][ax] = static_cast<uint8_t>(set ? g_state.fill_colour : g_state.bk_colour);
-        g_framebuffer_dirty = true;
+    const ViewPort& v = g_state.viewport;
+    const int ay = v.y1 + y;
+    // Clip the run once instead of testing every pixel.
+    int ax1 = v.x1 + x1, ax2 = v.x1 + x2;
+    if (v.clip) {
+        if (ay < v.y1 || ay > v.y2) return;
+        ax1 = std::max(ax1, int(v.x1));
+        ax2 = std::min(ax2, int(v.x2));
     }
+    if (ay < 0 || ay >= SCREEN_H) return;
+    ax1 = std::max(ax1, 0);
+    ax2 = std::min(ax2, SCREEN_W - 1);
+    if (ax1 > ax2) return;
+    const uint8_t row_bits = fill_bits()[ay & 7];
+    const uint8_t on = static_cast<uint8_t>(g_state.fill_colour), off = static_cast<uint8_t>(g_state.bk_colour);
+    uint8_t* row = g_framebuffer[ay];
+    if (row_bits == 0xFF || row_bits == 0x00) {
+        std::memset(row + ax1, row_bits ? on : off, size_t(ax2 - ax1 + 1));
+    } else {
+        for (int ax = ax1; ax <= ax2; ++ax) row[ax] = ((row_bits >> (7 - (ax & 7))) & 1) ? on : off;
+    }
+    g_framebuffer_dirty = true;
 }
 
 // Outline points of an ellipse as offsets from its centre; symmetric in both
@@ -224,6 +242,29 @@ void plot(int x, int y, int colour, bool exclusive_or) {
     uint8_t c = static_cast<uint8_t>(colour & COLOUR_MASK);
     g_framebuffer[ay][ax] = exclusive_or ? static_cast<uint8_t>(g_framebuffer[ay][ax] ^ c) : c;
     g_framebuffer_dirty = true;
+}
+
+void plot_row(int x1, int x2, int y, int colour, bool exclusive_or) {
+    const ViewPort& v = g_state.viewport;
+    const int ay = v.y1 + y;
+    int ax1 = v.x1 + x1, ax2 = v.x1 + x2;
+    if (v.clip) {
+        if (ay < v.y1 || ay > v.y2) return;
+        ax1 = std::max(ax1, int(v.x1));
+        ax2 = std::min(ax2, int(v.x2));
+    }
+    if (ay < 0 || ay >= SCREEN_H) return;
+    ax1 = std::max(ax1, 0);
+    ax2 = std::min(ax2, SCREEN_W - 1);
+    const uint8_t c = static_cast<uint8_t>(colour & COLOUR_MASK);
+    uint32_t* stamps = &g_stamp[ay * SCREEN_W];
+    uint8_t* row = g_framebuffer[ay];
+    for (int ax = ax1; ax <= ax2; ++ax) {
+        if (stamps[ax] == g_generation) continue;
+        stamps[ax] = g_generation;
+        row[ax] = exclusive_or ? static_cast<uint8_t>(row[ax] ^ c) : c;
+        g_framebuffer_dirty = true;
+    }
 }
 
 void line_pixels(int x1, int y1, int x2, int y2, std::vector<Point>& out) {
