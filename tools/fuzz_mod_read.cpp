@@ -1,5 +1,7 @@
-// libFuzzer target for the module reader: each input is written to a file
-// and goes through module_file_check and read_module.
+// libFuzzer target for reading and converting a module: each input is
+// written to a file and goes through the whole Load (check, read, convert,
+// optimise, the data area of an own module, the sample-31 question, the
+// repaint) on a fresh toolkit.
 //
 // Build (clang only):
 //   cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DDAVADEZ_FUZZ=ON
@@ -16,7 +18,9 @@
 #include <string>
 
 #include "config/config.h"
+#include "module/import.h"
 #include "module/mod_file.h"
+#include "score/track_storage.h"
 #include "module/song.h"
 #include "ui/boxes.h"
 #include "ui/graphics.h"
@@ -58,11 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     fresh_toolkit();
     static SongRecord song;
+    static ScoreStore store;
+    static bool store_ready = (init_store(store), true);
+    (void)store_ready;
     init_song(song);
-    module_file_check(path);
     try {
-        read_module(path, song);
+        load_module(path, song, store, 2, 6);
     } catch (const ScriptEnded&) {
+        // a message box or the sample-31 question waited for the user
     }
     clear_song(song);
     return 0;
