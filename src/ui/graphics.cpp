@@ -150,19 +150,8 @@ const uint8_t* fill_bits() {
 // to the screen, so neighbouring fills line up.
 void fill_span(int x1, int x2, int y) {
     if (x1 > x2) std::swap(x1, x2);
-    const ViewPort& v = g_state.viewport;
-    const int ay = v.y1 + y;
-    // Clip the run once instead of testing every pixel.
-    int ax1 = v.x1 + x1, ax2 = v.x1 + x2;
-    if (v.clip) {
-        if (ay < v.y1 || ay > v.y2) return;
-        ax1 = std::max(ax1, int(v.x1));
-        ax2 = std::min(ax2, int(v.x2));
-    }
-    if (ay < 0 || ay >= SCREEN_H) return;
-    ax1 = std::max(ax1, 0);
-    ax2 = std::min(ax2, SCREEN_W - 1);
-    if (ax1 > ax2) return;
+    int ay = 0, ax1 = 0, ax2 = 0;
+    if (!gfx::clip_row(x1, x2, y, ay, ax1, ax2)) return;
     const uint8_t row_bits = fill_bits()[ay & 7];
     const uint8_t on = static_cast<uint8_t>(g_state.fill_colour), off = static_cast<uint8_t>(g_state.bk_colour);
     uint8_t* row = g_framebuffer[ay];
@@ -244,18 +233,25 @@ void plot(int x, int y, int colour, bool exclusive_or) {
     g_framebuffer_dirty = true;
 }
 
-void plot_row(int x1, int x2, int y, int colour, bool exclusive_or) {
+bool clip_row(int x1, int x2, int y, int& ay, int& ax1, int& ax2) {
     const ViewPort& v = g_state.viewport;
-    const int ay = v.y1 + y;
-    int ax1 = v.x1 + x1, ax2 = v.x1 + x2;
+    ay = v.y1 + y;
+    ax1 = v.x1 + x1;
+    ax2 = v.x1 + x2;
     if (v.clip) {
-        if (ay < v.y1 || ay > v.y2) return;
+        if (ay < v.y1 || ay > v.y2) return false;
         ax1 = std::max(ax1, int(v.x1));
         ax2 = std::min(ax2, int(v.x2));
     }
-    if (ay < 0 || ay >= SCREEN_H) return;
+    if (ay < 0 || ay >= SCREEN_H) return false;
     ax1 = std::max(ax1, 0);
     ax2 = std::min(ax2, SCREEN_W - 1);
+    return ax1 <= ax2;
+}
+
+void plot_row(int x1, int x2, int y, int colour, bool exclusive_or) {
+    int ay = 0, ax1 = 0, ax2 = 0;
+    if (!clip_row(x1, x2, y, ay, ax1, ax2)) return;
     const uint8_t c = static_cast<uint8_t>(colour & COLOUR_MASK);
     uint32_t* stamps = &g_stamp[ay * SCREEN_W];
     uint8_t* row = g_framebuffer[ay];

@@ -17,7 +17,10 @@ void line_pixels(int x1, int y1, int x2, int y2, std::vector<Point>& out);
 void begin_primitive();
 // Writes one viewport-relative pixel of the current primitive, clipped.
 void plot(int x, int y, int colour, bool exclusive_or);
-// The same for the run x1..x2 (x1 <= x2) of row y, clipped once.
+// The run x1..x2 (x1 <= x2) of viewport row y in screen pixels, cut to the
+// viewport (when clipping) and the screen; false when nothing is left.
+bool clip_row(int x1, int x2, int y, int& ay, int& ax1, int& ax2);
+// plot for the run x1..x2 (x1 <= x2) of row y, clipped once.
 void plot_row(int x1, int x2, int y, int colour, bool exclusive_or);
 
 // Text settings back to face 0, size 1, horizontal, left/top.
