@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/export_command.h"
 #include "app/file_commands.h"
 #include "app/recovery.h"
 #include "platform/end_request.h"
@@ -107,6 +108,7 @@ void dispatch_command(EditorState& ed, int16_t menu, int16_t item) {
             if (confirm_box("ARE YOU SURE YOU WANT TO QUIT?") == CONFIRM_YES) ed.quit_requested = true;
             break;
         case CMD_DISPLAY_MEMORY: display_memory(); break;
+        case CMD_EXPORT: export_command(ed); break;
         case CMD_CUT: cut_hilight(ed.score); break;
         case CMD_COPY: copy_hilight(ed.score); break;
         case CMD_PASTE: paste_clipboard(ed.score); break;
