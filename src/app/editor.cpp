@@ -47,6 +47,8 @@ constexpr int IMAGE_8X8_BYTES_NEEDED = 2;  // two 8x8 pointer images on the no-m
 
 // A close request from the window, held until the main loop acts on it.
 bool g_close_pending = false;
+// A file dropped on the window, likewise: it is opened as Load opens one.
+std::string g_dropped_file;
 
 [[noreturn]] void fatal_line(const char* text) {
     graphics_close();
@@ -77,7 +79,8 @@ void wait_for_input(bool& module_playing, int16_t& button, uint8_t& key) {
         if (mouse_pressed(BUTTON_RIGHT)) button = 2;
         if (!module_playing && key_waiting()) key = read_key();
         if (take_close_request()) g_close_pending = true;
-    } while (button == 0 && key == NO_KEY && !g_close_pending);
+        if (g_dropped_file.empty()) platform_take_dropped_file(g_dropped_file);
+    } while (button == 0 && key == NO_KEY && !g_close_pending && g_dropped_file.empty());
 }
 
 void map_hot_key(EditorState& ed, uint8_t& key, int16_t& menu, int16_t& item) {
@@ -214,6 +217,12 @@ void main_loop(EditorState& ed) {
             dispatch_command(ed, 1, 8);
             continue;
         }
+        if (!g_dropped_file.empty()) {
+            std::string path;
+            path.swap(g_dropped_file);
+            open_module_file(ed, path);
+            continue;
+        }
         if (key != NO_KEY) {
             map_hot_key(ed, key, ed.menu, ed.item);
             button = 3;
@@ -280,10 +289,11 @@ void shut_down(EditorState& ed) {
     std::fflush(stdout);
 }
 
-int run_editor() {
+int run_editor(const std::string& open_path) {
     auto ed = std::make_unique<EditorState>();
     try {
         start_up(*ed);  // its last wait, the title picture, may be ended too
+        if (!open_path.empty()) open_module_file(*ed, open_path);
         main_loop(*ed);
     } catch (const EndRequested&) {
         // A signal or a lost display: the same orderly end, no question.
