@@ -8,6 +8,7 @@
 
 #include "app/commands.h"
 #include "app/export_command.h"
+#include "app/play_cursor.h"
 #include "app/file_commands.h"
 #include "app/recovery.h"
 #include "platform/end_request.h"
@@ -80,7 +81,10 @@ void wait_for_input(bool& module_playing, int16_t& button, uint8_t& key) {
         if (!module_playing && key_waiting()) key = read_key();
         if (take_close_request()) g_close_pending = true;
         if (g_dropped_file.empty()) platform_take_dropped_file(g_dropped_file);
+        play_cursor_poll();
     } while (button == 0 && key == NO_KEY && !g_close_pending && g_dropped_file.empty());
+    // Whatever runs next may draw on the sheet: the line comes back after.
+    play_cursor_hide();
 }
 
 void map_hot_key(EditorState& ed, uint8_t& key, int16_t& menu, int16_t& item) {
@@ -122,7 +126,10 @@ void dispatch_command(EditorState& ed, int16_t menu, int16_t item) {
         case CMD_SONG_NAME: song_name_dialog(ed.song.song_name); break;
         case CMD_ENVIRONMENT: environment_dialog(); break;
         case CMD_PLAY_MODULE: play_score_command(ed); break;
-        case CMD_PLAY_DISK_MODULE: play_disk_module(); break;
+        case CMD_PLAY_DISK_MODULE:
+            play_cursor_stop();
+            play_disk_module();
+            break;
         case CMD_PLAY_PATTERN: play_pattern_command(ed); break;
         case CMD_PLAY_HILIGHTED: play_hilighted_command(ed); break;
         case CMD_PLAY_TRACK: play_track_command(ed); break;
@@ -145,7 +152,10 @@ void dispatch_command(EditorState& ed, int16_t menu, int16_t item) {
             remove_sample(ed.song);
             ed.modified = true;
             break;
-        case CMD_PLAY_SAMPLE: preview_sample(ed.song); break;
+        case CMD_PLAY_SAMPLE:
+            play_cursor_stop();  // the preview takes over the player
+            preview_sample(ed.song);
+            break;
         default:
             // Commands whose editors are not in this build yet run nothing.
             break;
@@ -188,6 +198,7 @@ void start_up(EditorState& ed) {
 
     init_store(ed.score);
     reset_hilight();
+    play_cursor_forget();
     init_song(ed.song);
 
     mouse_hide();

@@ -39,7 +39,8 @@ constexpr int QUIET_WAIT_MS = 20;
 constexpr uint32_t QUIET_AFTER_MS = 1000;
 // A busy program presents at most this often; an idle one at once.
 constexpr uint32_t PRESENT_INTERVAL_MS = 10;
-constexpr int AUDIO_FRAMES_PER_CALLBACK = 1024;
+// Small buffers keep the play cursor close to what is heard.
+constexpr int AUDIO_FRAMES_PER_CALLBACK = 512;
 constexpr int AUDIO_CHANNELS = 2;
 constexpr int BYTES_PER_FRAME = AUDIO_CHANNELS * static_cast<int>(sizeof(int16_t));
 
