@@ -18,7 +18,7 @@ using namespace screen_test;
 
 const char* const TITLES = "File;Edit;Sound;Sample;Song";
 const char* const ITEMS[] = {
-    "Load;New;Save;File Settings;Environment;Hot Keys;About;Quit;Display Memory",
+    "Load;New;Save;File Settings;Environment;Hot Keys;About;Quit;Display Memory;Export...",
     "Cut;Copy;Paste;Clear;Transpose;Key Signature;Goto Page",
     "Play Current Module;Play Disk Module;Play Pattern;Play Track;Play HiLighted;Playback Settings;Stop Module",
     "Set Current;Load Sample;Save Sample;Edit Sample;Remove Sample;Play Sample",
@@ -142,7 +142,7 @@ protected:
 TEST_F(Menus, ItemsAreCutAndPullDownsSizedFromTheStartUpFace) {
     EXPECT_EQ(g_menus[3].items[1], "Play Current Mod");
     EXPECT_EQ(g_menus[3].items[6], "Playback Setting");
-    EXPECT_EQ(g_menus[1].item_count, 9);
+    EXPECT_EQ(g_menus[1].item_count, 10);
     EXPECT_EQ(g_menus[5].item_count, 1);
     const int widths[] = {122, 114, 138, 114, 82};
     for (int16_t m = 1; m <= 5; ++m) {

@@ -14,6 +14,7 @@ const CommandEntry COMMAND_TABLE[] = {
     {CMD_ABOUT, "About"},
     {CMD_QUIT, "Quit"},
     {CMD_DISPLAY_MEMORY, "Display Memory"},
+    {CMD_EXPORT, "Export..."},
     {CMD_CUT, "Cut"},
     {CMD_COPY, "Copy"},
     {CMD_PASTE, "Paste"},

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/export_command.h"
+#include "app/play_cursor.h"
 #include "app/file_commands.h"
 #include "app/recovery.h"
 #include "platform/end_request.h"
@@ -46,6 +48,8 @@ constexpr int IMAGE_8X8_BYTES_NEEDED = 2;  // two 8x8 pointer images on the no-m
 
 // A close request from the window, held until the main loop acts on it.
 bool g_close_pending = false;
+// A file dropped on the window, likewise: it is opened as Load opens one.
+std::string g_dropped_file;
 
 [[noreturn]] void fatal_line(const char* text) {
     graphics_close();
@@ -76,7 +80,11 @@ void wait_for_input(bool& module_playing, int16_t& button, uint8_t& key) {
         if (mouse_pressed(BUTTON_RIGHT)) button = 2;
         if (!module_playing && key_waiting()) key = read_key();
         if (take_close_request()) g_close_pending = true;
-    } while (button == 0 && key == NO_KEY && !g_close_pending);
+        if (g_dropped_file.empty()) platform_take_dropped_file(g_dropped_file);
+        play_cursor_poll();
+    } while (button == 0 && key == NO_KEY && !g_close_pending && g_dropped_file.empty());
+    // Whatever runs next may draw on the sheet: the line comes back after.
+    play_cursor_hide();
 }
 
 void map_hot_key(EditorState& ed, uint8_t& key, int16_t& menu, int16_t& item) {
@@ -107,6 +115,7 @@ void dispatch_command(EditorState& ed, int16_t menu, int16_t item) {
             if (confirm_box("ARE YOU SURE YOU WANT TO QUIT?") == CONFIRM_YES) ed.quit_requested = true;
             break;
         case CMD_DISPLAY_MEMORY: display_memory(); break;
+        case CMD_EXPORT: export_command(ed); break;
         case CMD_CUT: cut_hilight(ed.score); break;
         case CMD_COPY: copy_hilight(ed.score); break;
         case CMD_PASTE: paste_clipboard(ed.score); break;
@@ -117,7 +126,10 @@ void dispatch_command(EditorState& ed, int16_t menu, int16_t item) {
         case CMD_SONG_NAME: song_name_dialog(ed.song.song_name); break;
         case CMD_ENVIRONMENT: environment_dialog(); break;
         case CMD_PLAY_MODULE: play_score_command(ed); break;
-        case CMD_PLAY_DISK_MODULE: play_disk_module(); break;
+        case CMD_PLAY_DISK_MODULE:
+            play_cursor_stop();
+            play_disk_module();
+            break;
         case CMD_PLAY_PATTERN: play_pattern_command(ed); break;
         case CMD_PLAY_HILIGHTED: play_hilighted_command(ed); break;
         case CMD_PLAY_TRACK: play_track_command(ed); break;
@@ -140,7 +152,10 @@ void dispatch_command(EditorState& ed, int16_t menu, int16_t item) {
             remove_sample(ed.song);
             ed.modified = true;
             break;
-        case CMD_PLAY_SAMPLE: preview_sample(ed.song); break;
+        case CMD_PLAY_SAMPLE:
+            play_cursor_stop();  // the preview takes over the player
+            preview_sample(ed.song);
+            break;
         default:
             // Commands whose editors are not in this build yet run nothing.
             break;
@@ -183,6 +198,7 @@ void start_up(EditorState& ed) {
 
     init_store(ed.score);
     reset_hilight();
+    play_cursor_forget();
     init_song(ed.song);
 
     mouse_hide();
@@ -210,6 +226,12 @@ void main_loop(EditorState& ed) {
             // Closing the window asks the same question as File, Quit.
             g_close_pending = false;
             dispatch_command(ed, 1, 8);
+            continue;
+        }
+        if (!g_dropped_file.empty()) {
+            std::string path;
+            path.swap(g_dropped_file);
+            open_module_file(ed, path);
             continue;
         }
         if (key != NO_KEY) {
@@ -278,10 +300,11 @@ void shut_down(EditorState& ed) {
     std::fflush(stdout);
 }
 
-int run_editor() {
+int run_editor(const std::string& open_path) {
     auto ed = std::make_unique<EditorState>();
     try {
         start_up(*ed);  // its last wait, the title picture, may be ended too
+        if (!open_path.empty()) open_module_file(*ed, open_path);
         main_loop(*ed);
     } catch (const EndRequested&) {
         // A signal or a lost display: the same orderly end, no question.

@@ -18,8 +18,13 @@ constexpr const char* NEW_QUESTION = "ARE YOU SURE YOU WANT TO CREATE A NEW MODU
 }  // namespace
 
 void load_command(EditorState& ed) {
-    ed.file_name = select_file(module_mask(), LOAD_TITLE);
-    if (ed.file_name.empty()) return;
+    const std::string path = select_file(module_mask(), LOAD_TITLE);
+    if (path.empty()) return;
+    open_module_file(ed, path);
+}
+
+void open_module_file(EditorState& ed, const std::string& path) {
+    ed.file_name = path;
     drop_hilight();
     if (ed.modified && confirm_box(LOAD_QUESTION) != CONFIRM_YES) return;
     // A file that fails the check leaves everything as it was, including

@@ -2,11 +2,14 @@
 
 #include <string>
 
+#include "app/editor.h"
+#include "app/play_cursor.h"
 #include "module/export.h"
 
 #include "playback/playback.h"
 
 void stop_playing(EditorState& ed) {
+    play_cursor_stop();
     stop_module();
     ed.module_playing = false;
 }
@@ -14,22 +17,33 @@ void stop_playing(EditorState& ed) {
 void play_track_command(EditorState& ed) {
     const int16_t track = play_track_dialog();
     if (track == 0) return;
-    if (export_track(PLAY_TRACK_FILE, ed.song, ed.score, track)) play_file(PLAY_TRACK_FILE);
+    play_cursor_stop();
+    if (export_track(PLAY_TRACK_FILE, ed.song, ed.score, track) && play_file(PLAY_TRACK_FILE))
+        play_cursor_start(ed, CursorSource::whole_score);
 }
 
 void play_score_command(EditorState& ed) {
     const std::string path = temp_module_path();
     // Keys stay blocked only while something really sounds.
-    if (export_whole_score(path, ed.song, ed.score) && play_file(path)) ed.module_playing = true;
+    play_cursor_stop();
+    if (export_whole_score(path, ed.song, ed.score) && play_file(path)) {
+        ed.module_playing = true;
+        play_cursor_start(ed, CursorSource::whole_score);
+    }
 }
 
 void play_pattern_command(EditorState& ed) {
     const std::string path = temp_module_path();
     const int pattern = (ed.score.current_sheet + 1) / 2;
-    if (export_pattern(path, ed.song, ed.score, pattern) && play_file(path)) ed.module_playing = true;
+    play_cursor_stop();
+    if (export_pattern(path, ed.song, ed.score, pattern) && play_file(path)) {
+        ed.module_playing = true;
+        play_cursor_start(ed, CursorSource::one_pattern, int16_t(2 * pattern - 1));
+    }
 }
 
 void play_hilighted_command(EditorState& ed) {
     const std::string path = temp_module_path();
+    play_cursor_stop();
     if (export_hilighted(path, ed.song, ed.score) && play_file(path)) ed.module_playing = true;
 }

@@ -1,6 +1,7 @@
 // Headless back end for tests: input comes from a script, time from a
 // virtual clock, audio goes nowhere (tests call audio_mix themselves).
 #include <deque>
+#include <string>
 #include <vector>
 
 // Private copy of the writer, so no other file's copy can clash with it.
@@ -21,11 +22,12 @@ namespace {
 // (reading the position after a release, say).
 constexpr int DRY_WAIT_LIMIT = 32;
 
-enum class StepKind { Move, Press, Release, Click, Key, Extended, Close, EndSignal, Wait };
+enum class StepKind { Move, Press, Release, Click, Key, Extended, Close, EndSignal, Wait, Drop };
 
 struct Step {
     StepKind kind;
     int a = 0, b = 0;  // x, y / button / key / scan / polls left
+    std::string path;  // a dropped file
 };
 
 struct ScriptState {
@@ -41,6 +43,7 @@ struct ScriptState {
     int presents = 0;
     int audio_rate = 0;
     int audio_lock_depth = 0;
+    std::string dropped_file;
 };
 
 ScriptState g_script;
@@ -59,10 +62,11 @@ void apply(Step& step) {
         case StepKind::Close: input_feed_close_request(); break;
         case StepKind::EndSignal: request_end(EndReason::Signal); break;
         case StepKind::Wait: break;
+        case StepKind::Drop: g_script.dropped_file = step.path; break;
     }
 }
 
-void push(StepKind kind, int a = 0, int b = 0) { g_script.steps.push_back(Step{kind, a, b}); }
+void push(StepKind kind, int a = 0, int b = 0) { g_script.steps.push_back(Step{kind, a, b, {}}); }
 
 }  // namespace
 
@@ -103,6 +107,13 @@ void platform_pump(bool may_wait) {
     }
     apply(step);
     g_script.steps.pop_front();
+}
+
+bool platform_take_dropped_file(std::string& path) {
+    if (g_script.dropped_file.empty()) return false;
+    path.swap(g_script.dropped_file);
+    g_script.dropped_file.clear();
+    return true;
 }
 
 void platform_warp_pointer(int, int) {}  // the driver already holds the position
@@ -170,6 +181,10 @@ void script_wait(int polls) {
 void script_close() { push(StepKind::Close); }
 
 void script_end_signal() { push(StepKind::EndSignal); }
+
+void script_drop_file(const std::string& path) {
+    g_script.steps.push_back(Step{StepKind::Drop, 0, 0, path});
+}
 
 int script_remaining() { return static_cast<int>(g_script.steps.size()); }
 

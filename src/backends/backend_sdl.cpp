@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "playback/audio.h"
 #include "ui/graphics.h"
@@ -38,7 +39,8 @@ constexpr int QUIET_WAIT_MS = 20;
 constexpr uint32_t QUIET_AFTER_MS = 1000;
 // A busy program presents at most this often; an idle one at once.
 constexpr uint32_t PRESENT_INTERVAL_MS = 10;
-constexpr int AUDIO_FRAMES_PER_CALLBACK = 1024;
+// Small buffers keep the play cursor close to what is heard.
+constexpr int AUDIO_FRAMES_PER_CALLBACK = 512;
 constexpr int AUDIO_CHANNELS = 2;
 constexpr int BYTES_PER_FRAME = AUDIO_CHANNELS * static_cast<int>(sizeof(int16_t));
 
@@ -58,6 +60,7 @@ struct SdlState {
     uint32_t last_activity = 0;       // of the last event
     uint32_t last_command_input = 0;  // of the last button press or key
     SDL_AudioDeviceID audio = 0;
+    std::string dropped_file;  // waiting for the program to take it
     char error[256] = "";
 };
 
@@ -170,7 +173,8 @@ void handle_text(const char* text) {
 
 void handle_event(const SDL_Event& ev) {
     sdl.last_activity = SDL_GetTicks();
-    if (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_KEYDOWN || ev.type == SDL_TEXTINPUT)
+    if (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_KEYDOWN || ev.type == SDL_TEXTINPUT ||
+        ev.type == SDL_DROPFILE)
         sdl.last_command_input = sdl.last_activity;
     switch (ev.type) {
         case SDL_QUIT: input_feed_close_request(); break;
@@ -196,6 +200,10 @@ void handle_event(const SDL_Event& ev) {
         }
         case SDL_KEYDOWN: handle_key_down(ev.key); break;
         case SDL_TEXTINPUT: handle_text(ev.text.text); break;
+        case SDL_DROPFILE:
+            if (ev.drop.file) sdl.dropped_file = ev.drop.file;
+            SDL_free(ev.drop.file);
+            break;
         default: break;
     }
 }
@@ -347,6 +355,7 @@ bool platform_open() {
     drv_pointer_changed_take();
     SDL_ShowCursor(drv_mouse_visible() ? SDL_ENABLE : SDL_DISABLE);
     SDL_StartTextInput();
+    SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     input_feed_motion(0, 0);
     return true;
 }
@@ -397,6 +406,13 @@ void platform_pump(bool may_wait) {
         present_if_needed(false);
     }
     sdl.last_poll = SDL_GetTicks();
+}
+
+bool platform_take_dropped_file(std::string& path) {
+    if (sdl.dropped_file.empty()) return false;
+    path.swap(sdl.dropped_file);
+    sdl.dropped_file.clear();
+    return true;
 }
 
 void platform_warp_pointer(int x, int y) {

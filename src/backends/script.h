@@ -32,6 +32,8 @@ void script_extended(uint8_t scan);
 // A step that lets `polls` pumps pass with no input.
 void script_wait(int polls);
 void script_close();
+// A file dropped on the window.
+void script_drop_file(const std::string& path);
 // What a SIGTERM does: the end is asked for from outside.
 void script_end_signal();
 

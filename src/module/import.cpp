@@ -173,11 +173,18 @@ void replace_sample(ScoreStore& store, uint8_t from, uint8_t to) {
     });
 }
 
-bool load_module(const std::string& path, SongRecord& song, ScoreStore& store, int16_t read_sharps_as,
-                 int16_t optimize_up_to) {
+namespace {
+
+enum class LoadOutcome { refused, emptied, loaded };
+
+// Reading, conversion and optimisation, drawing nothing. `ask_sample_31`:
+// whether the notes of a foreign sample 31 are handed to a sample the user
+// chooses (without a screen nobody can choose, and they keep their number).
+LoadOutcome read_and_convert(const std::string& path, SongRecord& song, ScoreStore& store,
+                             int16_t read_sharps_as, int16_t optimize_up_to, bool ask_sample_31) {
     if (!module_file_check(path)) {
         message_box(READ_ERROR_MESSAGE);
-        return false;
+        return LoadOutcome::refused;
     }
     empty_swap_files();
     if (!read_module(path, song)) {
@@ -185,8 +192,7 @@ bool load_module(const std::string& path, SongRecord& song, ScoreStore& store, i
         clear_song(song);
         release_store(store);
         init_store(store);
-        repaint_all_staves(store);
-        return false;
+        return LoadOutcome::emptied;
     }
     DataArea area;
     const bool own = song.samples[SAMPLE_COUNT].name == DATA_AREA_SAMPLE_NAME && read_data_area(path, area);
@@ -198,8 +204,22 @@ bool load_module(const std::string& path, SongRecord& song, ScoreStore& store, i
         clear_rest_markers(store);
     } else {
         optimize(store, optimize_up_to);
-        if (song.samples[SAMPLE_COUNT].length != 0) replace_sample(store, SAMPLE_COUNT, sample_31_dialog());
+        if (ask_sample_31 && song.samples[SAMPLE_COUNT].length != 0)
+            replace_sample(store, SAMPLE_COUNT, sample_31_dialog());
     }
-    repaint_all_staves(store);
-    return true;
+    return LoadOutcome::loaded;
+}
+
+}  // namespace
+
+bool load_module(const std::string& path, SongRecord& song, ScoreStore& store, int16_t read_sharps_as,
+                 int16_t optimize_up_to) {
+    const LoadOutcome outcome = read_and_convert(path, song, store, read_sharps_as, optimize_up_to, true);
+    if (outcome != LoadOutcome::refused) repaint_all_staves(store);
+    return outcome == LoadOutcome::loaded;
+}
+
+bool load_module_quietly(const std::string& path, SongRecord& song, ScoreStore& store, int16_t read_sharps_as,
+                         int16_t optimize_up_to) {
+    return read_and_convert(path, song, store, read_sharps_as, optimize_up_to, false) == LoadOutcome::loaded;
 }

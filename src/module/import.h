@@ -60,6 +60,13 @@ void replace_sample(ScoreStore& store, uint8_t from, uint8_t to);
 bool load_module(const std::string& path, SongRecord& song, ScoreStore& store, int16_t read_sharps_as,
                  int16_t optimize_up_to);
 
+// The same reading, conversion and optimisation without a screen: nothing
+// is drawn, and the notes of a foreign module's sample 31 keep that number
+// (nobody is there to choose another). Messages go wherever message_box
+// sends them (collect_box_messages).
+bool load_module_quietly(const std::string& path, SongRecord& song, ScoreStore& store, int16_t read_sharps_as,
+                         int16_t optimize_up_to);
+
 // Asks for the sample (1..30) that takes over the notes of sample 31.
 uint8_t sample_31_dialog();
 // File Settings: both choices changed in place; Cancel restores only the

@@ -3,6 +3,7 @@
 // backend_script.cpp for the tests. Nothing else in src/ knows which one.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // Open the display (a window titled "DavaDez"). False when it cannot be had;
 // platform_error_text() then says why.
@@ -15,6 +16,10 @@ void platform_close();
 // When nothing is pending and may_wait is set, wait at most a few
 // milliseconds for the next event so that polling loops do not burn a core.
 void platform_pump(bool may_wait);
+
+// A file dropped on the window since the last call, as a request to open
+// it; the latest drop wins. False when there is none.
+bool platform_take_dropped_file(std::string& path);
 
 // Move the host pointer to a program coordinate.
 void platform_warp_pointer(int x, int y);

@@ -29,6 +29,21 @@ struct PlayerState {
 
 PlayerState player;
 
+// Where each recent render began, for the heard position.
+struct RenderMark {
+    uint32_t ticks = 0;    // platform_ticks() when the buffer was rendered
+    uint32_t length_ms = 0;  // how long the buffer sounds
+    PlayPosition position;
+    bool used = false;
+};
+constexpr int RENDER_MARKS = 4;
+RenderMark g_marks[RENDER_MARKS];
+int g_next_mark = 0;
+
+void clear_marks() {
+    for (RenderMark& m : g_marks) m = RenderMark{};
+}
+
 enum class ReadResult { ok, failed, out_of_memory };
 
 // Reads in chunks rather than by asking the size first: a directory or a
@@ -72,6 +87,7 @@ void player_stop() {
     player.mod = nullptr;
     player.has_interactive = false;
     player.ended = false;
+    clear_marks();
     platform_audio_unlock();
     // The audio thread can no longer see it, so it goes without the lock.
     if (ext) openmpt_module_ext_destroy(ext);
@@ -141,6 +157,14 @@ int player_render(int16_t* stereo_out, int frames) {
     if (frames <= 0) return 0;
     size_t got = 0;
     if (player.mod && !player.ended) {
+        RenderMark& m = g_marks[g_next_mark];
+        g_next_mark = (g_next_mark + 1) % RENDER_MARKS;
+        m.ticks = platform_ticks();
+        m.length_ms = uint32_t(int64_t(frames) * 1000 / player.rate);
+        m.position.order = openmpt_module_get_current_order(player.mod);
+        m.position.pattern = openmpt_module_get_current_pattern(player.mod);
+        m.position.row = openmpt_module_get_current_row(player.mod);
+        m.used = true;
         got = openmpt_module_read_interleaved_stereo(player.mod, player.rate, size_t(frames),
                                                      stereo_out);
         if (got < size_t(frames)) player.ended = true;  // a short read is the song's end
@@ -154,4 +178,23 @@ bool player_is_playing() {
     bool playing = player.mod && !player.ended;
     platform_audio_unlock();
     return playing;
+}
+
+bool player_heard_position(PlayPosition& out) {
+    const uint32_t now = platform_ticks();
+    platform_audio_lock();
+    const bool playing = player.mod && !player.ended;
+    // The buffer rendered at `ticks` starts sounding once the one before
+    // it, about as long, has played out.
+    const RenderMark* best = nullptr;
+    const RenderMark* oldest = nullptr;
+    for (const RenderMark& m : g_marks) {
+        if (!m.used) continue;
+        if (!oldest || int32_t(m.ticks - oldest->ticks) < 0) oldest = &m;
+        if (int32_t(now - (m.ticks + m.length_ms)) >= 0 && (!best || int32_t(m.ticks - best->ticks) > 0)) best = &m;
+    }
+    if (!best) best = oldest;
+    if (playing && best) out = best->position;
+    platform_audio_unlock();
+    return playing && best;
 }

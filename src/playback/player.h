@@ -58,3 +58,15 @@ int player_render(int16_t* stereo_out, int frames);
 // True from a successful play until player_stop or the end of a song played
 // once (tests; the editor never asks).
 bool player_is_playing();
+
+// Where the music is. libopenmpt knows where its rendering has got to; what
+// is heard lags by the buffer the device is playing, so each render notes
+// the position at its start and when it ran, and the heard position is the
+// newest start whose buffer should be sounding by now.
+struct PlayPosition {
+    int order = 0;    // song position, from 0
+    int pattern = 0;  // pattern index, from 0
+    int row = 0;      // 0..63
+};
+// False when nothing plays (or a song played once has ended).
+bool player_heard_position(PlayPosition& out);

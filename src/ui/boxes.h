@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr int BUTTON_SLOTS = 5;
 
@@ -32,3 +33,8 @@ constexpr int16_t CONFIRM_NO = 2;
 // dropped); for the confirm box that answers NO.
 void message_box(const std::string& text);
 int16_t confirm_box(const std::string& question);  // CONFIRM_YES or CONFIRM_NO
+
+// Without a screen (the command-line conversion) nobody can answer a box:
+// while a sink is set, message texts are appended to it instead of shown
+// and every question is answered NO. nullptr shows boxes again.
+void collect_box_messages(std::vector<std::string>* sink);

@@ -1,0 +1,60 @@
+#!/bin/bash
+# The real program's command line, without a display: --export of a
+# tecnoballz module to MusicXML (checked against the schema) and to WAV
+# (sample for sample what openmpt123 renders), --help and --version, and
+# mistakes that end with exit code 1 and exactly one line on stderr.
+# Usage: command_line.sh DAVADEZ_BINARY SCHEMA_DIR
+# Exit 0 pass, 1 fail, 77 skip (no tecnoballz module installed).
+set -u
+BIN=${1:?usage: command_line.sh DAVADEZ_BINARY SCHEMA_DIR}
+SCHEMA=${2:?usage: command_line.sh DAVADEZ_BINARY SCHEMA_DIR}
+MOD=/usr/share/games/tecnoballz/musics/high-score.mod
+[ -f "$MOD" ] || { echo "SKIP: $MOD is not installed"; exit 77; }
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+cd "$WORK" || exit 1
+status=0
+fail() { echo "FAIL: $*"; status=1; }
+
+# No display anywhere: a conversion must not need one.
+run() { env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 "$BIN" "$@" </dev/null >out.txt 2>err.txt; }
+
+run --export score.musicxml "$MOD" || fail "--export to MusicXML: exit $? $(cat err.txt)"
+[ -s err.txt ] && fail "--export to MusicXML wrote to stderr: $(cat err.txt)"
+if command -v xmllint >/dev/null; then
+    XML_CATALOG_FILES="$SCHEMA/catalog.xml" xmllint --noout --nonet --schema "$SCHEMA/musicxml.xsd" score.musicxml \
+        2>xmllint.txt || fail "score.musicxml does not validate: $(head -5 xmllint.txt)"
+fi
+grep -q "<note" score.musicxml || fail "score.musicxml holds no notes"
+
+run --export score.wav "$MOD" || fail "--export to WAV: exit $? $(cat err.txt)"
+if command -v openmpt123 >/dev/null; then
+    openmpt123 --batch --stdout --samplerate 44100 --no-float --dither 0 "$MOD" >expected.raw 2>/dev/null
+    header=$(( $(stat -c %s score.wav) - $(stat -c %s expected.raw) ))
+    [ "$header" -eq 44 ] || fail "score.wav is not a 44-byte header and openmpt123's samples (difference $header)"
+    tail -c +45 score.wav | cmp -s - expected.raw || fail "score.wav differs from openmpt123's render"
+fi
+ls | grep -q '\.part$' && fail "a temporary file was left behind"
+[ -e DAVADEZ.CFG ] && fail "a conversion wrote a configuration file"
+
+run --help && grep -q -- "--export" out.txt || fail "--help"
+run --version && grep -q "^davadez " out.txt || fail "--version"
+
+# Mistakes: exit 1 and exactly one line on stderr, no file written.
+check_mistake() {
+    run "$@"
+    code=$?
+    lines=$(wc -l <err.txt)
+    [ $code -eq 1 ] || fail "'$*': exit $code, not 1"
+    [ "$lines" -eq 1 ] || fail "'$*': $lines lines on stderr: $(cat err.txt)"
+}
+check_mistake --bogus
+check_mistake --export
+check_mistake --export only.musicxml
+check_mistake --export score.mid "$MOD"
+check_mistake --export bad.musicxml /etc/hostname
+check_mistake --export bad.wav "$WORK/missing.mod"
+check_mistake --export "$WORK/no/such/dir/x.musicxml" "$MOD"
+check_mistake "$MOD" extra.mod
+[ -e bad.musicxml ] || [ -e bad.wav ] && fail "a failed conversion left a file"
+exit $status

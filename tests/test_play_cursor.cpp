@@ -1,0 +1,144 @@
+// The play cursor: rows of the played module mapped to sheet and unit, and
+// the line that follows the player through the main loop's looks, turning
+// the sheet without adding anything to the score.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/editor.h"
+#include "app/play_cursor.h"
+#include "app/sound_commands.h"
+#include "backends/script.h"
+#include "config/config.h"
+#include "module/import.h"
+#include "platform/memory_info.h"
+#include "platform/platform.h"
+#include "playback/audio.h"
+#include "support/score_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string SHORT_MOD = "/usr/share/games/tecnoballz/musics/high-score.mod";
+
+TEST(PlayCursorPlace, RowsMapToSheetAndUnit) {
+    struct Case {
+        CursorSource source;
+        int16_t first_sheet;
+        int pattern, row;
+        bool placed;
+        int16_t sheet, unit;
+    };
+    const Case cases[] = {
+        {CursorSource::whole_score, 1, 0, 0, true, 1, 1},
+        {CursorSource::whole_score, 1, 0, 31, true, 1, 32},
+        {CursorSource::whole_score, 1, 0, 32, true, 2, 1},
+        {CursorSource::whole_score, 1, 1, 0, true, 3, 1},
+        {CursorSource::whole_score, 1, 63, 63, true, 128, 32},
+        {CursorSource::whole_score, 1, 64, 0, false, 0, 0},
+        {CursorSource::whole_score, 1, 0, 64, false, 0, 0},
+        // Play Pattern: the module's one pattern is the sheet pair shown.
+        {CursorSource::one_pattern, 5, 0, 0, true, 5, 1},
+        {CursorSource::one_pattern, 5, 0, 40, true, 6, 9},
+        {CursorSource::none, 1, 0, 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int16_t sheet = 0, unit = 0;
+        EXPECT_EQ(play_cursor_place(c.source, c.first_sheet, c.pattern, c.row, sheet, unit), c.placed)
+            << "pattern " << c.pattern << " row " << c.row;
+        if (!c.placed) continue;
+        EXPECT_EQ(sheet, c.sheet) << "pattern " << c.pattern << " row " << c.row;
+        EXPECT_EQ(unit, c.unit) << "pattern " << c.pattern << " row " << c.row;
+    }
+}
+
+class PlayCursor : public ::testing::Test {
+protected:
+    ScratchDir dir;
+    std::unique_ptr<EditorState> ed = std::make_unique<EditorState>();
+    std::vector<int16_t> buffer = std::vector<int16_t>(2 * BUFFER_FRAMES);
+    static constexpr int BUFFER_FRAMES = 512;
+
+    void SetUp() override {
+        if (!fs::exists(SHORT_MOD)) GTEST_SKIP() << SHORT_MOD << " is not installed";
+        script_reset();
+        script_on_dry(ScriptDry::Throw);
+        graphics_reset_state();
+        set_free_memory_override(0);
+        config_defaults(g_config);
+        write_config(g_config);
+        script_key(' ');  // away with the title picture
+        start_up(*ed);
+        script_reset();
+        ASSERT_TRUE(load_module(SHORT_MOD, ed->song, ed->score, ed->read_sharps_as, ed->optimize_up_to));
+    }
+    void TearDown() override {
+        play_cursor_forget();
+        stop_playing(*ed);
+    }
+    // The device pulls one buffer; the clock moves on by about as long.
+    void one_buffer() {
+        audio_mix(buffer.data(), BUFFER_FRAMES);
+        platform_sleep(BUFFER_FRAMES * 1000 / audio_rate() + 1);
+        play_cursor_poll();
+    }
+    std::vector<uint8_t> column(int16_t unit) {
+        std::vector<uint8_t> out;
+        for (int y = PLAY_CURSOR_TOP; y <= PLAY_CURSOR_BOTTOM; ++y)
+            out.push_back(uint8_t(screen_pixel(play_cursor_x(unit), y)));
+        return out;
+    }
+    std::vector<uint8_t> xored(std::vector<uint8_t> pixels) {
+        for (uint8_t& p : pixels) p = uint8_t(p ^ PLAY_CURSOR_XOR);
+        return pixels;
+    }
+};
+
+TEST_F(PlayCursor, TheLineFollowsTheMusicAndTurnsTheSheet) {
+    int records_before[TRACK_COUNT + 1] = {};
+    for (int t = 1; t <= TRACK_COUNT; ++t) records_before[t] = ed->score.next_index[t];
+    const std::vector<uint8_t> first_column = column(1);
+    dispatch_command(*ed, 3, 1);  // Play Current Module
+    ASSERT_TRUE(ed->module_playing);
+
+    one_buffer();
+    int16_t sheet = 0, unit = 0;
+    ASSERT_TRUE(play_cursor_shown(sheet, unit));
+    EXPECT_EQ(sheet, 1);
+    EXPECT_EQ(unit, 1);
+    EXPECT_EQ(column(1), xored(first_column));
+
+    // Row by row to the second sheet: the unit never goes back on a sheet.
+    int16_t last_unit = unit;
+    for (int i = 0; i < 200 && ed->score.current_sheet == 1; ++i) {
+        one_buffer();
+        ASSERT_TRUE(play_cursor_shown(sheet, unit));
+        if (sheet == 1) {
+            EXPECT_GE(unit, last_unit);
+        }
+        last_unit = unit;
+    }
+    EXPECT_EQ(ed->score.current_sheet, 2);
+    EXPECT_LE(unit, 2);  // the turn comes with the sheet's first rows
+    for (int t = 1; t <= TRACK_COUNT; ++t) EXPECT_EQ(ed->score.next_index[t], records_before[t]) << t;
+
+    // Stop Module takes the line away: the column is the sheet's again.
+    const std::vector<uint8_t> with_line = column(unit);
+    stop_playing(*ed);
+    EXPECT_FALSE(play_cursor_shown(sheet, unit));
+    EXPECT_EQ(column(unit), xored(with_line));
+}
+
+TEST_F(PlayCursor, ThePlayerIsAskedOnlyWhileSomethingPlays) {
+    const std::vector<uint8_t> before = screen_copy();
+    for (int i = 0; i < 10; ++i) one_buffer();
+    int16_t sheet, unit;
+    EXPECT_FALSE(play_cursor_shown(sheet, unit));
+    EXPECT_EQ(screen_copy(), before);
+}
+
+}  // namespace
