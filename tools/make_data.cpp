@@ -4,7 +4,7 @@
 
 #include "make_data.h"
 
-#include "app/data_files.h"
+#include "platform/files.h"
 
 void write_data_file(const std::string& dir, const std::string& name, const void* bytes, size_t size) {
     std::string path = join_path(dir, name);

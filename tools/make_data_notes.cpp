@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/data_files.h"
+#include "platform/files.h"
 #include "make_data.h"
 #include "score/score_model.h"
 
