@@ -257,19 +257,31 @@ TEST_F(Shell, WholeRunEndsWithExitCodeZero) {
 }
 
 TEST_F(Shell, PullDownLeftWithoutChoiceRunsNothing) {
-    start();
-    Screen before = grab();
-    // Press and release on the far right of the bar: the last title's pull-down
-    // opens and closes with no item, so nothing runs and nothing stays drawn.
-    script_move(630, 10);
-    script_press(BUTTON_LEFT);
-    script_wait(10);
-    script_release(BUTTON_LEFT);
-    script_wait(5);
-    run_until_dry();
-    EXPECT_EQ(grab(), before);
-    EXPECT_FALSE(ed->quit_requested);
-    EXPECT_EQ(window_depth(), 0);
+    // A plain click on the far right of the bar opens the last title's
+    // pull-down and leaves it open; a click on the sheet, or Esc, closes it
+    // with no item: nothing runs, no note lands, nothing stays drawn.
+    for (bool by_escape : {false, true}) {
+        SCOPED_TRACE(by_escape ? "Esc" : "click on the sheet");
+        start();
+        Screen before = grab();
+        script_move(630, 10);
+        script_press(BUTTON_LEFT);
+        script_wait(10);
+        script_release(BUTTON_LEFT);
+        script_wait(5);
+        if (by_escape) {
+            script_key(KEY_ESCAPE);
+        } else {
+            script_click(300, 70, BUTTON_LEFT);
+        }
+        script_wait(5);
+        run_until_dry();
+        EXPECT_EQ(grab(), before);
+        EXPECT_FALSE(ed->quit_requested);
+        EXPECT_EQ(window_depth(), 0);
+        make_resident(ed->score, 1);
+        EXPECT_EQ(ed->score.next_index[1], 1) << "the closing click placed no note";
+    }
 }
 
 TEST_F(Shell, AboutShowsTheTitleAndRestoresTheScreenExactly) {

@@ -90,6 +90,7 @@ void close_box() {
     mouse_show();
     flush_keyboard();
     if (mouse_pressed(BUTTON_LEFT)) mouse_flush();
+    mouse_note_closed();
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ void dialog_close() {
     mouse_hide();
     close_window();
     mouse_show();
+    mouse_note_closed();
 }
 
 void dialog_label(int16_t x, int16_t y, const std::string& text, int16_t size, int16_t colour) {
