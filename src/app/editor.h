@@ -41,5 +41,7 @@ int run_editor();
 
 // button: 0 none, 1 left, 2 right; key: the character or NO_KEY.
 void wait_for_input(bool module_playing, int16_t& button, uint8_t& key);
+// The same, also ending on turns of the mouse wheel (steps, positive = down).
+void wait_for_input(bool module_playing, int16_t& button, uint8_t& key, int16_t& wheel);
 void map_hot_key(EditorState& ed, uint8_t& key, int16_t& menu, int16_t& item);
 void dispatch_command(EditorState& ed, int16_t menu, int16_t item);

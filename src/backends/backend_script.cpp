@@ -20,7 +20,7 @@ namespace {
 // (reading the position after a release, say).
 constexpr int DRY_WAIT_LIMIT = 32;
 
-enum class StepKind { Move, Press, Release, Click, Key, Extended, Close, Wait };
+enum class StepKind { Move, Press, Release, Click, Key, Extended, Close, Wait, Wheel };
 
 struct Step {
     StepKind kind;
@@ -55,6 +55,7 @@ void apply(Step& step) {
         case StepKind::Key: input_feed_key(static_cast<uint8_t>(step.a)); break;
         case StepKind::Extended: input_feed_extended_key(static_cast<uint8_t>(step.a)); break;
         case StepKind::Close: input_feed_close_request(); break;
+        case StepKind::Wheel: input_feed_wheel(step.a); break;
         case StepKind::Wait: break;
     }
 }
@@ -163,6 +164,8 @@ void script_wait(int polls) {
 }
 
 void script_close() { push(StepKind::Close); }
+
+void script_wheel(int steps) { push(StepKind::Wheel, steps); }
 
 int script_remaining() { return static_cast<int>(g_script.steps.size()); }
 

@@ -32,6 +32,8 @@ void script_extended(uint8_t scan);
 // A step that lets `polls` pumps pass with no input.
 void script_wait(int polls);
 void script_close();
+// Turns the mouse wheel by `steps` notches (positive = down, towards the user).
+void script_wheel(int steps);
 
 // Steps not yet applied (a partly spent wait counts as one).
 int script_remaining();

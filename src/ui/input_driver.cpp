@@ -159,8 +159,7 @@ bool drv_last_press(int button, int& x, int& y, uint32_t& ticks) { return last_e
 bool drv_last_release(int button, int& x, int& y, uint32_t& ticks) { return last_edge(1, button, x, y, ticks); }
 
 int drv_wheel_steps() {
-    platform_pump(false);
-    if (g_drv.wheel == 0) platform_pump(true);
+    // Asked beside the button and key queries, which already pump.
     const int n = g_drv.wheel;
     g_drv.wheel = 0;
     return n;

@@ -9,6 +9,7 @@
 #include "app/editor.h"
 #include "backends/script.h"
 #include "config/config.h"
+#include "editing/undo.h"
 #include "platform/memory_info.h"
 #include "support/scratch_dir.h"
 #include "ui/graphics.h"
@@ -44,6 +45,7 @@ protected:
     // Starts the editor, removes the title picture with a key and lets the
     // main loop draw its status line once.
     void start() {
+        undo_reset();  // the history outlives one editor state
         script_key(' ');
         start_up(*ed);
         script_reset();
