@@ -12,6 +12,7 @@
 #include "app/commands.h"
 #include "app/edit_history.h"
 #include "editing/undo.h"
+#include "notation/palette.h"
 #include "support/editor_test_support.h"
 #include "support/notation_test_support.h"
 #include "ui/input_driver.h"
@@ -195,6 +196,11 @@ TEST_F(EditorHistory, UndoAndRedoAreTheLastItemsOfTheEditMenu) {
     EXPECT_EQ(menu_item_texts(2), "Cut;Copy;Paste;Clear;Transpose;Key Signature;Goto Page;Undo;Redo");
     EXPECT_EQ(hot_key_command(KEY_CTRL_Z, 0), CMD_UNDO);
     EXPECT_EQ(hot_key_command(KEY_CTRL_Y, 0), CMD_REDO);
+    // The note about a step sits between the last title and the status line.
+    start();
+    set_text_style(SMALL_FONT, HORIZ_DIR, g_menu_settings.text_size);
+    EXPECT_LT(title_left[MENU_COUNT_BAR] + text_width(g_menu_titles[MENU_COUNT_BAR]), HISTORY_NOTE_X1);
+    EXPECT_LT(HISTORY_NOTE_X2, STATUS_BOX[0]);
 }
 
 TEST_F(EditorHistory, ThreeNotesTwoUndosOneRedoLeaveTwo) {
