@@ -12,6 +12,7 @@
 #include "config/config.h"
 #include "platform/memory_info.h"
 #include "score/track_storage.h"
+#include "support/editor_test_support.h"
 #include "support/score_test_support.h"
 #include "ui/graphics.h"
 #include "ui/input_driver.h"
@@ -25,28 +26,15 @@ constexpr int SLACK = 40;
 // A point on the treble staff of track 1, well inside sheet 1.
 constexpr int NOTE_X = 120, NOTE_Y = 66;
 
-class FileCommands : public ::testing::Test {
+class FileCommands : public editor_test::EditorScenario {
 protected:
-    ScratchDir dir;
-    std::unique_ptr<EditorState> ed = std::make_unique<EditorState>();
-
     void SetUp() override {
-        script_reset();
-        script_on_dry(ScriptDry::Throw);
-        graphics_reset_state();
-        set_free_memory_override(0);
-        config_defaults(g_config);
-        write_config(g_config);
-        script_key(' ');  // away with the title picture
-        start_up(*ed);
-        script_reset();
+        EditorScenario::SetUp();
+        start();
     }
 
-    void run_until_dry() {
-        try {
-            main_loop(*ed);
-        } catch (const ScriptEnded&) {
-        }
+    void run_script() {
+        run_until_dry();
         script_reset();
     }
     // A hot key that opens the file selector, then a typed name.
@@ -63,7 +51,7 @@ protected:
         script_text(name);
         script_key(KEY_ENTER);
         script_wait(SLACK);
-        run_until_dry();
+        run_script();
     }
     std::vector<NoteRecord> track(int t) {
         make_resident(ed->score, t);
@@ -76,7 +64,7 @@ protected:
 TEST_F(FileCommands, SaveNewLoadBringsTheScoreBack) {
     script_click(NOTE_X, NOTE_Y, BUTTON_LEFT);
     script_wait(SLACK);
-    run_until_dry();
+    run_script();
     const std::vector<NoteRecord> placed = track(1);
     ASSERT_EQ(placed.size(), 1u);
     ASSERT_TRUE(ed->modified);
@@ -96,8 +84,9 @@ TEST_F(FileCommands, SaveNewLoadBringsTheScoreBack) {
     // New asks nothing after a save and empties the score.
     hot_key('N');
     script_wait(SLACK);
-    run_until_dry();
+    run_script();
     EXPECT_TRUE(track(1).empty());
+    EXPECT_FALSE(can_undo()) << "New starts a fresh history";
 
     command_with_name('L', "song.mod");
     const std::vector<NoteRecord> loaded = track(1);
@@ -108,12 +97,13 @@ TEST_F(FileCommands, SaveNewLoadBringsTheScoreBack) {
     EXPECT_FALSE(is_rest(loaded[0].value_code));
     EXPECT_EQ(loaded[0].sample, placed[0].sample);
     EXPECT_FALSE(ed->modified);
+    EXPECT_FALSE(can_undo()) << "Load starts a fresh history";
 }
 
 TEST_F(FileCommands, LoadOfAFileThatIsNoModuleKeepsTheScore) {
     script_click(NOTE_X, NOTE_Y, BUTTON_LEFT);
     script_wait(SLACK);
-    run_until_dry();
+    run_script();
     ed->modified = false;  // no question in the way
     const std::vector<NoteRecord> before = track(1);
     write_file("notes.txt", std::string(3000, 'x'));

@@ -11,6 +11,7 @@
 #include "ui/menus.h"
 #include "ui/mouse.h"
 #include "backends/script.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -269,7 +270,6 @@ struct PathCase {
 TEST_F(Menus, ReleasingGivesTheChosenPair) {
     const PathCase cases[] = {
         {"File to Quit", 1, {{Spot::Row, 1, 3}, {Spot::Row, 1, 8}}, 1, 8},
-        {"release on the own title", 1, {}, 1, 0},
         {"release on another row after a first", 2, {{Spot::Row, 2, 1}, {Spot::Row, 2, 7}}, 2, 7},
         {"back onto the own title keeps the item", 1, {{Spot::Row, 1, 3}, {Spot::Title, 1}}, 1, 3},
         {"off the box drops the item", 1, {{Spot::Row, 1, 3}, {Spot::Editor}}, 0, 0},
@@ -280,7 +280,7 @@ TEST_F(Menus, ReleasingGivesTheChosenPair) {
         {"only a row border", 1, {{Spot::RowBorder, 1, 1}}, 1, 0},
         {"switch to Sound", 1, {{Spot::Title, 3}, {Spot::Row, 3, 2}}, 3, 2},
         {"switch away and back", 1, {{Spot::Title, 4}, {Spot::Row, 4, 6}, {Spot::Title, 1}, {Spot::Row, 1, 1}}, 1, 1},
-        {"switch drops an earlier item", 1, {{Spot::Row, 1, 4}, {Spot::Title, 2}}, 2, 0},
+        {"switch drops an earlier item", 1, {{Spot::Row, 1, 4}, {Spot::Title, 2}, {Spot::Editor}}, 2, 0},
         {"bar right of the last title is Song", 1, {{Spot::BarFarRight}, {Spot::Row, 5, 1}}, 5, 1},
     };
     for (const PathCase& c : cases) {
@@ -292,35 +292,94 @@ TEST_F(Menus, ReleasingGivesTheChosenPair) {
     }
 }
 
-TEST_F(Menus, ReleaseOnAnotherTitleEndsWithThatMenuAndNoItem) {
-    int16_t x, y;
-    point_at({Spot::Title, 1}, x, y);
-    script_move(x, y);
-    script_press(BUTTON_LEFT);
-    script_wait(10);
-    point_at({Spot::Row, 1, 2}, x, y);
-    script_move(x, y);
-    script_wait(6);
-    point_at({Spot::Title, 3}, x, y);
-    script_move(x, y);
-    script_release(BUTTON_LEFT);  // let go just as the pointer lands on "Sound"
-    script_wait(12);
-    expect_restored_after(main_loop_choose(), 3, 0);
+// A release on a title with no item lit leaves that pull-down open; the
+// next press chooses the item under it, anywhere else it closes the
+// pull-down with no item, and Esc closes it with nothing at all.
+struct StickyCase {
+    const char* name;
+    bool quick_click;                 // press and release on File's title in one step
+    std::vector<Waypoint> held_path;  // else: press on File, visit these, release
+    std::vector<Waypoint> hover;      // pointer moves after the release
+    Waypoint click;                   // the next click (ignored with escape)
+    bool escape;
+    int16_t menu, item;
+};
+
+TEST_F(Menus, ReleaseOnATitleLeavesThePullDownOpenUntilTheNextClick) {
+    const StickyCase cases[] = {
+        {"quick click, then an item", true, {}, {}, {Spot::Row, 1, 5}, false, 1, 5},
+        {"slow click on the title, then an item", false, {}, {}, {Spot::Row, 1, 8}, false, 1, 8},
+        {"release back on the title after wandering", false, {{Spot::Row, 1, 2}, {Spot::Editor}, {Spot::Title, 1}}, {},
+         {Spot::Row, 1, 3}, false, 1, 3},
+        {"drag to another title and let go there", false, {{Spot::Row, 1, 2}, {Spot::Title, 3}}, {},
+         {Spot::Row, 3, 2}, false, 3, 2},
+        {"hover onto another title, then its item", true, {}, {{Spot::Title, 2}}, {Spot::Row, 2, 4}, false, 2, 4},
+        {"a click on the own title closes it", true, {}, {{Spot::Row, 1, 3}}, {Spot::Title, 1}, false, 1, 0},
+        {"a click outside closes it", true, {}, {{Spot::Row, 1, 3}}, {Spot::Editor}, false, 1, 0},
+        {"a click on a row border chooses nothing", true, {}, {}, {Spot::RowBorder, 1, 1}, false, 1, 0},
+        {"Esc closes it", true, {}, {{Spot::Row, 1, 3}}, {}, true, 0, 0},
+    };
+    for (const StickyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare();
+        int16_t x, y;
+        if (c.quick_click) {
+            point_at({Spot::Title, 1}, x, y);
+            script_click(x, y, BUTTON_LEFT);
+            script_wait(10);
+        } else {
+            script_path(1, c.held_path);
+        }
+        for (const Waypoint& w : c.hover) {
+            point_at(w, x, y);
+            script_move(x, y);
+            script_wait(6);
+        }
+        if (c.escape) {
+            script_key(KEY_ESCAPE);
+        } else {
+            point_at(c.click, x, y);
+            script_move(x, y);
+            script_wait(6);
+            script_click(x, y, BUTTON_LEFT);
+        }
+        script_wait(12);
+        expect_restored_after(main_loop_choose(), c.menu, c.item);
+        EXPECT_FALSE(mouse_pressed(BUTTON_LEFT)) << "the closing click is not left for the sheet";
+    }
 }
 
-TEST_F(Menus, QuickClickLeavesThePullDownOpenUntilTheNextRelease) {
-    int16_t x, y;
-    point_at({Spot::Title, 2}, x, y);
-    script_click(x, y, BUTTON_LEFT);  // press and release before the menu opens
+TEST_F(Menus, EscWhileHoldingTheButtonClosesThePullDownWithNothing) {
+    script_path(2, {{Spot::Row, 2, 3}}, false);
+    script_key(KEY_ESCAPE);
     script_wait(6);
-    point_at({Spot::Row, 2, 4}, x, y);
-    script_move(x, y);
-    script_wait(8);
-    script_press(BUTTON_LEFT);
-    script_wait(2);
     script_release(BUTTON_LEFT);
     script_wait(12);
+    expect_restored_after(main_loop_choose(), 0, 0);
+}
+
+TEST_F(Menus, AfterAChoiceASecondClickAtTheSamePlaceIsDropped) {
+    int16_t x, y;
+    point_at({Spot::Title, 2}, x, y);
+    script_click(x, y, BUTTON_LEFT);
+    script_wait(10);
+    point_at({Spot::Row, 2, 4}, x, y);
+    script_move(x, y);
+    script_wait(6);
+    script_click(x, y, BUTTON_LEFT);
+    script_wait(12);
+    script_click(x, y, BUTTON_LEFT);  // the second half of a double-click
+    script_wait(DOUBLE_CLICK_MS + 50);
+    script_click(x, y, BUTTON_LEFT);  // a click of its own, later
+    script_wait(12);
     expect_restored_after(main_loop_choose(), 2, 4);
+    const uint32_t closed_at = platform_ticks();
+    bool early_press = false;
+    while (platform_ticks() - closed_at < DOUBLE_CLICK_MS) early_press = mouse_pressed(BUTTON_LEFT) || early_press;
+    EXPECT_FALSE(early_press) << "the second half of the double-click reached the sheet";
+    while (!mouse_pressed(BUTTON_LEFT)) {
+    }
+    EXPECT_GT(platform_ticks() - closed_at, DOUBLE_CLICK_MS);
 }
 
 TEST_F(Menus, OpenPullDownIsDrawnInItsBoxWithTheHighlightInExclusiveOr) {

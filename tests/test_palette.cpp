@@ -80,13 +80,22 @@ protected:
         int top = sel.y - sel.current * row;
         if (top < 0) top = 0;
         if (top + sel.count * row + 2 > get_max_y()) top = get_max_y() - sel.count * row - 2;
+        script_wait(int(DOUBLE_CLICK_MS));  // a fresh click, not the second half of the last one
         script_move(sel.x + 4, sel.y + 3);
         script_press(BUTTON_LEFT);
         script_wait(SLACK);
-        script_move(sel.x + 4, top + (choice - 1) * row + 5);
+        const int target_y = top + (choice - 1) * row + 5;
+        script_move(sel.x + 4, target_y);
         script_wait(SLACK);
         script_release(BUTTON_LEFT);
         script_wait(SLACK);
+        // A list that moved and has the wanted entry where the box was
+        // chooses only at a click of its own, after the double-click time.
+        if (top != sel.y - sel.current * row && (target_y - top) / row == (sel.y + 3 - top) / row) {
+            script_wait(DOUBLE_CLICK_MS);
+            script_click(sel.x + 4, target_y, BUTTON_LEFT);
+            script_wait(SLACK);
+        }
         take_press_and_handle();
     }
 

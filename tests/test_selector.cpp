@@ -145,10 +145,73 @@ TEST_F(OptionSelectorTest, PopUpThatWouldLeaveTheScreenMovesUp) {
     EXPECT_EQ(screen_pixel(sel.x + 5, top), WHITE);
     EXPECT_EQ(screen_pixel(sel.x + 5, top - 1), BLACK);
     EXPECT_EQ(screen_pixel(sel.x + 5, get_max_y()), BLACK);
-    // The pointer, still on the box, is over row 3 of the moved list.
-    EXPECT_EQ(screen_pixel(sel.x + 1, top + 3 * ROW + 5), LIGHTRED);
-    EXPECT_EQ(screen_pixel(sel.x + 1, top + 5), CYAN);
-    EXPECT_EQ(sel.current, 3);
+    // Row 3 of the moved list is under the pointer, but the hilight stays
+    // on the current entry until the hand moves or clicks again.
+    EXPECT_EQ(screen_pixel(sel.x + 1, top + 5), LIGHTRED);
+    EXPECT_EQ(screen_pixel(sel.x + 1, top + 3 * ROW + 5), CYAN);
+    EXPECT_EQ(sel.current, 0);
+}
+
+// The palette's fault: a selector near the bottom pops its list up, another
+// entry lands under the pointer, and the release of the opening press must
+// not choose it.
+struct MovedListCase {
+    const char* what;
+    bool hold;            // press and hold on the box, else a quick click
+    int double_click;     // a second click on the box this many polls later (0: none)
+    int later_click_row;  // then a click on this row after the double-click time (-1: none)
+    int drag_to_row;      // with hold: drag to this row before letting go (-1: none)
+    bool stays_open;
+    int16_t expected;     // 1-based result when it closes
+};
+
+TEST_F(OptionSelectorTest, MovedListChoosesOnlyWhatTheHandChose) {
+    const MovedListCase cases[] = {
+        {"press and release in place chooses nothing", true, 0, -1, -1, true, 0},
+        {"a quick click in place chooses nothing", false, 0, -1, -1, true, 0},
+        {"a double-click on the box chooses nothing", false, 30, -1, -1, true, 0},
+        {"a later click on the row under the box chooses it", true, 0, 3, -1, false, 4},
+        {"a later click on another row chooses that", false, 0, 1, -1, false, 2},
+        {"dragging to another row and letting go still chooses", true, 0, -1, 1, false, 2},
+    };
+    for (const MovedListCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_toolkit();
+        selector_create(sel, 300, 460, COLOUR, FONT, SIZE, 1, "a;b;c;d;e", "");
+        selector_draw(sel);
+        const Screen before = screen_copy();
+        const int16_t top = get_max_y() - 5 * ROW - 2;
+        const int box_x = sel.x + 5, box_y = sel.y + 3;
+        if (c.hold) {
+            script_press_at(box_x, box_y, BUTTON_LEFT);
+            if (c.drag_to_row >= 0) script_move(box_x, row_y(top, c.drag_to_row));
+            script_wait(SLACK_POLLS);
+            script_release(BUTTON_LEFT);
+            script_wait(SLACK_POLLS);
+        } else {
+            script_click_at(box_x, box_y, BUTTON_LEFT);
+        }
+        if (c.double_click > 0) {
+            script_wait(c.double_click);
+            script_click_at(box_x, box_y, BUTTON_LEFT);
+        }
+        if (c.later_click_row >= 0) {
+            script_wait(int(DOUBLE_CLICK_MS));
+            script_move(box_x, row_y(top, c.later_click_row));
+            script_wait(SLACK_POLLS);
+            script_click_at(box_x, row_y(top, c.later_click_row), BUTTON_LEFT);
+        }
+        press_on_box();
+        int16_t got = 0;
+        EXPECT_EQ(runs_until_waiting([&] { got = selector_pick(sel); }), c.stays_open);
+        if (c.stays_open) {
+            EXPECT_EQ(sel.current, 0);
+            EXPECT_EQ(screen_pixel(sel.x + 1, top + 5), LIGHTRED) << "the current entry stays lit";
+            continue;
+        }
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(screen_copy(), before);
+    }
 }
 
 // Text drawn at the box's top starts two rows down: the row under the

@@ -16,6 +16,7 @@
 #include "config/config.h"
 #include "editing/hilight.h"
 #include "notation/sheet.h"
+#include "support/editor_test_support.h"
 #include "support/notation_test_support.h"
 #include "support/score_test_support.h"
 #include "support/screen_test_support.h"
@@ -31,18 +32,12 @@
 
 namespace {
 
+using editor_test::item_y;
+using editor_test::title_x;
+
 using screen_test::at;
 using screen_test::Screen;
 Screen grab() { return screen_test::snapshot(); }
-
-// Where the pointer goes to pick File's item `item` (the pull-down rows are
-// 15 pixels apart under the bar).
-int item_y(int item) { return menu_row_top(static_cast<int16_t>(item)) + 7; }
-int title_x(int menu) {
-    for (int x = 0; x < SCREEN_W; ++x)
-        if (menu_title_at(static_cast<int16_t>(x)) == menu) return x + 12;
-    return -1;
-}
 
 // The confirm box for Quit: its buttons lie in the right half of a box
 // sized to the question (face 2, size 5; half-width at least 35).
@@ -82,61 +77,7 @@ int empty_sheet_colour(int x, int y) {
     return WHITE;
 }
 
-class Shell : public ::testing::Test {
-protected:
-    ScratchDir dir;
-    std::unique_ptr<EditorState> ed = std::make_unique<EditorState>();
-    void SetUp() override {
-        script_reset();
-        script_on_dry(ScriptDry::Throw);
-        graphics_reset_state();
-        set_free_memory_override(0);
-        // No recovery notice from the user's own data directory.
-        setenv("XDG_DATA_HOME", (dir.path + "/data").c_str(), 1);
-        // A configuration file in place, so start-up asks nothing.
-        config_defaults(g_config);
-        write_config(g_config);
-    }
-    void TearDown() override { set_free_memory_override(0); }
-
-    // Starts the editor, removes the title picture with a key and lets the
-    // main loop draw its status line once.
-    void start() {
-        script_key(' ');
-        start_up(*ed);
-        script_reset();
-        run_until_dry();
-        script_reset();
-    }
-    // Press on a title, slide to an item, release: one pull-down choice.
-    void choose(int menu, int item) {
-        script_move(title_x(menu), 10);
-        script_press(BUTTON_LEFT);
-        script_wait(10);  // the pull-down opens (its flush takes a few polls)
-        script_move(title_x(menu), item_y(item));
-        script_wait(5);
-        script_release(BUTTON_LEFT);
-    }
-    // Right press at (x1, y), slide to (x2, y), release: a band over the
-    // cells between, or a cursor when x1 == x2. The main loop reads the
-    // pointer a few times between taking the press and starting the band,
-    // so the pointer rests at the press meanwhile.
-    void right_drag(int x1, int x2, int y) {
-        script_move(x1, y);
-        script_press(BUTTON_RIGHT);
-        script_wait(20);
-        script_move(x2, y);
-        script_wait(5);
-        script_release(BUTTON_RIGHT);
-        script_wait(5);
-    }
-    void run_until_dry() {
-        try {
-            main_loop(*ed);
-        } catch (const ScriptEnded&) {
-        }
-    }
-};
+class Shell : public editor_test::EditorScenario {};
 
 TEST_F(Shell, StartUpScreenShowsSheetMenuBarAndTitle) {
     // Nothing scripted: the title picture waits, and the script running dry
@@ -278,19 +219,31 @@ TEST_F(Shell, WholeRunEndsWithExitCodeZero) {
 }
 
 TEST_F(Shell, PullDownLeftWithoutChoiceRunsNothing) {
-    start();
-    Screen before = grab();
-    // Press and release on the far right of the bar: the last title's pull-down
-    // opens and closes with no item, so nothing runs and nothing stays drawn.
-    script_move(630, 10);
-    script_press(BUTTON_LEFT);
-    script_wait(10);
-    script_release(BUTTON_LEFT);
-    script_wait(5);
-    run_until_dry();
-    EXPECT_EQ(grab(), before);
-    EXPECT_FALSE(ed->quit_requested);
-    EXPECT_EQ(window_depth(), 0);
+    // A plain click on the far right of the bar opens the last title's
+    // pull-down and leaves it open; a click on the sheet, or Esc, closes it
+    // with no item: nothing runs, no note lands, nothing stays drawn.
+    for (bool by_escape : {false, true}) {
+        SCOPED_TRACE(by_escape ? "Esc" : "click on the sheet");
+        start();
+        Screen before = grab();
+        script_move(630, 10);
+        script_press(BUTTON_LEFT);
+        script_wait(10);
+        script_release(BUTTON_LEFT);
+        script_wait(5);
+        if (by_escape) {
+            script_key(KEY_ESCAPE);
+        } else {
+            script_click(300, 70, BUTTON_LEFT);
+        }
+        script_wait(5);
+        run_until_dry();
+        EXPECT_EQ(grab(), before);
+        EXPECT_FALSE(ed->quit_requested);
+        EXPECT_EQ(window_depth(), 0);
+        make_resident(ed->score, 1);
+        EXPECT_EQ(ed->score.next_index[1], 1) << "the closing click placed no note";
+    }
 }
 
 TEST_F(Shell, AboutShowsTheTitleAndRestoresTheScreenExactly) {

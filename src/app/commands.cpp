@@ -22,6 +22,8 @@ const CommandEntry COMMAND_TABLE[] = {
     {CMD_TRANSPOSE, "Transpose"},
     {CMD_KEY_SIGNATURE, "Key Signature"},
     {CMD_GOTO_PAGE, "Goto Page"},
+    {CMD_UNDO, "Undo"},
+    {CMD_REDO, "Redo"},
     {CMD_PLAY_MODULE, "Play Current Module"},
     {CMD_PLAY_DISK_MODULE, "Play Disk Module"},
     {CMD_PLAY_PATTERN, "Play Pattern"},
@@ -47,6 +49,12 @@ Command command_of(int16_t menu, int16_t item) {
     return CMD_NONE;
 }
 
+const char* command_text(Command c) {
+    for (const CommandEntry& e : COMMAND_TABLE)
+        if (e.command == c) return e.text;
+    return "";
+}
+
 std::string menu_item_texts(int16_t menu) {
     std::string texts;
     for (const CommandEntry& e : COMMAND_TABLE) {
@@ -67,6 +75,8 @@ const HotKey HOT_KEY_TABLE[] = {
     {'X', 0, CMD_CLEAR},
     {KEY_BACKSPACE, 0, CMD_CLEAR},
     {'A', 0, CMD_SET_CURRENT_SAMPLE},
+    {KEY_CTRL_Z, 0, CMD_UNDO},
+    {KEY_CTRL_Y, 0, CMD_REDO},
     {0, SCAN_F1, CMD_PLAY_MODULE},
     {0, SCAN_F2, CMD_PLAY_DISK_MODULE},
     {0, SCAN_F3, CMD_PLAY_PATTERN},

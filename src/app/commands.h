@@ -9,7 +9,8 @@ enum Command : int16_t {
     CMD_NONE = 0,
     CMD_LOAD = 101, CMD_NEW, CMD_SAVE, CMD_FILE_SETTINGS, CMD_ENVIRONMENT, CMD_HOT_KEYS, CMD_ABOUT, CMD_QUIT,
     CMD_DISPLAY_MEMORY, CMD_EXPORT,
-    CMD_CUT = 201, CMD_COPY, CMD_PASTE, CMD_CLEAR, CMD_TRANSPOSE, CMD_KEY_SIGNATURE, CMD_GOTO_PAGE,
+    CMD_CUT = 201, CMD_COPY, CMD_PASTE, CMD_CLEAR, CMD_TRANSPOSE, CMD_KEY_SIGNATURE, CMD_GOTO_PAGE, CMD_UNDO,
+    CMD_REDO,
     CMD_PLAY_MODULE = 301, CMD_PLAY_DISK_MODULE, CMD_PLAY_PATTERN, CMD_PLAY_TRACK, CMD_PLAY_HILIGHTED,
     CMD_PLAYBACK_SETTINGS, CMD_STOP_MODULE,
     CMD_SET_CURRENT_SAMPLE = 401, CMD_LOAD_SAMPLE, CMD_SAVE_SAMPLE, CMD_EDIT_SAMPLE, CMD_REMOVE_SAMPLE,
@@ -33,6 +34,8 @@ inline int16_t command_menu(Command c) { return int16_t(c / COMMAND_MENU_STRIDE)
 inline int16_t command_item(Command c) { return int16_t(c % COMMAND_MENU_STRIDE); }
 // CMD_NONE for a pair outside the table (menu 0, item 0, or no such item).
 Command command_of(int16_t menu, int16_t item);
+// The menu item's text; "" for CMD_NONE.
+const char* command_text(Command c);
 
 extern const char* const MENU_TITLES;
 // "Load;New;..." for menu 1..5, from the table.

@@ -1,5 +1,6 @@
 #include "app/editor.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <memory>
@@ -12,6 +13,8 @@
 #include "app/file_commands.h"
 #include "app/recovery.h"
 #include "platform/end_request.h"
+#include "app/edit_history.h"
+#include "notation/navigation.h"
 #include "platform/files.h"
 #include "platform/memory_info.h"
 #include "app/screens.h"
@@ -69,10 +72,11 @@ void display_memory() {
 
 }  // namespace
 
-void wait_for_input(bool& module_playing, int16_t& button, uint8_t& key) {
+void wait_for_input(bool& module_playing, int16_t& button, uint8_t& key, int16_t& wheel) {
     while (key_waiting()) read_key();
     button = 0;
     key = NO_KEY;
+    wheel = 0;
     do {
         // A song played once has ended by itself: the keys work again.
         if (module_playing && !player_is_playing()) module_playing = false;
@@ -82,10 +86,42 @@ void wait_for_input(bool& module_playing, int16_t& button, uint8_t& key) {
         if (take_close_request()) g_close_pending = true;
         if (g_dropped_file.empty()) platform_take_dropped_file(g_dropped_file);
         play_cursor_poll();
-    } while (button == 0 && key == NO_KEY && !g_close_pending && g_dropped_file.empty());
+        if (button == 0 && key == NO_KEY) wheel = mouse_wheel_steps();
+    } while (button == 0 && key == NO_KEY && wheel == 0 && !g_close_pending && g_dropped_file.empty());
     // Whatever runs next may draw on the sheet: the line comes back after.
     play_cursor_hide();
 }
+
+void wait_for_input(bool& module_playing, int16_t& button, uint8_t& key) {
+    int16_t wheel;
+    do wait_for_input(module_playing, button, key, wheel);
+    while (wheel != 0);
+}
+
+namespace {
+
+// The wheel over the staves turns sheets; forward it stops at the last
+// sheet that holds notes, so it never fills rests past the end.
+void turn_sheets_by_wheel(EditorState& ed, int16_t steps) {
+    int16_t x, y;
+    mouse_position(x, y);
+    if (!in_rect(STAFF_AREA[0], STAFF_AREA[1], STAFF_AREA[2], STAFF_AREA[3], x, y)) return;
+    ScoreStore& score = ed.score;
+    int16_t longest = 0;
+    for (int t = 1; t <= TRACK_COUNT; ++t) longest = std::max(longest, score.track_length[t]);
+    const int16_t last_with_notes = int16_t(std::max(1, (longest + SHEET_UNITS - 1) / SHEET_UNITS));
+    int16_t target = int16_t(score.current_sheet + steps);
+    if (steps > 0) target = std::min(target, std::max(score.current_sheet, last_with_notes));
+    target = std::max<int16_t>(target, FIRST_SHEET);
+    if (target == score.current_sheet) return;
+    history_before(ed);
+    drop_hilight();
+    while (score.current_sheet < target) next_sheet(score);
+    while (score.current_sheet > target) previous_sheet(score);
+    history_after(ed, "Next Sheet");
+}
+
+}  // namespace
 
 void map_hot_key(EditorState& ed, uint8_t& key, int16_t& menu, int16_t& item) {
     menu = 0;
@@ -123,6 +159,8 @@ void dispatch_command(EditorState& ed, int16_t menu, int16_t item) {
         case CMD_TRANSPOSE: transpose_dialog(ed.score); break;
         case CMD_KEY_SIGNATURE: key_signature_dialog(ed.score); break;
         case CMD_GOTO_PAGE: goto_page_dialog(ed.score); break;
+        case CMD_UNDO: undo_command(ed); break;
+        case CMD_REDO: redo_command(ed); break;
         case CMD_SONG_NAME: song_name_dialog(ed.song.song_name); break;
         case CMD_ENVIRONMENT: environment_dialog(); break;
         case CMD_PLAY_MODULE: play_score_command(ed); break;
@@ -219,9 +257,9 @@ void main_loop(EditorState& ed) {
     while (!ed.quit_requested) {
         hilight_effect_digits(ed.score, ed.effect_high_digit, ed.effect_low_digit);
         draw_status_line(ed.score.current_sheet, ed.effect_high_digit, ed.effect_low_digit, ed.song.samples[ed.choice.sample].name);
-        int16_t button;
+        int16_t button, wheel;
         uint8_t key;
-        wait_for_input(ed.module_playing, button, key);
+        wait_for_input(ed.module_playing, button, key, wheel);
         if (g_close_pending) {
             // Closing the window asks the same question as File, Quit.
             g_close_pending = false;
@@ -234,18 +272,29 @@ void main_loop(EditorState& ed) {
             open_module_file(ed, path);
             continue;
         }
+        if (wheel != 0) {
+            turn_sheets_by_wheel(ed, wheel);
+            continue;
+        }
         if (key != NO_KEY) {
             map_hot_key(ed, key, ed.menu, ed.item);
             button = 3;
         }
         if (button == 1 || button == 3) {
+            // Every change a command or click makes becomes one step of the
+            // history; Undo and Redo walk it instead.
+            history_before(ed);
+            std::string label;
             if (button == 3 || menu_bar_hit()) {
                 if (button == 1) {
                     ed.menu = 0;
                     ed.item = 0;
                     menu_choose(ed.menu, ed.item);
                 }
+                const Command c = command_of(ed.menu, ed.item);
+                label = command_text(c);
                 dispatch_command(ed, ed.menu, ed.item);
+                if (c == CMD_UNDO || c == CMD_REDO) continue;
             } else {
                 int16_t x, y;
                 mouse_position(x, y);
@@ -253,11 +302,14 @@ void main_loop(EditorState& ed) {
                     drop_hilight();
                     place_note_at_pointer(ed.score, ed.choice);
                     ed.modified = true;
+                    label = "Note";
                 } else if (in_rect(PALETTE_AREA[0], PALETTE_AREA[1], PALETTE_AREA[2], PALETTE_AREA[3], x, y)) {
                     handle_palette_click(ed.score, ed.choice);
                     ed.modified = true;
+                    label = "Palette";
                 }
             }
+            history_after(ed, label);
         }
         if (button == 2) {
             int16_t x, y;

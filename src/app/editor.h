@@ -44,5 +44,7 @@ int run_editor(const std::string& open_path = {});
 // not read while module_playing is set; the flag is cleared as soon as the
 // player has come to the end of a song played once.
 void wait_for_input(bool& module_playing, int16_t& button, uint8_t& key);
+// The same, also ending on turns of the mouse wheel (steps, positive = down).
+void wait_for_input(bool& module_playing, int16_t& button, uint8_t& key, int16_t& wheel);
 void map_hot_key(EditorState& ed, uint8_t& key, int16_t& menu, int16_t& item);
 void dispatch_command(EditorState& ed, int16_t menu, int16_t item);

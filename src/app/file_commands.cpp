@@ -5,6 +5,7 @@
 #include "app/editor.h"
 #include "config/config.h"
 #include "editing/hilight.h"
+#include "editing/undo.h"
 #include "module/export.h"
 #include "module/import.h"
 #include "ui/boxes.h"
@@ -29,7 +30,9 @@ void open_module_file(EditorState& ed, const std::string& path) {
     if (ed.modified && confirm_box(LOAD_QUESTION) != CONFIRM_YES) return;
     // A file that fails the check leaves everything as it was, including
     // whether the score counts as changed.
-    if (load_module(ed.file_name, ed.song, ed.score, ed.read_sharps_as, ed.optimize_up_to)) ed.modified = false;
+    if (!load_module(ed.file_name, ed.song, ed.score, ed.read_sharps_as, ed.optimize_up_to)) return;
+    ed.modified = false;
+    undo_reset();  // a new score starts a new history
 }
 
 void new_command(EditorState& ed) {
@@ -39,6 +42,7 @@ void new_command(EditorState& ed) {
     }
     new_module(ed.song, ed.score);
     ed.modified = false;
+    undo_reset();
 }
 
 void save_command(EditorState& ed) {

@@ -22,7 +22,7 @@ namespace {
 // (reading the position after a release, say).
 constexpr int DRY_WAIT_LIMIT = 32;
 
-enum class StepKind { Move, Press, Release, Click, Key, Extended, Close, EndSignal, Wait, Drop };
+enum class StepKind { Move, Press, Release, Click, Key, Extended, Close, EndSignal, Wait, Drop, Wheel };
 
 struct Step {
     StepKind kind;
@@ -61,6 +61,7 @@ void apply(Step& step) {
         case StepKind::Extended: input_feed_extended_key(static_cast<uint8_t>(step.a)); break;
         case StepKind::Close: input_feed_close_request(); break;
         case StepKind::EndSignal: request_end(EndReason::Signal); break;
+        case StepKind::Wheel: input_feed_wheel(step.a); break;
         case StepKind::Wait: break;
         case StepKind::Drop: g_script.dropped_file = step.path; break;
     }
@@ -185,6 +186,7 @@ void script_end_signal() { push(StepKind::EndSignal); }
 void script_drop_file(const std::string& path) {
     g_script.steps.push_back(Step{StepKind::Drop, 0, 0, path});
 }
+void script_wheel(int steps) { push(StepKind::Wheel, steps); }
 
 int script_remaining() { return static_cast<int>(g_script.steps.size()); }
 

@@ -152,6 +152,14 @@ void handle_key_down(const SDL_KeyboardEvent& key) {
         if (!key.repeat) toggle_fullscreen();
         return;
     }
+    // Ctrl with a letter gives its control character (no text event comes
+    // for it); Ctrl+Shift+Z is the other spelling of Redo, Ctrl+Y.
+    const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
+    if (ctrl && sym >= SDLK_a && sym <= SDLK_z) {
+        const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+        input_feed_key(shift && sym == SDLK_z ? uint8_t(KEY_CTRL_Y) : uint8_t(sym - SDLK_a + 1));
+        return;
+    }
     for (const KeyMap& k : PLAIN_KEYS)
         if (k.sym == sym) {
             input_feed_key(k.code);
@@ -165,6 +173,8 @@ void handle_key_down(const SDL_KeyboardEvent& key) {
 }
 
 void handle_text(const char* text) {
+    // Ctrl combinations were given as control characters by the key event.
+    if ((SDL_GetModState() & KMOD_CTRL) != 0) return;
     // Printable ASCII only; bytes of other UTF-8 characters have no code.
     constexpr unsigned char FIRST_PRINTABLE = 32, LAST_PRINTABLE = 126;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
@@ -196,6 +206,12 @@ void handle_event(const SDL_Event& ev) {
             if (button < 0) break;
             feed_window_point(ev.button.x, ev.button.y);
             input_feed_button(button, ev.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            // SDL counts up as positive; the program counts towards the user.
+            int steps = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? ev.wheel.y : -ev.wheel.y;
+            if (steps != 0) input_feed_wheel(steps);
             break;
         }
         case SDL_KEYDOWN: handle_key_down(ev.key); break;

@@ -36,6 +36,8 @@ void script_close();
 void script_drop_file(const std::string& path);
 // What a SIGTERM does: the end is asked for from outside.
 void script_end_signal();
+// Turns the mouse wheel by `steps` notches (positive = down, towards the user).
+void script_wheel(int steps);
 
 // Steps not yet applied (a partly spent wait counts as one).
 int script_remaining();

@@ -98,7 +98,12 @@ void transpose_dialog(ScoreStore& store) {
 
     int16_t octaves = 0, half_steps = 0;
     for (;;) {
-        dialog_wait_press(BUTTON_LEFT);
+        const int16_t input = dialog_wait_input(BUTTON_LEFT);
+        if (input < 0) {
+            dialog_close();
+            if (dialog_key_button(input) == BUTTON_1) transpose_hilight(store, octaves, half_steps);
+            break;
+        }
         if (selector_hit(octave_selector)) {
             octaves = int16_t(OCTAVE_ZERO_CHOICE - selector_pick(octave_selector));
             selector_draw(octave_selector);
@@ -119,6 +124,23 @@ void transpose_dialog(ScoreStore& store) {
     selector_free(half_step_selector);
     buttons_clear();
 }
+
+namespace {
+
+// OK or Cancel of the key signature dialog; true when the dialog ends.
+bool key_signature_answer(ScoreStore& store, int16_t b, uint8_t old_flats, uint8_t old_sharps) {
+    if (b == BUTTON_2) {
+        store.key_flats = old_flats;
+        store.key_sharps = old_sharps;
+        return true;
+    }
+    if (b != BUTTON_1) return false;
+    if (store.key_flats == 0 || store.key_sharps == 0) return true;
+    message_box(BOTH_KEY_ACCIDENTALS_MESSAGE);
+    return false;
+}
+
+}  // namespace
 
 void key_signature_dialog(ScoreStore& store) {
     const KeepTextSettings keep_text;
@@ -143,7 +165,11 @@ void key_signature_dialog(ScoreStore& store) {
     mouse_show();
 
     for (;;) {
-        dialog_wait_press(BUTTON_LEFT);
+        const int16_t input = dialog_wait_input(BUTTON_LEFT);
+        if (input < 0) {
+            if (!key_signature_answer(store, dialog_key_button(input), old_flats, old_sharps)) continue;
+            break;
+        }
         if (selector_hit(sharps_selector)) {
             store.key_sharps = uint8_t(selector_pick(sharps_selector) - 1);
             selector_draw(sharps_selector);
@@ -151,15 +177,7 @@ void key_signature_dialog(ScoreStore& store) {
             store.key_flats = uint8_t(selector_pick(flats_selector) - 1);
             selector_draw(flats_selector);
         } else {
-            const int16_t b = dialog_pressed_button();
-            if (b == BUTTON_2) {
-                store.key_flats = old_flats;
-                store.key_sharps = old_sharps;
-                break;
-            }
-            if (b != BUTTON_1) continue;
-            if (store.key_flats == 0 || store.key_sharps == 0) break;
-            message_box(BOTH_KEY_ACCIDENTALS_MESSAGE);
+            if (key_signature_answer(store, dialog_pressed_button(), old_flats, old_sharps)) break;
         }
     }
 
@@ -197,20 +215,30 @@ int16_t pressed_dialog_button() {
     return b == BUTTON_1 || b == BUTTON_2 ? b : 0;
 }
 
-// Waits for the next press that means something: a press on the field edits
-// it, a left press on button 1 or 2 chooses that button. A left press on a
-// button that ends the editing chooses the button too, so typing and then
-// clicking OK takes one click.
-FieldDialogEvent next_field_dialog_event(TextField& field) {
+// What ending the typing in the field means for the dialog: Esc cancels,
+// a left press outside may choose a button, Enter only ends the typing.
+FieldDialogEvent after_typing(FieldExit exit) {
+    if (exit == FieldExit::Escape) return {false, BUTTON_2};
+    return {true, exit == FieldExit::LeftPressOutside ? pressed_dialog_button() : int16_t(0)};
+}
+
+// Waits for the next press or key that means something. The dialog opens
+// typing into its field; a press on the field edits it again, a left press
+// on button 1 or 2 chooses that button. A left press on a button that ends
+// the editing chooses the button too, so typing and then clicking OK takes
+// one click. Out of the field, Enter is OK and Esc is Cancel.
+FieldDialogEvent next_field_dialog_event(TextField& field, bool& typing) {
+    if (typing) {
+        typing = false;
+        return after_typing(type_into_text_field(field));
+    }
     for (;;) {
-        const bool left = dialog_wait_press(BUTTON_EITHER) == BUTTON_LEFT;
+        const int16_t input = dialog_wait_input(BUTTON_EITHER);
+        if (input < 0) return {false, dialog_key_button(input)};
         int16_t px = 0, py = 0;
         mouse_position(px, py);
-        if (text_field_hit(field, px, py)) {
-            const FieldExit exit = edit_text_field(field);
-            return {true, exit == FieldExit::LeftPressOutside ? pressed_dialog_button() : int16_t(0)};
-        }
-        if (left) {
+        if (text_field_hit(field, px, py)) return after_typing(edit_text_field(field));
+        if (input == BUTTON_LEFT) {
             const int16_t b = pressed_dialog_button();
             if (b != 0) return {false, b};
         }
@@ -229,8 +257,9 @@ void goto_page_dialog(ScoreStore& store) {
 
     show_field_dialog(PAGE_WINDOW, 293, UI_SIZE, "Goto Page", field);
 
+    bool typing = true;
     for (;;) {
-        const FieldDialogEvent ev = next_field_dialog_event(field);
+        const FieldDialogEvent ev = next_field_dialog_event(field, typing);
         // Cancel discards whatever was typed, so the text is not checked.
         // After a message the dialog stays open with the number chosen before.
         if (ev.edited && ev.button != BUTTON_2) {
@@ -269,8 +298,9 @@ void song_name_dialog(std::string& song_name) {
 
     show_field_dialog(NAME_WINDOW, 287, TITLE_SIZE, "Song Name", field);
 
+    bool typing = true;
     for (;;) {
-        const FieldDialogEvent ev = next_field_dialog_event(field);
+        const FieldDialogEvent ev = next_field_dialog_event(field, typing);
         if (ev.button == 0) continue;
         if (ev.button == BUTTON_1) song_name = field.text.substr(0, SONG_NAME_MAX);
         break;

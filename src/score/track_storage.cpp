@@ -258,6 +258,34 @@ void make_resident(ScoreStore& store, int track) {
     store.resident_track = uint8_t(track);
 }
 
+void read_track_image(ScoreStore& store, int track, TrackBuffer& out) {
+    if (track < 1 || track > TRACK_COUNT) return;
+    if (track == store.resident_track) {
+        out = store.records;
+    } else if (g_track_storage.tracks_in_xms) {
+        xms_fetch(store.xms_handle[track], &out, TRACK_IMAGE_BYTES);
+    } else {
+        const std::string path = track_swap_path(track);
+        FILE* in = checked_open(path, "rb");
+        checked_read(in, &out, TRACK_IMAGE_BYTES, path);
+        checked_close(in, path);
+    }
+}
+
+void write_track_image(ScoreStore& store, int track, const TrackBuffer& image) {
+    if (track < 1 || track > TRACK_COUNT) return;
+    if (track == store.resident_track) {
+        store.records = image;
+    } else if (g_track_storage.tracks_in_xms) {
+        xms_store(&image, store.xms_handle[track], TRACK_IMAGE_BYTES);
+    } else {
+        const std::string path = track_swap_path(track);
+        FILE* out = checked_open(path, "wb");
+        checked_write(out, &image, TRACK_IMAGE_BYTES, path);
+        checked_close(out, path);
+    }
+}
+
 void close_track_swap_file(ScoreStore& store) {
     if (!store.swap_file) return;
     FILE* f = store.swap_file;

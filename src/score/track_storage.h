@@ -58,6 +58,10 @@ std::string track_swap_path(int track);
 void init_store(ScoreStore& store);
 // Afterwards `records` holds `track` (1..4); the resident track costs nothing.
 void make_resident(ScoreStore& store, int track);
+// A track's whole image, read or replaced where it lies, without changing
+// which track is resident (the history compares and restores them).
+void read_track_image(ScoreStore& store, int track, TrackBuffer& out);
+void write_track_image(ScoreStore& store, int track, const TrackBuffer& image);
 // Frees the extended-memory blocks and closes the open swap file.
 void release_store(ScoreStore& store);
 // Closes the resident track's swap file without writing it (shut-down).

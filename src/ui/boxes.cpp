@@ -56,9 +56,12 @@ void raised_bevel(const ButtonRecord& b) {
 // Only a click tests the buttons: a key pressed while the pointer happens to
 // rest on a button closes the box like any other key, instead of showing
 // the button pressed until some later release.
-int16_t wait_button_or_key() {
+int16_t wait_button_or_key(bool* enter = nullptr) {
     for (;;) {
-        if (key_waiting()) return 0;
+        if (key_waiting()) {
+            if (enter != nullptr) *enter = read_key() == KEY_ENTER;
+            return 0;
+        }
         if (mouse_pressed(BUTTON_LEFT)) {
             const int16_t slot = button_at_pointer();
             if (slot != 0) return slot;
@@ -94,6 +97,7 @@ void close_box() {
     mouse_show();
     flush_keyboard();
     if (mouse_pressed(BUTTON_LEFT)) mouse_flush();
+    mouse_note_closed();
 }
 
 }  // namespace
@@ -228,9 +232,11 @@ int16_t confirm_box(const std::string& question) {
     button_draw(no);
     mouse_show();
 
-    // A key closes the box as "NO": callers act on YES only.
-    int16_t answer = CONFIRM_NO;
-    const int16_t b = wait_button_or_key();
+    // Enter presses YES, the default; any other key (Esc among them)
+    // closes the box as "NO": callers act on YES only.
+    bool enter = false;
+    const int16_t b = wait_button_or_key(&enter);
+    int16_t answer = enter ? CONFIRM_YES : CONFIRM_NO;
     if (b != 0) {
         button_press(b);
         answer = b == yes ? CONFIRM_YES : CONFIRM_NO;

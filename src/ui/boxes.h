@@ -30,7 +30,7 @@ constexpr int16_t CONFIRM_NO = 2;
 // Modal: return when dismissed, leaving the screen, the text settings and
 // the other button slots as they were. The message box uses slot 5; the
 // confirm box the two lowest free slots. A key closes either box (and is
-// dropped); for the confirm box that answers NO.
+// dropped); for the confirm box Enter answers YES and any other key NO.
 void message_box(const std::string& text);
 int16_t confirm_box(const std::string& question);  // CONFIRM_YES or CONFIRM_NO
 

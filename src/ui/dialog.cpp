@@ -1,6 +1,7 @@
 #include "ui/dialog.h"
 
 #include "ui/boxes.h"
+#include "ui/input_driver.h"
 #include "ui/mouse.h"
 #include "ui/windows.h"
 
@@ -24,6 +25,7 @@ void dialog_close() {
     mouse_hide();
     close_window();
     mouse_show();
+    mouse_note_closed();
 }
 
 void dialog_label(int16_t x, int16_t y, const std::string& text, int16_t size, int16_t colour) {
@@ -44,4 +46,22 @@ int16_t dialog_pressed_button() {
     const int16_t b = button_at_pointer();
     button_press(b);
     return b;
+}
+
+int16_t dialog_wait_input(int16_t button) {
+    for (;;) {
+        while (key_waiting()) {
+            const uint8_t code = read_key();
+            if (code == KEY_ESCAPE) return DIALOG_ESCAPE;
+            if (code == KEY_ENTER) return DIALOG_ENTER;
+            if (code == 0) read_key();  // an extended key's scan code goes with it
+        }
+        if (mouse_pressed(button)) return button == BUTTON_EITHER ? last_button : button;
+    }
+}
+
+int16_t dialog_key_button(int16_t input) {
+    if (input == DIALOG_ENTER) return DIALOG_BUTTON_1;
+    if (input == DIALOG_ESCAPE) return DIALOG_BUTTON_2;
+    return 0;
 }

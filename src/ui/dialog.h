@@ -53,5 +53,17 @@ void dialog_label(int16_t x, int16_t y, const std::string& text, int16_t size = 
 // Waits until `button` (BUTTON_LEFT, BUTTON_RIGHT or BUTTON_EITHER) is
 // pressed; returns which one was (BUTTON_LEFT or BUTTON_RIGHT).
 int16_t dialog_wait_press(int16_t button);
+
+// What a dialog's wait found besides a press: Esc (cancel, like the
+// dialog's Cancel) or Enter (its default button: OK, Done).
+constexpr int16_t DIALOG_ESCAPE = -2;
+constexpr int16_t DIALOG_ENTER = -3;
+// As dialog_wait_press, but Esc and Enter end the wait too; every other
+// key is dropped, since nothing in the dialog reads it and it must not
+// turn up later in a field.
+int16_t dialog_wait_input(int16_t button);
+// The slot a dialog's own two buttons answer for a key: Enter presses
+// DIALOG_BUTTON_1, Esc DIALOG_BUTTON_2; 0 for a press.
+int16_t dialog_key_button(int16_t input);
 // The button under the pointer at a press, shown pressed; 0 for none.
 int16_t dialog_pressed_button();

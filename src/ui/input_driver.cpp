@@ -39,6 +39,11 @@ struct DriverState {
     int key_count = 0;  // bytes waiting
     int visibility = POINTER_HIDDEN_AT_START;  // visible at 0
     bool close_requested = false;
+    // Where and when each button last went down ([0]) and up ([1]).
+    int edge_x[2][BUTTONS] = {}, edge_y[2][BUTTONS] = {};
+    uint32_t edge_ticks[2][BUTTONS] = {};
+    bool edge_seen[2][BUTTONS] = {};
+    int wheel = 0;
     bool visible_reported = false;  // what drv_pointer_changed_take last said
     // Last position handed to the program, to tell whether a query found
     // anything new.
@@ -70,8 +75,14 @@ void input_feed_motion(int x, int y) {
 void input_feed_button(int button, bool down) {
     if (!valid_button(button)) return;
     // Counts follow transitions: a held button adds nothing.
-    if (down && !g_drv.down[button]) ++g_drv.presses[button];
-    if (!down && g_drv.down[button]) ++g_drv.releases[button];
+    if (down != g_drv.down[button]) {
+        ++(down ? g_drv.presses : g_drv.releases)[button];
+        const int e = down ? 0 : 1;
+        g_drv.edge_x[e][button] = g_drv.x;
+        g_drv.edge_y[e][button] = g_drv.y;
+        g_drv.edge_ticks[e][button] = platform_ticks();
+        g_drv.edge_seen[e][button] = true;
+    }
     g_drv.down[button] = down;
 }
 
@@ -88,6 +99,8 @@ void input_feed_extended_key(uint8_t scan) {
 
 void input_feed_close_request() { g_drv.close_requested = true; }
 
+void input_feed_wheel(int steps) { g_drv.wheel += steps; }
+
 // --- read by the program ---------------------------------------------------
 
 void drv_mouse_reset() {
@@ -95,6 +108,7 @@ void drv_mouse_reset() {
         g_drv.presses[b] = 0;
         g_drv.releases[b] = 0;
     }
+    g_drv.wheel = 0;
     g_drv.visibility = POINTER_HIDDEN_AT_START;
 }
 
@@ -140,6 +154,27 @@ int drv_button_presses(int button) { return take_count(g_drv.presses, button); }
 
 int drv_button_releases(int button) { return take_count(g_drv.releases, button); }
 
+namespace {
+bool last_edge(int e, int button, int& x, int& y, uint32_t& ticks) {
+    if (!valid_button(button)) return false;
+    x = g_drv.edge_x[e][button];
+    y = g_drv.edge_y[e][button];
+    ticks = g_drv.edge_ticks[e][button];
+    return g_drv.edge_seen[e][button];
+}
+}  // namespace
+
+bool drv_last_press(int button, int& x, int& y, uint32_t& ticks) { return last_edge(0, button, x, y, ticks); }
+
+bool drv_last_release(int button, int& x, int& y, uint32_t& ticks) { return last_edge(1, button, x, y, ticks); }
+
+int drv_wheel_steps() {
+    // Asked beside the button and key queries, which already pump.
+    const int n = g_drv.wheel;
+    g_drv.wheel = 0;
+    return n;
+}
+
 bool key_waiting() {
     pump(false);
     if (g_drv.key_count == 0) pump(true);
@@ -168,4 +203,13 @@ bool drv_pointer_changed_take() {
     return changed;
 }
 
-void input_driver_reset_all() { g_drv = DriverState{}; }
+namespace {
+uint32_t g_generation = 0;
+}
+
+void input_driver_reset_all() {
+    g_drv = DriverState{};
+    ++g_generation;
+}
+
+uint32_t drv_generation() { return g_generation; }

@@ -6,7 +6,11 @@
 
 // Key codes of the key buffer. Plain keys arrive as their character code;
 // extended keys as 0 followed by one of the scan codes below.
-enum KeyCode : uint8_t { KEY_BACKSPACE = 8, KEY_TAB = 9, KEY_ENTER = 13, KEY_ESCAPE = 27 };
+// Ctrl+Y and Ctrl+Z arrive as their control characters; the back ends
+// send Ctrl+Shift+Z as Ctrl+Y, the two spellings of Redo.
+enum KeyCode : uint8_t {
+    KEY_BACKSPACE = 8, KEY_TAB = 9, KEY_ENTER = 13, KEY_CTRL_Y = 25, KEY_CTRL_Z = 26, KEY_ESCAPE = 27
+};
 enum ScanCode : uint8_t {
     SCAN_F1 = 59, SCAN_F2 = 60, SCAN_F3 = 61, SCAN_F4 = 62, SCAN_F5 = 63,
     SCAN_F6 = 64, SCAN_F7 = 65, SCAN_F8 = 66, SCAN_F9 = 67, SCAN_F10 = 68,
@@ -20,6 +24,7 @@ void input_feed_button(int button, bool down); // 0 left, 1 right
 void input_feed_key(uint8_t code);           // one byte of the key buffer
 void input_feed_extended_key(uint8_t scan);  // pushes 0 then the scan code
 void input_feed_close_request();             // the window's close box
+void input_feed_wheel(int steps);            // positive = towards the user (down)
 
 // --- read by the program ---------------------------------------------------
 // Driver reset: clears every pending press/release count and hides the
@@ -36,6 +41,14 @@ bool drv_button_down(int button);
 int drv_button_presses(int button);
 int drv_button_releases(int button);
 
+// Where and when (platform ticks) the button was last pressed; false when
+// it never was.
+bool drv_last_press(int button, int& x, int& y, uint32_t& ticks);
+bool drv_last_release(int button, int& x, int& y, uint32_t& ticks);
+// Wheel steps since last read (positive = down); reading clears them. It
+// does not pump: a loop asks it beside the button or key queries.
+int drv_wheel_steps();
+
 bool key_waiting();
 uint8_t read_key();  // waits for a key when none is there
 
@@ -47,3 +60,6 @@ bool drv_pointer_changed_take();
 
 // Back to the power-on state (tests use it between scenarios).
 void input_driver_reset_all();
+// Counts input_driver_reset_all calls, so records kept above the driver
+// can tell they belong to an earlier run.
+uint32_t drv_generation();

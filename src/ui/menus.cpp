@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ui/graphics.h"
+#include "ui/input_driver.h"
 #include "ui/mouse.h"
 
 MenuSettings g_menu_settings;
@@ -88,16 +89,31 @@ struct MenuChoice {
 struct FollowResult {
     MenuChoice choice;
     int16_t next_menu;
+    bool sticky;  // the next pull-down also waits for a click
 };
 
-FollowResult follow_pointer(int16_t m, OpenPullDown& pd) {
+// Reads the keys typed while a pull-down is open: Esc closes it; others
+// are dropped, as nothing in a menu reads them.
+bool escape_typed() {
+    bool escape = false;
+    while (key_waiting()) escape = read_key() == KEY_ESCAPE || escape;
+    return escape;
+}
+
+// Follows the pointer over pull-down m. Held open (the opening press still
+// down) it ends at the release; a release on its own title without an item
+// makes it sticky: it then stays open until the next press, which chooses
+// the item under it or, anywhere else, closes it with no command.
+FollowResult follow_pointer(int16_t m, OpenPullDown& pd, bool sticky) {
     const MenuSettings& s = g_menu_settings;
     const MenuBox& b = pd.box;
     const MenuRecord& menu = g_menus[m];
     int16_t highlighted = 0;
     bool dropped = false;
     bool to_switch = false;
+    bool escaped = false;
     int16_t px = 0, py = 0;
+    sticky = sticky && menu.item_count > 0;  // an empty pull-down has nothing to wait for
 
     set_colour(s.fg_colour);
     set_write_mode(XOR_PUT);
@@ -120,7 +136,8 @@ FollowResult follow_pointer(int16_t m, OpenPullDown& pd) {
                 }
             }
         } else if (menu_bar_hit()) {
-            to_switch = true;
+            const int16_t other = menu_title_at(px);
+            to_switch = !sticky || (other != 0 && other != m);
         } else if (highlighted != 0 && !dropped) {
             mouse_hide();
             toggle_highlight(b, highlighted);
@@ -128,14 +145,36 @@ FollowResult follow_pointer(int16_t m, OpenPullDown& pd) {
             highlighted = 0;
             dropped = true;
         }
+        if (escape_typed()) {
+            escaped = true;
+            break;
+        }
         // A switch leaves a pending release for the next pull-down to see.
-        if (to_switch || mouse_released(BUTTON_LEFT)) break;
+        if (to_switch) break;
+        if (!sticky) {
+            if (!mouse_released(BUTTON_LEFT)) continue;
+            // A plain click on the title: keep the pull-down open.
+            if (highlighted == 0 && on_own_title && !in_box && menu.item_count > 0) {
+                sticky = true;
+                continue;
+            }
+            break;
+        }
+        if (mouse_pressed(BUTTON_EITHER)) {
+            const bool chose = last_button == BUTTON_LEFT && in_box && highlighted != 0;
+            if (!chose) highlighted = 0;
+            dropped = false;
+            // The choosing click ends with its release, as a drag does.
+            while (mouse_button_down(last_button == BUTTON_RIGHT ? BUTTON_RIGHT : BUTTON_LEFT)) mouse_position(px, py);
+            break;
+        }
     }
     set_write_mode(COPY_PUT);
 
     FollowResult r;
-    r.choice = dropped ? MenuChoice{0, 0} : MenuChoice{m, highlighted};
+    r.choice = escaped || dropped ? MenuChoice{0, 0} : MenuChoice{m, highlighted};
     r.next_menu = to_switch ? menu_title_at(px) : 0;
+    r.sticky = sticky;
     close_pull_down(pd);
     return r;
 }
@@ -244,15 +283,20 @@ void menu_choose(int16_t& menu, int16_t& item) {
     int16_t m = menu_title_at(px);
     MenuChoice result{0, 0};
     OpenPullDown pd;
+    // A click already over when the menu opens leaves it open.
+    bool sticky = !mouse_button_down(BUTTON_LEFT);
+    const bool opened = m >= 1 && m <= MENU_COUNT;
     while (m >= 1 && m <= MENU_COUNT) {
         open_pull_down(m, pd);
-        const FollowResult r = follow_pointer(m, pd);
+        const FollowResult r = follow_pointer(m, pd, sticky);
         result = r.choice;
         m = r.next_menu;
+        sticky = r.sticky;
     }
 
     mouse_flush();
     mouse_flush();
+    if (opened) mouse_note_closed();
     restore_text_settings(saved);
     menu = result.menu;
     item = result.item;

@@ -1,5 +1,6 @@
 // The menu bar across the top of the screen and its pull-down menus. The
-// user presses on a title, drags to an item and lets go; the result is a
+// user presses on a title, drags to an item and lets go, or clicks a title
+// and then clicks an item; Esc closes the pull-down. The result is a
 // (menu, item) pair, both 1-based, 0 meaning none.
 #pragma once
 #include <cstdint>

@@ -1,6 +1,7 @@
 // The program's thin layer over the mouse driver and the key buffer.
 #include "ui/mouse.h"
 
+#include "platform/platform.h"
 #include "ui/input_driver.h"
 
 int16_t last_button = -1;
@@ -11,10 +12,40 @@ namespace {
 constexpr uint8_t NO_KEY = 254;
 constexpr int16_t NO_EVENT = -1;
 
+// The click that closed the last box, dialog or menu.
+struct ClosedMark {
+    bool active = false;
+    int x = 0, y = 0;
+    uint32_t ticks = 0;  // when that click was let go
+    uint32_t generation = 0;
+};
+ClosedMark g_closed;
+
+int distance(int a, int b) { return a > b ? a - b : b - a; }
+
+// Whether the press just counted is the second click of the one that closed
+// a window. The mark is used once: a third click goes through.
+bool second_click_of_close(int button) {
+    if (!g_closed.active || button != BUTTON_LEFT) return false;
+    int x, y;
+    uint32_t t;
+    // A mark from before a driver reset (a fresh start) means nothing.
+    if (g_closed.generation != drv_generation()) g_closed.active = false;
+    drv_last_press(button, x, y, t);
+    if (!g_closed.active) return false;
+    const bool soon = t >= g_closed.ticks && t - g_closed.ticks <= DOUBLE_CLICK_MS;
+    const bool same_place = distance(x, g_closed.x) <= DOUBLE_CLICK_SLOP && distance(y, g_closed.y) <= DOUBLE_CLICK_SLOP;
+    g_closed.active = false;
+    return soon && same_place;
+}
+
 // One rule for presses and releases: left first; with "either" a pending
 // right count is left alone when the left one answers.
 int take_count(bool presses, int button) {
-    return presses ? drv_button_presses(button) : drv_button_releases(button);
+    if (!presses) return drv_button_releases(button);
+    const int n = drv_button_presses(button);
+    if (n > 0 && second_click_of_close(button)) return n - 1;
+    return n;
 }
 
 bool query_button(int16_t button, bool presses) {
@@ -39,6 +70,7 @@ bool query_button(int16_t button, bool presses) {
 bool mouse_init() {
     // The driver is ours and always there; the reset is what detection did.
     drv_mouse_reset();
+    mouse_forget_closed();
     mouse_present = true;
     drv_mouse_set_position(0, 0);
     drv_mouse_show();
@@ -73,6 +105,21 @@ void mouse_flush() {
     mouse_set_position(x, y);
     drv_mouse_show();
 }
+
+bool mouse_button_down(int16_t button) { return drv_button_down(button); }
+
+int16_t mouse_wheel_steps() { return static_cast<int16_t>(drv_wheel_steps()); }
+
+void mouse_note_closed() {
+    // Closed by a key, or long after the click: no double-click to catch.
+    int x, y;
+    uint32_t t;
+    g_closed = ClosedMark{};
+    if (!drv_last_release(BUTTON_LEFT, x, y, t) || platform_ticks() - t > DOUBLE_CLICK_MS) return;
+    g_closed = ClosedMark{true, x, y, t, drv_generation()};
+}
+
+void mouse_forget_closed() { g_closed = ClosedMark{}; }
 
 void poll_input(int16_t button, int16_t& event, uint8_t& key) {
     key = NO_KEY;

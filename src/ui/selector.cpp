@@ -34,6 +34,12 @@ void toggle_row(const OptionSelector& s, int16_t top, int16_t row, int16_t pitch
     for (int16_t y = y0 + 2; y <= y0 + pitch; ++y) line(s.x + 1, y, s.x + s.width - 1, y);
 }
 
+// The row of the pop-up list under (px, py); -1 off the list.
+int16_t row_under(const OptionSelector& s, int16_t top, int16_t pitch, int16_t px, int16_t py) {
+    if (!in_rect(s.x + 1, top, s.x + s.width, top + s.count * pitch - 1, px, py)) return -1;
+    return int16_t((py - top) / pitch);
+}
+
 }  // namespace
 
 void selector_create(OptionSelector& sel, int16_t x, int16_t y, int16_t colour, int16_t font, int16_t size,
@@ -101,9 +107,17 @@ int16_t selector_pick(OptionSelector& sel) {
     const int16_t r = line_height(sel.font, sel.size) + ROW_GAP;
     const int16_t max_y = get_max_y();
 
-    int16_t top = sel.y - sel.current * r;
+    const int16_t wanted_top = int16_t(sel.y - sel.current * r);
+    int16_t top = wanted_top;
     if (top < 0) top = 0;
     if (top + sel.count * r + 2 > max_y) top = max_y - sel.count * r - 2;
+    // A list that had to move puts another entry under the pointer: until
+    // the hand moves off that row or clicks again, nothing follows the
+    // pointer and a release chooses nothing. The second half of a
+    // double-click on the box is no new click.
+    const bool moved = top != wanted_top;
+    bool armed = !moved;
+    if (moved) mouse_note_closed();
     const int16_t bottom = top + sel.count * r + 2;
 
     mouse_hide();
@@ -116,12 +130,29 @@ int16_t selector_pick(OptionSelector& sel) {
     toggle_row(sel, top, sel.current, r);
     mouse_show();
 
-    while (!mouse_released(BUTTON_LEFT)) {
-        int16_t px, py;
+    int16_t px = 0, py = 0;
+    if (moved) mouse_position(px, py);
+    const int16_t opening_row = moved ? row_under(sel, top, r, px, py) : -1;
+    bool clicked = false;  // a click of its own armed the list; its release ends it
+    bool opening_released = !mouse_button_down(BUTTON_LEFT);
+    for (;;) {
+        if (!armed) {
+            // Releases while unarmed choose nothing. The opening press's
+            // one marks the place: a second click there soon is a double-click.
+            if (mouse_pressed(BUTTON_LEFT)) {
+                armed = clicked = true;
+            } else if (mouse_released(BUTTON_LEFT) && !opening_released) {
+                opening_released = true;
+                mouse_note_closed();
+            }
+        } else if (mouse_released(BUTTON_LEFT) || (clicked && !mouse_button_down(BUTTON_LEFT))) {
+            break;
+        }
         mouse_position(px, py);
-        bool in_list = in_rect(sel.x + 1, top, sel.x + sel.width, top + sel.count * r - 1, px, py);
+        if (!armed && row_under(sel, top, r, px, py) != opening_row) armed = true;
+        bool in_list = row_under(sel, top, r, px, py) >= 0;
         bool in_current = in_rect(sel.x + 1, top + sel.current * r, sel.x + sel.width, top + sel.current * r + r, px, py);
-        if (in_list && !in_current) {
+        if (armed && in_list && !in_current) {
             mouse_hide();
             toggle_row(sel, top, sel.current, r);
             sel.current = (py - top) / r;
@@ -136,6 +167,8 @@ int16_t selector_pick(OptionSelector& sel) {
     mouse_show();
     restore_text_settings(saved);
     mouse_flush();
+    // Only a moved list lies over things that are not its own dialog's.
+    if (moved) mouse_note_closed();
     return sel.current + 1;
 }
 

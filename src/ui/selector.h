@@ -1,6 +1,8 @@
 // Option selector: a small raised box showing the current choice of a fixed
 // list; a press pops the whole list up with the current entry under the
-// pointer, and the entry under the pointer at the release is chosen.
+// pointer, and the entry under the pointer at the release is chosen. When
+// the list has to move to stay on screen, the release of the opening press
+// chooses nothing and the next click chooses.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -327,17 +327,47 @@ void draw_text_field(TextField& f) {
     restore_text_settings(saved);
 }
 
-FieldExit edit_text_field(TextField& f) {
+namespace {
+
+// The caret after the last character, the end scrolled into view.
+void caret_at_end(TextField& f, EditState& s) {
+    s.p = length(f) + 1;
+    bool scrolled = false;
+    while (text_field_caret_x(f, s.p) > f.right - space_w(f) && f.first_visible < s.p) {
+        ++f.first_visible;
+        scrolled = true;
+    }
+    if (scrolled) redraw(f, s);
+    show_caret(f, s);
+}
+
+FieldExit run_editor(TextField& f, bool from_press);
+
+}  // namespace
+
+FieldExit edit_text_field(TextField& f) { return run_editor(f, true); }
+
+FieldExit type_into_text_field(TextField& f) { return run_editor(f, false); }
+
+namespace {
+
+FieldExit run_editor(TextField& f, bool from_press) {
     TextSettings saved;
     get_text_settings(saved);
     use_font(f);
     EditState s;
-    // The press that opened the editor. A caller that already read the right
-    // press leaves its button held; that counts as a right press too.
-    bool right = mouse_pressed(BUTTON_RIGHT) || (drv_button_down(BUTTON_RIGHT) && !drv_button_down(BUTTON_LEFT));
-    mouse_flush();
-    bool editing = handle_press(f, s, right);
-    FieldExit exit = right ? FieldExit::RightPressOutside : FieldExit::LeftPressOutside;
+    bool editing = true;
+    FieldExit exit = FieldExit::LeftPressOutside;
+    if (from_press) {
+        // The press that opened the editor. A caller that already read the right
+        // press leaves its button held; that counts as a right press too.
+        bool right = mouse_pressed(BUTTON_RIGHT) || (drv_button_down(BUTTON_RIGHT) && !drv_button_down(BUTTON_LEFT));
+        mouse_flush();
+        editing = handle_press(f, s, right);
+        exit = right ? FieldExit::RightPressOutside : FieldExit::LeftPressOutside;
+    } else {
+        caret_at_end(f, s);
+    }
     while (editing) {
         mouse_flush();
         bool key = false, press_right = false;
@@ -367,6 +397,9 @@ FieldExit edit_text_field(TextField& f) {
         } else if (code == KEY_ENTER) {
             editing = false;
             exit = FieldExit::Enter;
+        } else if (code == KEY_ESCAPE) {
+            editing = false;
+            exit = FieldExit::Escape;
         } else if (code >= FIRST_PRINTABLE && code <= LAST_PRINTABLE) {
             key_char(f, s, code);
         }
@@ -376,3 +409,5 @@ FieldExit edit_text_field(TextField& f) {
     restore_text_settings(saved);
     return exit;
 }
+
+}  // namespace

@@ -28,12 +28,15 @@ bool text_field_hit(const TextField& field, int16_t x, int16_t y);
 void draw_text_field(TextField& field);
 // How editing ended. A dialog may act on the press that ended it: a click
 // on its OK button while the caret is still in the field is one click.
-enum class FieldExit : uint8_t { Enter, LeftPressOutside, RightPressOutside };
+enum class FieldExit : uint8_t { Enter, LeftPressOutside, RightPressOutside, Escape };
 
 // Runs the editor from the press that opened it (still pending or just
 // consumed by the caller) until Enter or a press outside the field. The
 // release of an ending press is left pending for the caller.
 FieldExit edit_text_field(TextField& field);
+// The same without a press: the caret starts after the text, so a dialog
+// that has just opened takes typing at once.
+FieldExit type_into_text_field(TextField& field);
 
 // The x of the gap before character p (1-based), from the field's left edge.
 int16_t text_field_caret_x(const TextField& field, int p);

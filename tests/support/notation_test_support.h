@@ -16,6 +16,7 @@
 #include "ui/input_driver.h"
 #include "platform/platform.h"
 #include "backends/script.h"
+#include "ui/mouse.h"
 #include "ui/windows.h"
 
 namespace notation_test {
@@ -140,6 +141,11 @@ bool shows_message(const std::string& text, Action action) {
 }
 
 // Queues a click on the message box's Continue button.
-inline void queue_continue_click() { script_click(get_max_x() / 2, get_max_y() / 2 + 20, 0); }
+// After the double-click time, as a hand would: a click at the same place
+// sooner after an earlier box closed is taken as that click's second half.
+inline void queue_continue_click() {
+    script_wait(int(DOUBLE_CLICK_MS) + 1);
+    script_click(get_max_x() / 2, get_max_y() / 2 + 20, 0);
+}
 
 }  // namespace notation_test

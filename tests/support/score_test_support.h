@@ -19,6 +19,7 @@
 #include "ui/graphics.h"
 #include "platform/platform.h"
 #include "backends/script.h"
+#include "ui/mouse.h"
 #include "ui/windows.h"
 
 
@@ -72,6 +73,7 @@ inline void script_continue_click() {
     int x = 0, y = 0;
     EXPECT_TRUE(continue_button_centre(x, y));
     fresh_screen();
+    script_wait(int(DOUBLE_CLICK_MS) + 1);  // no double-click with an earlier box's click
     script_click(x, y, 0);
 }
 

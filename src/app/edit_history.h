@@ -1,0 +1,23 @@
+// Undo and Redo in the editor: every command that may change the score runs
+// between history_before and history_after, so that what it changed becomes
+// one step; Ctrl+Z / Ctrl+Y (and the two Edit items) walk the steps. A
+// short note on the menu bar says what was undone or redone.
+#pragma once
+#include <string>
+
+#include "app/editor.h"
+
+// The note's place: the free stretch of the menu bar left of the status line.
+constexpr int16_t HISTORY_NOTE_X1 = 262, HISTORY_NOTE_X2 = 346;
+constexpr int16_t HISTORY_NOTE_Y1 = 2, HISTORY_NOTE_Y2 = 18;
+constexpr int16_t HISTORY_NOTE_TEXT_SIZE = 4;
+
+void history_before(EditorState& ed);
+// `label` names the step ("Cut", "Note", ...); a command that changed
+// nothing leaves no step. Clears an earlier note.
+void history_after(EditorState& ed, const std::string& label);
+void undo_command(EditorState& ed);
+void redo_command(EditorState& ed);
+// The note shown ("" clears it); the text of the last one.
+void show_history_note(const std::string& text);
+const std::string& history_note();

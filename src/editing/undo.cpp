@@ -1,0 +1,218 @@
+// The edit history: snapshots before commands, differences after them.
+#include "editing/undo.h"
+
+#include <cstring>
+#include <deque>
+#include <memory>
+
+#include "score/track_storage.h"
+
+namespace {
+
+struct WatchedBytes {
+    uint8_t* data;
+    size_t size;
+    std::vector<uint8_t> snapshot;
+};
+
+struct History {
+    std::deque<UndoStep> done;   // oldest first
+    std::deque<UndoStep> undone;  // most recently undone last
+    size_t bytes = 0;             // record bytes of both lists
+    bool pending = false;         // a snapshot waits for its commit
+    std::unique_ptr<TrackBuffer[]> images;  // tracks 1..4 at the snapshot, [0] unused
+    ScoreFields fields{};
+    std::vector<WatchedBytes> watched;
+};
+
+History g_history;
+
+ScoreFields fields_of(const ScoreStore& s, const std::string& song_name) {
+    ScoreFields f{};
+    std::memcpy(f.next_index, s.next_index, sizeof f.next_index);
+    std::memcpy(f.sheet_first, s.sheet_first, sizeof f.sheet_first);
+    std::memcpy(f.sheet_offset, s.sheet_offset, sizeof f.sheet_offset);
+    std::memcpy(f.track_length, s.track_length, sizeof f.track_length);
+    f.current_sheet = s.current_sheet;
+    f.key_flats = s.key_flats;
+    f.key_sharps = s.key_sharps;
+    f.song_name = song_name;
+    return f;
+}
+
+void apply_fields(ScoreStore& s, std::string& song_name, const ScoreFields& f) {
+    std::memcpy(s.next_index, f.next_index, sizeof f.next_index);
+    std::memcpy(s.sheet_first, f.sheet_first, sizeof f.sheet_first);
+    std::memcpy(s.sheet_offset, f.sheet_offset, sizeof f.sheet_offset);
+    std::memcpy(s.track_length, f.track_length, sizeof f.track_length);
+    s.current_sheet = f.current_sheet;
+    s.key_flats = f.key_flats;
+    s.key_sharps = f.key_sharps;
+    song_name = f.song_name;
+}
+
+// Fields that make a change worth a step: moving to another sheet alone is
+// not an edit.
+bool same_content(const ScoreFields& a, const ScoreFields& b) {
+    return std::memcmp(a.next_index, b.next_index, sizeof a.next_index) == 0 &&
+           std::memcmp(a.track_length, b.track_length, sizeof a.track_length) == 0 &&
+           a.key_flats == b.key_flats && a.key_sharps == b.key_sharps && a.song_name == b.song_name;
+}
+
+bool same_record(const NoteRecord& a, const NoteRecord& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+size_t step_bytes(const UndoStep& s) {
+    size_t n = sizeof s + s.label.size() + s.before.song_name.size() + s.after.song_name.size();
+    for (const TrackPatch& p : s.tracks) n += sizeof p + (p.before.size() + p.after.size()) * sizeof(NoteRecord);
+    for (const BytePatch& p : s.bytes) n += sizeof p + p.before.size() + p.after.size();
+    return n;
+}
+
+// The one run of slots that differs between two images, if any.
+bool diff_track(uint8_t track, const TrackBuffer& before, const TrackBuffer& after, TrackPatch& out) {
+    int first = 0;
+    while (first < TRACK_SLOTS && same_record(before.slots[first], after.slots[first])) ++first;
+    if (first == TRACK_SLOTS) return false;
+    int last = TRACK_SLOTS - 1;
+    while (last > first && same_record(before.slots[last], after.slots[last])) --last;
+    out.track = track;
+    out.first = int16_t(first + 1);
+    out.before.assign(before.slots + first, before.slots + last + 1);
+    out.after.assign(after.slots + first, after.slots + last + 1);
+    return true;
+}
+
+bool diff_bytes(uint8_t area, const std::vector<uint8_t>& before, const uint8_t* after, BytePatch& out) {
+    size_t first = 0, n = before.size();
+    while (first < n && before[first] == after[first]) ++first;
+    if (first == n) return false;
+    size_t last = n - 1;
+    while (last > first && before[last] == after[last]) --last;
+    out.area = area;
+    out.offset = uint32_t(first);
+    out.before.assign(before.begin() + long(first), before.begin() + long(last) + 1);
+    out.after.assign(after + first, after + last + 1);
+    return true;
+}
+
+// Writes one side of a step back into the score.
+void apply_step(ScoreStore& score, std::string& song_name, const UndoStep& step, bool forward) {
+    TrackBuffer& image = g_history.images[0];  // scratch
+    for (const TrackPatch& p : step.tracks) {
+        const std::vector<NoteRecord>& runs = forward ? p.after : p.before;
+        if (p.track == score.resident_track) {
+            std::memcpy(&score.records.slot(p.first), runs.data(), runs.size() * sizeof(NoteRecord));
+            continue;
+        }
+        read_track_image(score, p.track, image);
+        std::memcpy(&image.slot(p.first), runs.data(), runs.size() * sizeof(NoteRecord));
+        write_track_image(score, p.track, image);
+    }
+    for (const BytePatch& p : step.bytes) {
+        const std::vector<uint8_t>& runs = forward ? p.after : p.before;
+        std::memcpy(g_history.watched[p.area].data + p.offset, runs.data(), runs.size());
+    }
+    apply_fields(score, song_name, forward ? step.after : step.before);
+}
+
+// Oldest steps go when there are too many or they take too much room,
+// but never below the guaranteed number.
+void trim_history() {
+    History& h = g_history;
+    while (!h.done.empty() && (int(h.done.size()) > UNDO_MAX_STEPS ||
+                               (h.bytes > UNDO_MAX_BYTES && int(h.done.size()) > UNDO_MIN_STEPS))) {
+        h.bytes -= step_bytes(h.done.front());
+        h.done.pop_front();
+    }
+}
+
+void clear_redo() {
+    for (const UndoStep& s : g_history.undone) g_history.bytes -= step_bytes(s);
+    g_history.undone.clear();
+}
+
+}  // namespace
+
+int undo_watch_bytes(void* data, size_t size) {
+    g_history.watched.push_back(WatchedBytes{static_cast<uint8_t*>(data), size, {}});
+    return int(g_history.watched.size()) - 1;
+}
+
+void undo_reset() {
+    History& h = g_history;
+    h.done.clear();
+    h.undone.clear();
+    h.bytes = 0;
+    h.pending = false;
+}
+
+void undo_begin(ScoreStore& score, const std::string& song_name) {
+    History& h = g_history;
+    // The sample colours are the score model's own table: watched from the first step.
+    static const int colour_watch = undo_watch_bytes(sample_colour, sizeof sample_colour);
+    (void)colour_watch;
+    // Five images: the four tracks and a scratch one for applying steps.
+    if (!h.images) h.images = std::make_unique<TrackBuffer[]>(TRACK_COUNT + 1);
+    for (int t = 1; t <= TRACK_COUNT; ++t) read_track_image(score, t, h.images[t]);
+    h.fields = fields_of(score, song_name);
+    for (WatchedBytes& w : h.watched) w.snapshot.assign(w.data, w.data + w.size);
+    h.pending = true;
+}
+
+bool undo_commit(ScoreStore& score, const std::string& song_name, const std::string& label) {
+    History& h = g_history;
+    if (!h.pending) return false;
+    h.pending = false;
+    UndoStep step;
+    step.label = label;
+    step.before = h.fields;
+    step.after = fields_of(score, song_name);
+    TrackBuffer& now = h.images[0];
+    for (int t = 1; t <= TRACK_COUNT; ++t) {
+        read_track_image(score, t, now);
+        TrackPatch p;
+        if (diff_track(uint8_t(t), h.images[t], now, p)) step.tracks.push_back(std::move(p));
+    }
+    for (size_t a = 0; a < h.watched.size(); ++a) {
+        BytePatch p;
+        if (diff_bytes(uint8_t(a), h.watched[a].snapshot, h.watched[a].data, p)) step.bytes.push_back(std::move(p));
+    }
+    if (step.tracks.empty() && step.bytes.empty() && same_content(step.before, step.after)) return false;
+    clear_redo();
+    h.bytes += step_bytes(step);
+    h.done.push_back(std::move(step));
+    trim_history();
+    return true;
+}
+
+bool can_undo() { return !g_history.done.empty(); }
+
+bool can_redo() { return !g_history.undone.empty(); }
+
+std::string undo_step(ScoreStore& score, std::string& song_name) {
+    History& h = g_history;
+    if (h.done.empty()) return "";
+    if (!h.images) h.images = std::make_unique<TrackBuffer[]>(TRACK_COUNT + 1);
+    h.pending = false;
+    apply_step(score, song_name, h.done.back(), false);
+    h.undone.push_back(std::move(h.done.back()));
+    h.done.pop_back();
+    return h.undone.back().label;
+}
+
+std::string redo_step(ScoreStore& score, std::string& song_name) {
+    History& h = g_history;
+    if (h.undone.empty()) return "";
+    if (!h.images) h.images = std::make_unique<TrackBuffer[]>(TRACK_COUNT + 1);
+    h.pending = false;
+    apply_step(score, song_name, h.undone.back(), true);
+    h.done.push_back(std::move(h.undone.back()));
+    h.undone.pop_back();
+    return h.done.back().label;
+}
+
+int undo_step_count() { return int(g_history.done.size()); }
+
+int redo_step_count() { return int(g_history.undone.size()); }
+
+size_t undo_history_bytes() { return g_history.bytes; }
