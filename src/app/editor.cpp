@@ -74,7 +74,15 @@ void wait_for_input(bool& module_playing, int16_t& button, uint8_t& key) {
         if (module_playing && !player_is_playing()) module_playing = false;
         if (mouse_pressed(BUTTON_LEFT)) button = 1;
         if (mouse_pressed(BUTTON_RIGHT)) button = 2;
-        if (!module_playing && key_waiting()) key = read_key();
+        if (!module_playing && key_waiting()) {
+            key = read_key();
+            // A held key runs its command once: holding S must not save
+            // again and again. An extended key's second byte goes too.
+            if (last_key_repeated()) {
+                if (key == 0) read_key();
+                key = NO_KEY;
+            }
+        }
         if (take_close_request()) g_close_pending = true;
     } while (button == 0 && key == NO_KEY && !g_close_pending);
 }

@@ -21,7 +21,7 @@ namespace {
 // (reading the position after a release, say).
 constexpr int DRY_WAIT_LIMIT = 32;
 
-enum class StepKind { Move, Press, Release, Click, Key, Extended, Close, EndSignal, Wait };
+enum class StepKind { Move, Press, Release, Click, Key, Extended, HeldKey, HeldExtended, FocusLost, Close, EndSignal, Wait };
 
 struct Step {
     StepKind kind;
@@ -56,6 +56,9 @@ void apply(Step& step) {
             break;
         case StepKind::Key: input_feed_key(static_cast<uint8_t>(step.a)); break;
         case StepKind::Extended: input_feed_extended_key(static_cast<uint8_t>(step.a)); break;
+        case StepKind::HeldKey: input_feed_key(static_cast<uint8_t>(step.a), true); break;
+        case StepKind::HeldExtended: input_feed_extended_key(static_cast<uint8_t>(step.a), true); break;
+        case StepKind::FocusLost: input_feed_focus_lost(); break;
         case StepKind::Close: input_feed_close_request(); break;
         case StepKind::EndSignal: request_end(EndReason::Signal); break;
         case StepKind::Wait: break;
@@ -162,6 +165,12 @@ void script_text(const std::string& text) {
 }
 
 void script_extended(uint8_t scan) { push(StepKind::Extended, scan); }
+
+void script_key_repeat(uint8_t code) { push(StepKind::HeldKey, code); }
+
+void script_extended_repeat(uint8_t scan) { push(StepKind::HeldExtended, scan); }
+
+void script_focus_lost() { push(StepKind::FocusLost); }
 
 void script_wait(int polls) {
     if (polls > 0) push(StepKind::Wait, polls);

@@ -12,6 +12,7 @@
 #include "playback/audio.h"
 #include "ui/graphics.h"
 #include "ui/input_driver.h"
+#include "ui/letterbox.h"
 #include "platform/platform.h"
 
 namespace {
@@ -42,14 +43,12 @@ constexpr int AUDIO_FRAMES_PER_CALLBACK = 1024;
 constexpr int AUDIO_CHANNELS = 2;
 constexpr int BYTES_PER_FRAME = AUDIO_CHANNELS * static_cast<int>(sizeof(int16_t));
 
-struct Layout {
-    int x = 0, y = 0, w = SCREEN_W, h = SCREEN_H;  // the frame within the window
-};
+using Layout = Letterbox;  // the frame within the window
 
 struct SdlState {
     SDL_Window* window = nullptr;
     SDL_Surface* frame = nullptr;  // 8-bit paletted copy of g_framebuffer
-    Layout layout;
+    Layout layout{0, 0, SCREEN_W, SCREEN_H};
     int window_w = 0, window_h = 0;
     bool need_present = false;  // exposed or resized: present even if clean
     bool clear_borders = false;
@@ -58,6 +57,7 @@ struct SdlState {
     uint32_t last_activity = 0;       // of the last event
     uint32_t last_command_input = 0;  // of the last button press or key
     SDL_AudioDeviceID audio = 0;
+    bool key_repeating = false;  // the last key down was the keyboard's auto-repeat
     char error[256] = "";
 };
 
@@ -67,46 +67,24 @@ void set_error(const char* what) {
     std::snprintf(sdl.error, sizeof sdl.error, "%s: %s", what, SDL_GetError());
 }
 
-// Largest whole scale that fits; a window smaller than the screen (a tiny
-// full-screen display) gets the frame shrunk to fit, aspect kept.
-Layout fit_layout(int win_w, int win_h) {
-    Layout l;
-    int scale = std::min(win_w / SCREEN_W, win_h / SCREEN_H);
-    if (scale >= 1) {
-        l.w = SCREEN_W * scale;
-        l.h = SCREEN_H * scale;
-    } else if (win_w * SCREEN_H <= win_h * SCREEN_W) {
-        l.w = std::max(win_w, 1);
-        l.h = std::max(win_w * SCREEN_H / SCREEN_W, 1);
-    } else {
-        l.h = std::max(win_h, 1);
-        l.w = std::max(win_h * SCREEN_W / SCREEN_H, 1);
-    }
-    l.x = (win_w - l.w) / 2;
-    l.y = (win_h - l.h) / 2;
-    return l;
-}
-
 void update_layout(int win_w, int win_h) {
     if (win_w == sdl.window_w && win_h == sdl.window_h) return;
     sdl.window_w = win_w;
     sdl.window_h = win_h;
-    sdl.layout = fit_layout(win_w, win_h);
+    sdl.layout = fit_letterbox(win_w, win_h);
     sdl.need_present = true;
     sdl.clear_borders = true;
 }
 
-// Window pixel to program coordinate, clamped to the screen.
-void window_to_program(int wx, int wy, int& x, int& y) {
-    const Layout& l = sdl.layout;
-    x = std::clamp((wx - l.x) * SCREEN_W / l.w, 0, SCREEN_W - 1);
-    y = std::clamp((wy - l.y) * SCREEN_H / l.h, 0, SCREEN_H - 1);
-}
+// Window pixel to program coordinate, clamped to the screen; false in the
+// border around the picture.
+bool window_to_program(int wx, int wy, int& x, int& y) { return window_to_picture(sdl.layout, wx, wy, x, y); }
 
-void feed_window_point(int wx, int wy) {
+bool feed_window_point(int wx, int wy) {
     int x, y;
-    window_to_program(wx, wy, x, y);
+    bool inside = window_to_program(wx, wy, x, y);
     input_feed_motion(x, y);
+    return inside;
 }
 
 int program_button(uint8_t sdl_button) {
@@ -144,6 +122,8 @@ constexpr KeyMap EXTENDED_KEYS[] = {
 
 void handle_key_down(const SDL_KeyboardEvent& key) {
     SDL_Keycode sym = key.keysym.sym;
+    // The text event that follows a key down carries no repeat flag of its own.
+    sdl.key_repeating = key.repeat != 0;
     bool alt = (key.keysym.mod & KMOD_ALT) != 0;
     if (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))) {
         if (!key.repeat) toggle_fullscreen();
@@ -151,12 +131,12 @@ void handle_key_down(const SDL_KeyboardEvent& key) {
     }
     for (const KeyMap& k : PLAIN_KEYS)
         if (k.sym == sym) {
-            input_feed_key(k.code);
+            input_feed_key(k.code, sdl.key_repeating);
             return;
         }
     for (const KeyMap& k : EXTENDED_KEYS)
         if (k.sym == sym) {
-            input_feed_extended_key(k.code);
+            input_feed_extended_key(k.code, sdl.key_repeating);
             return;
         }
 }
@@ -165,7 +145,7 @@ void handle_text(const char* text) {
     // Printable ASCII only; bytes of other UTF-8 characters have no code.
     constexpr unsigned char FIRST_PRINTABLE = 32, LAST_PRINTABLE = 126;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-        if (*p >= FIRST_PRINTABLE && *p <= LAST_PRINTABLE) input_feed_key(*p);
+        if (*p >= FIRST_PRINTABLE && *p <= LAST_PRINTABLE) input_feed_key(*p, sdl.key_repeating);
 }
 
 void handle_event(const SDL_Event& ev) {
@@ -182,6 +162,8 @@ void handle_event(const SDL_Event& ev) {
                     sdl.clear_borders = true;
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED: update_layout(ev.window.data1, ev.window.data2); break;
+                // A button released over another window never reaches us.
+                case SDL_WINDOWEVENT_FOCUS_LOST: input_feed_focus_lost(); break;
                 default: break;
             }
             break;
@@ -190,8 +172,11 @@ void handle_event(const SDL_Event& ev) {
         case SDL_MOUSEBUTTONUP: {
             int button = program_button(ev.button.button);
             if (button < 0) break;
-            feed_window_point(ev.button.x, ev.button.y);
-            input_feed_button(button, ev.type == SDL_MOUSEBUTTONDOWN);
+            const bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+            // A press in the black border is no press on the nearest edge;
+            // a release anywhere ends what a press inside began.
+            if (!feed_window_point(ev.button.x, ev.button.y) && down) break;
+            input_feed_button(button, down);
             break;
         }
         case SDL_KEYDOWN: handle_key_down(ev.key); break;
@@ -403,9 +388,8 @@ void platform_warp_pointer(int x, int y) {
     // Only when the pointer is over our window: pulling it in from another
     // application would be rude. The driver holds the position either way.
     if (!sdl.window || SDL_GetMouseFocus() != sdl.window) return;
-    const Layout& l = sdl.layout;
-    int wx = l.x + (x * l.w + l.w / 2) / SCREEN_W;
-    int wy = l.y + (y * l.h + l.h / 2) / SCREEN_H;
+    int wx, wy;
+    picture_to_window(sdl.layout, x, y, wx, wy);
     int cur_x, cur_y, px, py;
     SDL_GetMouseState(&cur_x, &cur_y);
     window_to_program(cur_x, cur_y, px, py);

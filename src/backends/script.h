@@ -29,6 +29,11 @@ void script_key(uint8_t code);
 void script_text(const std::string& text);
 // 0 then the scan code, in one step.
 void script_extended(uint8_t scan);
+// The keyboard's auto-repeat of a held key, plain or extended.
+void script_key_repeat(uint8_t code);
+void script_extended_repeat(uint8_t scan);
+// The window loses the keyboard and mouse (another window was clicked).
+void script_focus_lost();
 // A step that lets `polls` pumps pass with no input.
 void script_wait(int polls);
 void script_close();
