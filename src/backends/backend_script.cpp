@@ -12,6 +12,7 @@
 #include "ui/input_driver.h"
 #include "platform/end_request.h"
 #include "platform/platform.h"
+#include "platform/sound.h"
 #include "backends/script.h"
 
 namespace {
@@ -40,6 +41,7 @@ struct ScriptState {
     int dry_waits = 0;
     int presents = 0;
     int audio_rate = 0;
+    int audio_opens = 0;
     int audio_lock_depth = 0;
 };
 
@@ -117,6 +119,7 @@ void platform_sleep(int ms) {
 }
 
 bool platform_audio_open(int rate) {
+    ++g_script.audio_opens;
     if (g_script.fail_audio) return false;
     g_script.audio_rate = rate;
     return true;
@@ -138,6 +141,7 @@ void script_reset() {
     g_script = ScriptState{};
     input_driver_reset_all();
     end_request_reset();
+    sound_reset();
 }
 
 void script_move(int x, int y) { push(StepKind::Move, x, y); }
@@ -198,6 +202,8 @@ int script_waiting_pump_count() { return g_script.waiting_pumps; }
 int script_present_count() { return g_script.presents; }
 
 int script_audio_rate() { return g_script.audio_rate; }
+
+int script_audio_open_count() { return g_script.audio_opens; }
 
 int screen_pixel(int x, int y) {
     if (x < 0 || x >= SCREEN_W || y < 0 || y >= SCREEN_H) return 0;

@@ -56,6 +56,8 @@ int script_waiting_pump_count();
 int script_present_count();
 // The rate the virtual audio device was opened at, 0 when closed.
 int script_audio_rate();
+// How often the program tried to open the audio device since the reset.
+int script_audio_open_count();
 
 // The colour index at a screen pixel (0 outside the screen).
 int screen_pixel(int x, int y);

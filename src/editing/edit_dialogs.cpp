@@ -192,28 +192,28 @@ struct FieldDialogEvent {
 };
 
 // Button 1 or 2 under the pointer, shown pressed; 0 for anything else.
-int16_t pressed_dialog_button() {
-    const int16_t b = dialog_pressed_button();
+int16_t pressed_dialog_button(int16_t mouse_button) {
+    const int16_t b = dialog_pressed_button(mouse_button);
     return b == BUTTON_1 || b == BUTTON_2 ? b : 0;
 }
 
 // Waits for the next press that means something: a press on the field edits
-// it, a left press on button 1 or 2 chooses that button. A left press on a
-// button that ends the editing chooses the button too, so typing and then
-// clicking OK takes one click.
+// it, a press of either mouse button on button 1 or 2 chooses that button,
+// as the dialog's loop reads both. A press on a button that ends the
+// editing chooses the button too, so typing and then clicking OK takes one
+// click.
 FieldDialogEvent next_field_dialog_event(TextField& field) {
     for (;;) {
-        const bool left = dialog_wait_press(BUTTON_EITHER) == BUTTON_LEFT;
+        const int16_t press = dialog_wait_press(BUTTON_EITHER);
         int16_t px = 0, py = 0;
         mouse_position(px, py);
         if (text_field_hit(field, px, py)) {
             const FieldExit exit = edit_text_field(field);
-            return {true, exit == FieldExit::LeftPressOutside ? pressed_dialog_button() : int16_t(0)};
+            if (exit == FieldExit::Enter) return {true, 0};
+            return {true, pressed_dialog_button(exit == FieldExit::LeftPressOutside ? BUTTON_LEFT : BUTTON_RIGHT)};
         }
-        if (left) {
-            const int16_t b = pressed_dialog_button();
-            if (b != 0) return {false, b};
-        }
+        const int16_t b = pressed_dialog_button(press);
+        if (b != 0) return {false, b};
     }
 }
 

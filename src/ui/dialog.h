@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ui/graphics.h"
+#include "ui/mouse.h"
 
 struct Rect {
     int16_t x1, y1, x2, y2;
@@ -53,5 +54,6 @@ void dialog_label(int16_t x, int16_t y, const std::string& text, int16_t size = 
 // Waits until `button` (BUTTON_LEFT, BUTTON_RIGHT or BUTTON_EITHER) is
 // pressed; returns which one was (BUTTON_LEFT or BUTTON_RIGHT).
 int16_t dialog_wait_press(int16_t button);
-// The button under the pointer at a press, shown pressed; 0 for none.
-int16_t dialog_pressed_button();
+// The button under the pointer at a press of `mouse_button`, shown pressed
+// until that button is released; 0 for none.
+int16_t dialog_pressed_button(int16_t mouse_button = BUTTON_LEFT);
