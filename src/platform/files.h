@@ -8,8 +8,12 @@
 #include <vector>
 
 // The path of a data file (Note.Val, Font2.Siz, ...): the current directory
-// first, then the installed data directory, then the build tree's.
+// first, then the installed data directory, then the build tree's. When
+// none can be read, a line names every place searched and the program ends
+// with the run-time error line for the open.
 std::string data_file_path(const std::string& name);
+// The places data_file_path looks in, in order.
+std::vector<std::string> data_file_places(const std::string& name);
 
 // Leaves graphics, prints one line "Runtime error <n> at <op> <file>" on
 // stderr and ends the program with RUNTIME_ERROR_EXIT_CODE.
