@@ -201,6 +201,7 @@ void start_up(EditorState& ed) {
     draw_palette();
     // From here on everything a signal's orderly end needs is in place.
     install_end_signals();
+    set_running_editor(&ed);  // and what a lost display's end needs
     show_title_picture();
     mouse_show();
     std::string notice = take_recovery_notice();
@@ -294,6 +295,7 @@ int run_editor() {
     } catch (const EndRequested&) {
         // A signal or a lost display: the same orderly end, no question.
     }
+    set_running_editor(nullptr);
     shut_down(*ed);
     return 0;
 }

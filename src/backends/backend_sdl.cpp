@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/recovery.h"
+#include "backends/xlib_watch.h"
 #include "playback/audio.h"
 #include "ui/graphics.h"
 #include "ui/input_driver.h"
@@ -58,6 +60,9 @@ struct SdlState {
     uint32_t last_command_input = 0;  // of the last button press or key
     SDL_AudioDeviceID audio = 0;
     bool key_repeating = false;  // the last key down was the keyboard's auto-repeat
+    // The window or the whole X connection is gone: nothing may be drawn or
+    // destroyed through it any more.
+    bool display_lost = false;
     char error[256] = "";
 };
 
@@ -148,6 +153,13 @@ void handle_text(const char* text) {
         if (*p >= FIRST_PRINTABLE && *p <= LAST_PRINTABLE) input_feed_key(*p, sdl.key_repeating);
 }
 
+// A window destroyed from outside ends the editor in order, as a signal does.
+void check_window_gone() {
+    if (sdl.display_lost || !xlib_window_gone()) return;
+    sdl.display_lost = true;
+    request_end(EndReason::DisplayLost);
+}
+
 void handle_event(const SDL_Event& ev) {
     sdl.last_activity = SDL_GetTicks();
     if (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_KEYDOWN || ev.type == SDL_TEXTINPUT)
@@ -179,6 +191,7 @@ void handle_event(const SDL_Event& ev) {
             input_feed_button(button, down);
             break;
         }
+        case SDL_SYSWMEVENT: xlib_look_at(ev); break;
         case SDL_KEYDOWN: handle_key_down(ev.key); break;
         case SDL_TEXTINPUT: handle_text(ev.text.text); break;
         default: break;
@@ -188,6 +201,8 @@ void handle_event(const SDL_Event& ev) {
 // The cursor follows the driver's counter as it stands between drawing
 // steps, never inside them.
 void sync_cursor() {
+    check_window_gone();
+    if (sdl.display_lost) return;
     if (drv_pointer_changed_take()) SDL_ShowCursor(drv_mouse_visible() ? SDL_ENABLE : SDL_DISABLE);
 }
 
@@ -269,7 +284,7 @@ void present() {
 }
 
 void present_if_needed(bool idle) {
-    if (!sdl.window || !(g_framebuffer_dirty || sdl.need_present)) return;
+    if (!sdl.window || sdl.display_lost || !(g_framebuffer_dirty || sdl.need_present)) return;
     if (!idle && SDL_GetTicks() - sdl.last_present < PRESENT_INTERVAL_MS) return;
     present();
 }
@@ -333,13 +348,26 @@ bool platform_open() {
     SDL_ShowCursor(drv_mouse_visible() ? SDL_ENABLE : SDL_DISABLE);
     SDL_StartTextInput();
     input_feed_motion(0, 0);
+    xlib_watch_display(sdl.window);
     return true;
 }
 
 const char* platform_error_text() { return sdl.error; }
 
+void display_lost_now() {
+    sdl.display_lost = true;
+    end_now(EndReason::DisplayLost);
+}
+
 void platform_close() {
     platform_audio_close();
+    if (sdl.display_lost) {
+        // Destroying a window that is gone is an X error, which ends the
+        // process before the orderly end is done.
+        sdl.frame = nullptr;
+        sdl.window = nullptr;
+        return;
+    }
     if (sdl.frame) SDL_FreeSurface(sdl.frame);
     if (sdl.window) SDL_DestroyWindow(sdl.window);
     sdl.frame = nullptr;
@@ -387,7 +415,7 @@ void platform_pump(bool may_wait) {
 void platform_warp_pointer(int x, int y) {
     // Only when the pointer is over our window: pulling it in from another
     // application would be rude. The driver holds the position either way.
-    if (!sdl.window || SDL_GetMouseFocus() != sdl.window) return;
+    if (!sdl.window || sdl.display_lost || SDL_GetMouseFocus() != sdl.window) return;
     int wx, wy;
     picture_to_window(sdl.layout, x, y, wx, wy);
     int cur_x, cur_y, px, py;
@@ -453,6 +481,6 @@ void platform_audio_unlock() {
 
 void platform_exit(int code) {
     std::fflush(stdout);
-    SDL_Quit();
+    if (!sdl.display_lost) SDL_Quit();
     std::exit(code);
 }
