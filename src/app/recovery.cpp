@@ -60,6 +60,22 @@ void end_now(EndReason reason) {
     platform_exit(0);
 }
 
+void before_runtime_error_exit() {
+    EditorState* ed = g_running;
+    g_running = nullptr;
+    if (!ed || !ed->modified) return;
+    // Nobody is there to answer a box while the program ends.
+    request_end(EndReason::RuntimeError);
+    std::string line;
+    try {
+        line = recovery_line(write_recovery_module(*ed));
+    } catch (const EndRequested&) {
+        line = recovery_line("");
+    }
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
 std::string recovery_dir() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && xdg[0] == '/') return join_path(xdg, APP_DIR);

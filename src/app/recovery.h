@@ -17,6 +17,8 @@ void set_running_editor(EditorState* ed);
 // not return to its caller (Xlib ends the process when its handler for a
 // lost connection returns).
 [[noreturn]] void end_now(EndReason reason);
+// A run-time error also keeps a changed score: before_runtime_error_exit
+// (platform/files.h) is defined here.
 
 // $XDG_DATA_HOME/davadez when that is an absolute path, else
 // $HOME/.local/share/davadez; empty when neither can be known.

@@ -13,7 +13,8 @@ struct ScriptEnded {};
 enum class ScriptDry { Throw, Idle };
 
 // Empty script, driver at power-on, clock at 0, ScriptDry::Throw,
-// platform_open and the audio device succeed, audio closed, counters cleared.
+// platform_open and the audio device succeed, audio closed, counters cleared,
+// no end asked for and no running editor.
 void script_reset();
 
 void script_move(int x, int y);

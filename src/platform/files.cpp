@@ -38,9 +38,18 @@ std::string data_file_path(const std::string& name) {
 }
 
 void runtime_error_report(int error_number, const char* operation, const std::string& file) {
+    // A failure while the score is being kept: the first line stands.
+    static bool reporting = false;
+    if (reporting) {
+        reporting = false;
+        platform_exit(RUNTIME_ERROR_EXIT_CODE);
+    }
+    reporting = true;
     platform_close();  // leave the display before the line goes out
     std::fprintf(stderr, "Runtime error %d at %s %s\n", error_number, operation, file.c_str());
     std::fflush(stderr);
+    before_runtime_error_exit();
+    reporting = false;
     platform_exit(RUNTIME_ERROR_EXIT_CODE);
 }
 

@@ -22,6 +22,10 @@ constexpr int RUNTIME_ERROR_EXIT_CODE = 2;
 constexpr int READ_PAST_END_ERROR = 100;  // the file ended before the data did
 constexpr int BAD_DATA_ERROR = 106;       // the bytes are there but make no sense
 [[noreturn]] void runtime_error_report(int error_number, const char* operation, const std::string& file);
+// Called by runtime_error_report after its line, before the program ends:
+// the program's chance to keep a changed score (best effort). Defined by
+// the layer that owns the score, resolved at link time like platform.h.
+void before_runtime_error_exit();
 
 // Leaves graphics, prints `line` on stderr and ends the program with exit
 // code 1: a file problem the user can mend, told in words.
