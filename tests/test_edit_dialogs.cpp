@@ -59,11 +59,11 @@ protected:
         script_wait(OPEN_POLLS);
     }
 
-    static void click(Point p) {
+    static void click(Point p, int button = BUTTON_LEFT) {
         script_move(p.x, p.y);
-        script_press(BUTTON_LEFT);
+        script_press(button);
         script_wait(5);
-        script_release(BUTTON_LEFT);
+        script_release(button);
         script_wait(SLACK);
     }
 
@@ -429,6 +429,34 @@ TEST_F(EditDialogs, SongNameTakesOneClickOnAButtonAfterTyping) {
         click(c.button);
         ASSERT_TRUE(finishes([&] { song_name_dialog(song.song_name); }));
         EXPECT_EQ(song.song_name, c.want);
+    }
+}
+
+// The dialogs' loop reads either button: a right press on OK or Cancel
+// works like a left one, after Enter or straight from the field.
+TEST_F(EditDialogs, RightPressOnOkOrCancelWorksLikeALeftOne) {
+    fill_track1(20);
+    const struct {
+        bool ok, enter;
+        int want_sheet;
+        const char* want_name;
+    } cases[] = {{true, true, 5, "old new"}, {true, false, 5, "old new"}, {false, true, 1, "old tune"},
+                 {false, false, 1, "old tune"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.ok ? "OK" : "Cancel") + (c.enter ? " after Enter" : " from the field"));
+        first_sheet(score);
+        new_script();
+        c.enter ? retype(PAGE_FIELD, "5", 1) : type_into(PAGE_FIELD, "5", 1);
+        click(c.ok ? PAGE_OK : PAGE_CANCEL, BUTTON_RIGHT);
+        ASSERT_TRUE(finishes([&] { goto_page_dialog(score); }));
+        EXPECT_EQ(score.current_sheet, c.want_sheet);
+
+        song.song_name = "old tune";
+        new_script();
+        c.enter ? retype(NAME_FIELD, "new", 4) : type_into(NAME_FIELD, "new", 4);
+        click(c.ok ? NAME_OK : NAME_CANCEL, BUTTON_RIGHT);
+        ASSERT_TRUE(finishes([&] { song_name_dialog(song.song_name); }));
+        EXPECT_EQ(song.song_name, c.want_name);
     }
 }
 

@@ -12,6 +12,8 @@
 #include "backends/script.h"
 #include "config/config.h"
 #include "platform/end_request.h"
+#include "platform/files.h"
+#include "platform/platform.h"
 #include "platform/memory_info.h"
 #include "support/score_test_support.h"
 #include "ui/graphics.h"
@@ -167,6 +169,46 @@ TEST_F(Recovery, TheNextStartNamesTheNewestRecoveryFileOnce) {
     EXPECT_EQ(take_recovery_notice(), "") << "told once";
     write_file(recovery_dir() + "/recovery-2026-03-01-000000.mod", "newer");
     EXPECT_NE(take_recovery_notice().find("recovery-2026-03-01-000000.mod"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A run-time error keeps a changed score too, after its own line, which
+// stays the one line on standard error.
+TEST_F(Recovery, ARunTimeErrorKeepsAChangedScoreAfterItsLine) {
+    for (bool modified : {false, true}) {
+        SCOPED_TRACE(modified ? "modified" : "unchanged");
+        std::filesystem::remove_all(recovery_dir());
+        script_reset();
+        script_key(' ');  // the title goes
+        auto ed = std::make_unique<EditorState>();
+        start_up(*ed);
+        ed->modified = modified;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        int code = -1;
+        try {
+            runtime_error_report(BAD_DATA_ERROR, "read", "Damaged.Dat");
+        } catch (const ProgramExit& e) {
+            code = e.code;
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(code, RUNTIME_ERROR_EXIT_CODE);
+        EXPECT_EQ(err, "Runtime error 106 at read Damaged.Dat\n");
+        EXPECT_EQ(newest_recovery_file().empty(), !modified);
+        if (modified) {
+            EXPECT_EQ(last_line(out), "The changed score was saved as " + newest_recovery_file());
+        } else {
+            EXPECT_EQ(out.find("The changed score"), std::string::npos) << out;
+        }
+        // The next one finds nothing running: only its line.
+        testing::internal::CaptureStderr();
+        EXPECT_THROW(runtime_error_report(BAD_DATA_ERROR, "read", "Other.Dat"), ProgramExit);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime error 106 at read Other.Dat\n");
+    }
 }
 
 }  // namespace

@@ -8,13 +8,22 @@
 # Exit 0 pass, 1 fail, 77 skip (only when Xvfb itself is not installed).
 # The screenshot is left as xvfb_smoke.png in $SMOKE_OUTPUT_DIR (default: the
 # current directory). SMOKE_END picks how the program is ended: menu (the
-# default: File, Quit, YES) or close (the window's close request, YES).
+# default: File, Quit, YES), close (the window's close request, YES), or one
+# of three faults after a note is placed: signal (SIGTERM, with a symbolic
+# link named TEMPSAMP.$$$ and another user's X.$$$ in the swap directory),
+# destroyed (another client destroys the window) or display (the X server
+# goes away). After a fault the editor must end in
+# order: exit code 0, the configuration written, the link's target and X.$$$
+# untouched, and a recovery module holding the note.
+# XDG_DATA_HOME is a directory of the run's own, so recovery modules of the
+# user's real runs never show up here and none is left behind.
 set -u
 
 SKIP=77
 BIN=${1:?usage: xvfb_smoke.sh DAVADEZ_BINARY DATA_DIR}
 DATA_DIR=${2:?usage: xvfb_smoke.sh DAVADEZ_BINARY DATA_DIR}
 OUT_DIR=${SMOKE_OUTPUT_DIR:-$PWD}
+mkdir -p "$OUT_DIR"
 SHOT=$OUT_DIR/xvfb_smoke.png
 SCREEN_W=640
 SCREEN_H=480
@@ -56,7 +65,14 @@ export DISPLAY
 note "display $DISPLAY"
 
 # --- the editor, in an empty directory of its own ---------------------------
-mkdir "$WORK/run"
+mkdir "$WORK/run" "$WORK/data"
+export XDG_DATA_HOME="$WORK/data"
+LINK_TARGET="$WORK/precious.txt"
+if [ "${SMOKE_END:-menu}" = signal ]; then
+    echo "not the editor's" >"$LINK_TARGET"
+    ln -s "$LINK_TARGET" "$WORK/run/TEMPSAMP.\$\$\$"
+    echo "another user's" >"$WORK/run/X.\$\$\$"
+fi
 (cd "$WORK/run" && exec "$BIN") >"$WORK/app.out" 2>"$WORK/app.err" &
 APP_PID=$!
 
@@ -284,8 +300,54 @@ check_config_written() {
     note "DAVADEZ.CFG written, 1550 bytes"
 }
 
+# What an end from outside must leave: the files that are not the editor's
+# as they were, and a recovery module whose first pattern holds a note.
+MOD_PATTERNS_AT=1084  # title, 31 sample headers, order table, "M.K."
+PATTERN_BYTES=1024
+check_fault_end() {
+    grep -q "The changed score was saved as" "$WORK/app.out" || { show_app_output; fail "no recovery line"; }
+    local mod
+    mod=$(ls "$XDG_DATA_HOME"/davadez/recovery-*.mod 2>/dev/null | head -n1)
+    [ -n "$mod" ] || fail "no recovery module in $XDG_DATA_HOME/davadez"
+    # A cell's period is the low 4 bits of its first byte and its second byte.
+    local periods
+    periods=$(od -An -v -tu1 -j $MOD_PATTERNS_AT -N $PATTERN_BYTES "$mod" |
+        tr -s ' ' '\n' | grep -v '^$' | awk 'NR % 4 == 1 { hi = $1 % 16 } NR % 4 == 2 && hi * 256 + $1 > 0 { n++ } END { print n + 0 }')
+    [ "$periods" -ge 1 ] || fail "the recovery module's first pattern holds no note"
+    note "recovery module $(basename "$mod"): $periods notes in its first pattern"
+}
+
 case "${SMOKE_END:-menu}" in
     close) end_by_close_request ;;
+    signal)
+        reach_main_loop
+        place_note_and_check
+        kill -TERM "$APP_PID"
+        wait_for_exit
+        check_config_written
+        [ -L "$WORK/run/TEMPSAMP.\$\$\$" ] && fail "the link named TEMPSAMP.\$\$\$ is still there"
+        [ "$(cat "$LINK_TARGET")" = "not the editor's" ] || fail "the link's target was changed"
+        [ "$(cat "$WORK/run/X.\$\$\$" 2>/dev/null)" = "another user's" ] || fail "X.\$\$\$ was touched"
+        check_fault_end
+        ;;
+    destroyed)
+        reach_main_loop
+        place_note_and_check
+        xdotool windowclose "$WID"
+        wait_for_exit
+        check_config_written
+        check_fault_end
+        ;;
+    display)
+        reach_main_loop
+        place_note_and_check
+        kill "$XVFB_PID"
+        wait "$XVFB_PID" 2>/dev/null
+        XVFB_PID=""
+        wait_for_exit
+        check_config_written
+        check_fault_end
+        ;;
     menu)
         reach_main_loop
         place_note_and_check
@@ -293,6 +355,6 @@ case "${SMOKE_END:-menu}" in
         end_by_menu_quit
         check_config_written
         ;;
-    *) fail "SMOKE_END must be close or menu" ;;
+    *) fail "SMOKE_END must be menu, close, signal, destroyed or display" ;;
 esac
 note "PASS"

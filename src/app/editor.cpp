@@ -82,7 +82,15 @@ void wait_for_input(bool& module_playing, int16_t& button, uint8_t& key, int16_t
         if (module_playing && !player_is_playing()) module_playing = false;
         if (mouse_pressed(BUTTON_LEFT)) button = 1;
         if (mouse_pressed(BUTTON_RIGHT)) button = 2;
-        if (!module_playing && key_waiting()) key = read_key();
+        if (!module_playing && key_waiting()) {
+            key = read_key();
+            // A held key runs its command once: holding S must not save
+            // again and again. An extended key's second byte goes too.
+            if (last_key_repeated()) {
+                if (key == 0) read_key();
+                key = NO_KEY;
+            }
+        }
         if (take_close_request()) g_close_pending = true;
         if (g_dropped_file.empty()) platform_take_dropped_file(g_dropped_file);
         play_cursor_poll();
@@ -247,6 +255,7 @@ void start_up(EditorState& ed) {
     draw_palette();
     // From here on everything a signal's orderly end needs is in place.
     install_end_signals();
+    set_running_editor(&ed);  // and what a lost display's end needs
     show_title_picture();
     mouse_show();
     std::string notice = take_recovery_notice();
@@ -361,6 +370,7 @@ int run_editor(const std::string& open_path) {
     } catch (const EndRequested&) {
         // A signal or a lost display: the same orderly end, no question.
     }
+    set_running_editor(nullptr);
     shut_down(*ed);
     return 0;
 }

@@ -11,6 +11,7 @@
 
 #include "app/editor.h"
 #include "platform/files.h"
+#include "platform/platform.h"
 #include "score/score_model.h"
 
 #include "module/export.h"
@@ -43,6 +44,37 @@ bool write_score_as_module(const std::string& path, EditorState& ed) {
     return save_module(path, ed.song, ed.score, sample_colour);
 }
 }  // namespace
+
+namespace {
+EditorState* g_running = nullptr;
+}  // namespace
+
+void set_running_editor(EditorState* ed) { g_running = ed; }
+
+void end_now(EndReason reason) {
+    request_end(reason);
+    // Once: an end that fails on the way out must not start over.
+    EditorState* ed = g_running;
+    g_running = nullptr;
+    if (ed) shut_down(*ed);
+    platform_exit(0);
+}
+
+void before_runtime_error_exit() {
+    EditorState* ed = g_running;
+    g_running = nullptr;
+    if (!ed || !ed->modified) return;
+    // Nobody is there to answer a box while the program ends.
+    request_end(EndReason::RuntimeError);
+    std::string line;
+    try {
+        line = recovery_line(write_recovery_module(*ed));
+    } catch (const EndRequested&) {
+        line = recovery_line("");
+    }
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
 
 std::string recovery_dir() {
     const char* xdg = std::getenv("XDG_DATA_HOME");

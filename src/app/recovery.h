@@ -5,7 +5,20 @@
 #include <ctime>
 #include <string>
 
+#include "platform/end_request.h"
+
 struct EditorState;
+
+// The editor whose score an end that cannot wait for the main loop keeps
+// (nullptr before start-up and after shut-down).
+void set_running_editor(EditorState* ed);
+// Ends at once in the orderly way: recovery module, configuration, the
+// program's own swap files, exit text, exit code 0. For a back end that may
+// not return to its caller (Xlib ends the process when its handler for a
+// lost connection returns).
+[[noreturn]] void end_now(EndReason reason);
+// A run-time error also keeps a changed score: before_runtime_error_exit
+// (platform/files.h) is defined here.
 
 // $XDG_DATA_HOME/davadez when that is an absolute path, else
 // $HOME/.local/share/davadez; empty when neither can be known.

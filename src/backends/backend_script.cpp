@@ -9,10 +9,12 @@
 #define STB_IMAGE_WRITE_STATIC
 #include <stb/stb_image_write.h>
 
+#include "app/recovery.h"
 #include "ui/graphics.h"
 #include "ui/input_driver.h"
 #include "platform/end_request.h"
 #include "platform/platform.h"
+#include "platform/sound.h"
 #include "backends/script.h"
 
 namespace {
@@ -22,7 +24,9 @@ namespace {
 // (reading the position after a release, say).
 constexpr int DRY_WAIT_LIMIT = 32;
 
-enum class StepKind { Move, Press, Release, Click, Key, Extended, Close, EndSignal, Wait, Drop, Wheel };
+enum class StepKind {
+    Move, Press, Release, Click, Key, Extended, HeldKey, HeldExtended, FocusLost, Close, EndSignal, Wait, Drop, Wheel
+};
 
 struct Step {
     StepKind kind;
@@ -42,6 +46,7 @@ struct ScriptState {
     int dry_waits = 0;
     int presents = 0;
     int audio_rate = 0;
+    int audio_opens = 0;
     int audio_lock_depth = 0;
     std::string dropped_file;
 };
@@ -59,6 +64,9 @@ void apply(Step& step) {
             break;
         case StepKind::Key: input_feed_key(static_cast<uint8_t>(step.a)); break;
         case StepKind::Extended: input_feed_extended_key(static_cast<uint8_t>(step.a)); break;
+        case StepKind::HeldKey: input_feed_key(static_cast<uint8_t>(step.a), true); break;
+        case StepKind::HeldExtended: input_feed_extended_key(static_cast<uint8_t>(step.a), true); break;
+        case StepKind::FocusLost: input_feed_focus_lost(); break;
         case StepKind::Close: input_feed_close_request(); break;
         case StepKind::EndSignal: request_end(EndReason::Signal); break;
         case StepKind::Wheel: input_feed_wheel(step.a); break;
@@ -126,6 +134,7 @@ void platform_sleep(int ms) {
 }
 
 bool platform_audio_open(int rate) {
+    ++g_script.audio_opens;
     if (g_script.fail_audio) return false;
     g_script.audio_rate = rate;
     return true;
@@ -147,6 +156,8 @@ void script_reset() {
     g_script = ScriptState{};
     input_driver_reset_all();
     end_request_reset();
+    sound_reset();
+    set_running_editor(nullptr);  // an editor a test left behind is gone
 }
 
 void script_move(int x, int y) { push(StepKind::Move, x, y); }
@@ -174,6 +185,12 @@ void script_text(const std::string& text) {
 }
 
 void script_extended(uint8_t scan) { push(StepKind::Extended, scan); }
+
+void script_key_repeat(uint8_t code) { push(StepKind::HeldKey, code); }
+
+void script_extended_repeat(uint8_t scan) { push(StepKind::HeldExtended, scan); }
+
+void script_focus_lost() { push(StepKind::FocusLost); }
 
 void script_wait(int polls) {
     if (polls > 0) push(StepKind::Wait, polls);
@@ -206,6 +223,8 @@ int script_waiting_pump_count() { return g_script.waiting_pumps; }
 int script_present_count() { return g_script.presents; }
 
 int script_audio_rate() { return g_script.audio_rate; }
+
+int script_audio_open_count() { return g_script.audio_opens; }
 
 int screen_pixel(int x, int y) {
     if (x < 0 || x >= SCREEN_W || y < 0 || y >= SCREEN_H) return 0;

@@ -10,9 +10,12 @@
 #include <cstring>
 #include <string>
 
+#include "app/recovery.h"
+#include "backends/xlib_watch.h"
 #include "playback/audio.h"
 #include "ui/graphics.h"
 #include "ui/input_driver.h"
+#include "ui/letterbox.h"
 #include "platform/platform.h"
 
 namespace {
@@ -44,14 +47,12 @@ constexpr int AUDIO_FRAMES_PER_CALLBACK = 512;
 constexpr int AUDIO_CHANNELS = 2;
 constexpr int BYTES_PER_FRAME = AUDIO_CHANNELS * static_cast<int>(sizeof(int16_t));
 
-struct Layout {
-    int x = 0, y = 0, w = SCREEN_W, h = SCREEN_H;  // the frame within the window
-};
+using Layout = Letterbox;  // the frame within the window
 
 struct SdlState {
     SDL_Window* window = nullptr;
     SDL_Surface* frame = nullptr;  // 8-bit paletted copy of g_framebuffer
-    Layout layout;
+    Layout layout{0, 0, SCREEN_W, SCREEN_H};
     int window_w = 0, window_h = 0;
     bool need_present = false;  // exposed or resized: present even if clean
     bool clear_borders = false;
@@ -61,6 +62,10 @@ struct SdlState {
     uint32_t last_command_input = 0;  // of the last button press or key
     SDL_AudioDeviceID audio = 0;
     std::string dropped_file;  // waiting for the program to take it
+    bool key_repeating = false;  // the last key down was the keyboard's auto-repeat
+    // The window or the whole X connection is gone: nothing may be drawn or
+    // destroyed through it any more.
+    bool display_lost = false;
     char error[256] = "";
 };
 
@@ -70,46 +75,24 @@ void set_error(const char* what) {
     std::snprintf(sdl.error, sizeof sdl.error, "%s: %s", what, SDL_GetError());
 }
 
-// Largest whole scale that fits; a window smaller than the screen (a tiny
-// full-screen display) gets the frame shrunk to fit, aspect kept.
-Layout fit_layout(int win_w, int win_h) {
-    Layout l;
-    int scale = std::min(win_w / SCREEN_W, win_h / SCREEN_H);
-    if (scale >= 1) {
-        l.w = SCREEN_W * scale;
-        l.h = SCREEN_H * scale;
-    } else if (win_w * SCREEN_H <= win_h * SCREEN_W) {
-        l.w = std::max(win_w, 1);
-        l.h = std::max(win_w * SCREEN_H / SCREEN_W, 1);
-    } else {
-        l.h = std::max(win_h, 1);
-        l.w = std::max(win_h * SCREEN_W / SCREEN_H, 1);
-    }
-    l.x = (win_w - l.w) / 2;
-    l.y = (win_h - l.h) / 2;
-    return l;
-}
-
 void update_layout(int win_w, int win_h) {
     if (win_w == sdl.window_w && win_h == sdl.window_h) return;
     sdl.window_w = win_w;
     sdl.window_h = win_h;
-    sdl.layout = fit_layout(win_w, win_h);
+    sdl.layout = fit_letterbox(win_w, win_h);
     sdl.need_present = true;
     sdl.clear_borders = true;
 }
 
-// Window pixel to program coordinate, clamped to the screen.
-void window_to_program(int wx, int wy, int& x, int& y) {
-    const Layout& l = sdl.layout;
-    x = std::clamp((wx - l.x) * SCREEN_W / l.w, 0, SCREEN_W - 1);
-    y = std::clamp((wy - l.y) * SCREEN_H / l.h, 0, SCREEN_H - 1);
-}
+// Window pixel to program coordinate, clamped to the screen; false in the
+// border around the picture.
+bool window_to_program(int wx, int wy, int& x, int& y) { return window_to_picture(sdl.layout, wx, wy, x, y); }
 
-void feed_window_point(int wx, int wy) {
+bool feed_window_point(int wx, int wy) {
     int x, y;
-    window_to_program(wx, wy, x, y);
+    bool inside = window_to_program(wx, wy, x, y);
     input_feed_motion(x, y);
+    return inside;
 }
 
 int program_button(uint8_t sdl_button) {
@@ -147,6 +130,8 @@ constexpr KeyMap EXTENDED_KEYS[] = {
 
 void handle_key_down(const SDL_KeyboardEvent& key) {
     SDL_Keycode sym = key.keysym.sym;
+    // The text event that follows a key down carries no repeat flag of its own.
+    sdl.key_repeating = key.repeat != 0;
     bool alt = (key.keysym.mod & KMOD_ALT) != 0;
     if (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))) {
         if (!key.repeat) toggle_fullscreen();
@@ -157,17 +142,17 @@ void handle_key_down(const SDL_KeyboardEvent& key) {
     const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
     if (ctrl && sym >= SDLK_a && sym <= SDLK_z) {
         const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
-        input_feed_key(shift && sym == SDLK_z ? uint8_t(KEY_CTRL_Y) : uint8_t(sym - SDLK_a + 1));
+        input_feed_key(shift && sym == SDLK_z ? uint8_t(KEY_CTRL_Y) : uint8_t(sym - SDLK_a + 1), sdl.key_repeating);
         return;
     }
     for (const KeyMap& k : PLAIN_KEYS)
         if (k.sym == sym) {
-            input_feed_key(k.code);
+            input_feed_key(k.code, sdl.key_repeating);
             return;
         }
     for (const KeyMap& k : EXTENDED_KEYS)
         if (k.sym == sym) {
-            input_feed_extended_key(k.code);
+            input_feed_extended_key(k.code, sdl.key_repeating);
             return;
         }
 }
@@ -178,7 +163,14 @@ void handle_text(const char* text) {
     // Printable ASCII only; bytes of other UTF-8 characters have no code.
     constexpr unsigned char FIRST_PRINTABLE = 32, LAST_PRINTABLE = 126;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-        if (*p >= FIRST_PRINTABLE && *p <= LAST_PRINTABLE) input_feed_key(*p);
+        if (*p >= FIRST_PRINTABLE && *p <= LAST_PRINTABLE) input_feed_key(*p, sdl.key_repeating);
+}
+
+// A window destroyed from outside ends the editor in order, as a signal does.
+void check_window_gone() {
+    if (sdl.display_lost || !xlib_window_gone()) return;
+    sdl.display_lost = true;
+    request_end(EndReason::DisplayLost);
 }
 
 void handle_event(const SDL_Event& ev) {
@@ -196,6 +188,8 @@ void handle_event(const SDL_Event& ev) {
                     sdl.clear_borders = true;
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED: update_layout(ev.window.data1, ev.window.data2); break;
+                // A button released over another window never reaches us.
+                case SDL_WINDOWEVENT_FOCUS_LOST: input_feed_focus_lost(); break;
                 default: break;
             }
             break;
@@ -204,8 +198,11 @@ void handle_event(const SDL_Event& ev) {
         case SDL_MOUSEBUTTONUP: {
             int button = program_button(ev.button.button);
             if (button < 0) break;
-            feed_window_point(ev.button.x, ev.button.y);
-            input_feed_button(button, ev.type == SDL_MOUSEBUTTONDOWN);
+            const bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+            // A press in the black border is no press on the nearest edge;
+            // a release anywhere ends what a press inside began.
+            if (!feed_window_point(ev.button.x, ev.button.y) && down) break;
+            input_feed_button(button, down);
             break;
         }
         case SDL_MOUSEWHEEL: {
@@ -214,6 +211,7 @@ void handle_event(const SDL_Event& ev) {
             if (steps != 0) input_feed_wheel(steps);
             break;
         }
+        case SDL_SYSWMEVENT: xlib_look_at(ev); break;
         case SDL_KEYDOWN: handle_key_down(ev.key); break;
         case SDL_TEXTINPUT: handle_text(ev.text.text); break;
         case SDL_DROPFILE:
@@ -227,6 +225,8 @@ void handle_event(const SDL_Event& ev) {
 // The cursor follows the driver's counter as it stands between drawing
 // steps, never inside them.
 void sync_cursor() {
+    check_window_gone();
+    if (sdl.display_lost) return;
     if (drv_pointer_changed_take()) SDL_ShowCursor(drv_mouse_visible() ? SDL_ENABLE : SDL_DISABLE);
 }
 
@@ -308,7 +308,7 @@ void present() {
 }
 
 void present_if_needed(bool idle) {
-    if (!sdl.window || !(g_framebuffer_dirty || sdl.need_present)) return;
+    if (!sdl.window || sdl.display_lost || !(g_framebuffer_dirty || sdl.need_present)) return;
     if (!idle && SDL_GetTicks() - sdl.last_present < PRESENT_INTERVAL_MS) return;
     present();
 }
@@ -373,13 +373,26 @@ bool platform_open() {
     SDL_StartTextInput();
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     input_feed_motion(0, 0);
+    xlib_watch_display(sdl.window);
     return true;
 }
 
 const char* platform_error_text() { return sdl.error; }
 
+void display_lost_now() {
+    sdl.display_lost = true;
+    end_now(EndReason::DisplayLost);
+}
+
 void platform_close() {
     platform_audio_close();
+    if (sdl.display_lost) {
+        // Destroying a window that is gone is an X error, which ends the
+        // process before the orderly end is done.
+        sdl.frame = nullptr;
+        sdl.window = nullptr;
+        return;
+    }
     if (sdl.frame) SDL_FreeSurface(sdl.frame);
     if (sdl.window) SDL_DestroyWindow(sdl.window);
     sdl.frame = nullptr;
@@ -434,10 +447,9 @@ bool platform_take_dropped_file(std::string& path) {
 void platform_warp_pointer(int x, int y) {
     // Only when the pointer is over our window: pulling it in from another
     // application would be rude. The driver holds the position either way.
-    if (!sdl.window || SDL_GetMouseFocus() != sdl.window) return;
-    const Layout& l = sdl.layout;
-    int wx = l.x + (x * l.w + l.w / 2) / SCREEN_W;
-    int wy = l.y + (y * l.h + l.h / 2) / SCREEN_H;
+    if (!sdl.window || sdl.display_lost || SDL_GetMouseFocus() != sdl.window) return;
+    int wx, wy;
+    picture_to_window(sdl.layout, x, y, wx, wy);
     int cur_x, cur_y, px, py;
     SDL_GetMouseState(&cur_x, &cur_y);
     window_to_program(cur_x, cur_y, px, py);
@@ -501,6 +513,6 @@ void platform_audio_unlock() {
 
 void platform_exit(int code) {
     std::fflush(stdout);
-    SDL_Quit();
+    if (!sdl.display_lost) SDL_Quit();
     std::exit(code);
 }

@@ -13,7 +13,8 @@ struct ScriptEnded {};
 enum class ScriptDry { Throw, Idle };
 
 // Empty script, driver at power-on, clock at 0, ScriptDry::Throw,
-// platform_open and the audio device succeed, audio closed, counters cleared.
+// platform_open and the audio device succeed, audio closed, counters cleared,
+// no end asked for and no running editor.
 void script_reset();
 
 void script_move(int x, int y);
@@ -29,6 +30,11 @@ void script_key(uint8_t code);
 void script_text(const std::string& text);
 // 0 then the scan code, in one step.
 void script_extended(uint8_t scan);
+// The keyboard's auto-repeat of a held key, plain or extended.
+void script_key_repeat(uint8_t code);
+void script_extended_repeat(uint8_t scan);
+// The window loses the keyboard and mouse (another window was clicked).
+void script_focus_lost();
 // A step that lets `polls` pumps pass with no input.
 void script_wait(int polls);
 void script_close();
@@ -55,6 +61,8 @@ int script_waiting_pump_count();
 int script_present_count();
 // The rate the virtual audio device was opened at, 0 when closed.
 int script_audio_rate();
+// How often the program tried to open the audio device since the reset.
+int script_audio_open_count();
 
 // The colour index at a screen pixel (0 outside the screen).
 int screen_pixel(int x, int y);

@@ -210,23 +210,26 @@ struct FieldDialogEvent {
 };
 
 // Button 1 or 2 under the pointer, shown pressed; 0 for anything else.
-int16_t pressed_dialog_button() {
-    const int16_t b = dialog_pressed_button();
+int16_t pressed_dialog_button(int16_t mouse_button) {
+    const int16_t b = dialog_pressed_button(mouse_button);
     return b == BUTTON_1 || b == BUTTON_2 ? b : 0;
 }
 
-// What ending the typing in the field means for the dialog: Esc cancels,
-// a left press outside may choose a button, Enter only ends the typing.
+// What ending the typing in the field means for the dialog: Esc cancels, a
+// press outside may choose a button (either mouse button, as the dialog's
+// loop reads both), Enter only ends the typing.
 FieldDialogEvent after_typing(FieldExit exit) {
     if (exit == FieldExit::Escape) return {false, BUTTON_2};
-    return {true, exit == FieldExit::LeftPressOutside ? pressed_dialog_button() : int16_t(0)};
+    if (exit == FieldExit::Enter) return {true, 0};
+    return {true, pressed_dialog_button(exit == FieldExit::LeftPressOutside ? BUTTON_LEFT : BUTTON_RIGHT)};
 }
 
 // Waits for the next press or key that means something. The dialog opens
-// typing into its field; a press on the field edits it again, a left press
-// on button 1 or 2 chooses that button. A left press on a button that ends
-// the editing chooses the button too, so typing and then clicking OK takes
-// one click. Out of the field, Enter is OK and Esc is Cancel.
+// typing into its field; a press on the field edits it again, a press of
+// either mouse button on button 1 or 2 chooses that button. A press on a
+// button that ends the editing chooses the button too, so typing and then
+// clicking OK takes one click. Out of the field, Enter is OK and Esc is
+// Cancel.
 FieldDialogEvent next_field_dialog_event(TextField& field, bool& typing) {
     if (typing) {
         typing = false;
@@ -238,10 +241,8 @@ FieldDialogEvent next_field_dialog_event(TextField& field, bool& typing) {
         int16_t px = 0, py = 0;
         mouse_position(px, py);
         if (text_field_hit(field, px, py)) return after_typing(edit_text_field(field));
-        if (input == BUTTON_LEFT) {
-            const int16_t b = pressed_dialog_button();
-            if (b != 0) return {false, b};
-        }
+        const int16_t b = pressed_dialog_button(input);
+        if (b != 0) return {false, b};
     }
 }
 

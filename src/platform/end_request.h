@@ -4,7 +4,7 @@
 // catches to end in order without a question.
 #pragma once
 
-enum class EndReason { None, Signal, DisplayLost };
+enum class EndReason { None, Signal, DisplayLost, RuntimeError };
 
 struct EndRequested {};
 

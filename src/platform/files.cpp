@@ -18,19 +18,38 @@ bool usable_path(const std::string& path) { return !path.empty() && path.find('\
 bool readable(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
 }  // namespace
 
+std::vector<std::string> data_file_places(const std::string& name) {
+    return {join_path(current_directory(), name), join_path(DAVADEZ_INSTALL_DATA_DIR, name),
+            join_path(DAVADEZ_BUILD_DATA_DIR, name)};
+}
+
 std::string data_file_path(const std::string& name) {
     if (readable(name)) return name;
-    std::string installed = join_path(DAVADEZ_INSTALL_DATA_DIR, name);
-    if (readable(installed)) return installed;
-    std::string built = join_path(DAVADEZ_BUILD_DATA_DIR, name);
-    if (readable(built)) return built;
-    return name;  // let the caller's open fail on the name it asked for
+    const std::vector<std::string> places = data_file_places(name);
+    for (size_t i = 1; i < places.size(); ++i)
+        if (readable(places[i])) return places[i];
+    // Say where it was looked for, then the run-time error line as for any
+    // file that cannot be opened.
+    const int error = errno ? errno : ENOENT;
+    std::string searched;
+    for (const std::string& p : places) searched += (searched.empty() ? "" : ", ") + p;
+    std::fprintf(stderr, "The data file %s was not found in any of: %s\n", name.c_str(), searched.c_str());
+    runtime_error_report(error, "open", name);
 }
 
 void runtime_error_report(int error_number, const char* operation, const std::string& file) {
+    // A failure while the score is being kept: the first line stands.
+    static bool reporting = false;
+    if (reporting) {
+        reporting = false;
+        platform_exit(RUNTIME_ERROR_EXIT_CODE);
+    }
+    reporting = true;
     platform_close();  // leave the display before the line goes out
     std::fprintf(stderr, "Runtime error %d at %s %s\n", error_number, operation, file.c_str());
     std::fflush(stderr);
+    before_runtime_error_exit();
+    reporting = false;
     platform_exit(RUNTIME_ERROR_EXIT_CODE);
 }
 

@@ -8,8 +8,12 @@
 #include <vector>
 
 // The path of a data file (Note.Val, Font2.Siz, ...): the current directory
-// first, then the installed data directory, then the build tree's.
+// first, then the installed data directory, then the build tree's. When
+// none can be read, a line names every place searched and the program ends
+// with the run-time error line for the open.
 std::string data_file_path(const std::string& name);
+// The places data_file_path looks in, in order.
+std::vector<std::string> data_file_places(const std::string& name);
 
 // Leaves graphics, prints one line "Runtime error <n> at <op> <file>" on
 // stderr and ends the program with RUNTIME_ERROR_EXIT_CODE.
@@ -18,6 +22,10 @@ constexpr int RUNTIME_ERROR_EXIT_CODE = 2;
 constexpr int READ_PAST_END_ERROR = 100;  // the file ended before the data did
 constexpr int BAD_DATA_ERROR = 106;       // the bytes are there but make no sense
 [[noreturn]] void runtime_error_report(int error_number, const char* operation, const std::string& file);
+// Called by runtime_error_report after its line, before the program ends:
+// the program's chance to keep a changed score (best effort). Defined by
+// the layer that owns the score, resolved at link time like platform.h.
+void before_runtime_error_exit();
 
 // Leaves graphics, prints `line` on stderr and ends the program with exit
 // code 1: a file problem the user can mend, told in words.

@@ -8,7 +8,9 @@
 constexpr int AUDIO_DEFAULT_RATE = 22050;
 
 // The speaker: a square wave at `hz` until speaker_off(). Opens the device
-// at AUDIO_DEFAULT_RATE when none is open; hz <= 0 is the same as off.
+// at AUDIO_DEFAULT_RATE when none is open, unless the last attempt to open
+// it failed; hz <= 0 is the same as off. speaker_off() closes the device
+// unless audio_open_at() holds it.
 void speaker_tone(int hz);
 void speaker_off();
 bool speaker_is_on();
@@ -24,3 +26,5 @@ int audio_rate();
 bool audio_open_at(int rate);
 // Lets the device go unless the speaker tone still sounds.
 void audio_release();
+// Tone off, device closed, nothing held or tried (the machine's power-on).
+void sound_reset();

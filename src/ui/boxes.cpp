@@ -150,7 +150,7 @@ void button_draw(int16_t slot) {
     restore_text_settings(saved);
 }
 
-void button_press(int16_t slot) {
+void button_press(int16_t slot, int16_t mouse_button) {
     if (!valid_slot(slot)) return;
     const ButtonRecord& b = g_buttons[slot];
     const int ix1 = b.x1 + 3, iy1 = b.y1 + 3, ix2 = b.x2 - 3, iy2 = b.y2 - 3;
@@ -164,7 +164,7 @@ void button_press(int16_t slot) {
     put_image(ix1 + 1, iy1 + 1, inside.data(), inside.size(), PUT_COPY);
     mouse_show();
 
-    while (!mouse_released(BUTTON_LEFT)) {
+    while (!mouse_released(mouse_button)) {
     }
 
     mouse_hide();

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/mouse.h"
+
 constexpr int BUTTON_SLOTS = 5;
 
 struct ButtonRecord {
@@ -20,7 +22,8 @@ void button_delete(int16_t slot);
 int16_t button_free_slot();
 void button_define(int16_t slot, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, const std::string& caption);
 void button_draw(int16_t slot);
-void button_press(int16_t slot);
+// Shows the button pressed until `mouse_button` is released.
+void button_press(int16_t slot, int16_t mouse_button = BUTTON_LEFT);
 int16_t button_at_pointer();
 bool button_any_at_pointer();
 

@@ -41,10 +41,10 @@ int16_t dialog_wait_press(int16_t button) {
     return button == BUTTON_EITHER ? last_button : button;
 }
 
-int16_t dialog_pressed_button() {
+int16_t dialog_pressed_button(int16_t mouse_button) {
     if (!button_any_at_pointer()) return 0;
     const int16_t b = button_at_pointer();
-    button_press(b);
+    button_press(b, mouse_button);
     return b;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ui/graphics.h"
+#include "ui/mouse.h"
 
 struct Rect {
     int16_t x1, y1, x2, y2;
@@ -65,5 +66,6 @@ int16_t dialog_wait_input(int16_t button);
 // The slot a dialog's own two buttons answer for a key: Enter presses
 // DIALOG_BUTTON_1, Esc DIALOG_BUTTON_2; 0 for a press.
 int16_t dialog_key_button(int16_t input);
-// The button under the pointer at a press, shown pressed; 0 for none.
-int16_t dialog_pressed_button();
+// The button under the pointer at a press of `mouse_button`, shown pressed
+// until that button is released; 0 for none.
+int16_t dialog_pressed_button(int16_t mouse_button = BUTTON_LEFT);

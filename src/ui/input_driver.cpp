@@ -35,6 +35,8 @@ struct DriverState {
     int presses[BUTTONS] = {0, 0};
     int releases[BUTTONS] = {0, 0};
     uint8_t keys[KEY_BUFFER_SIZE] = {};
+    bool repeated[KEY_BUFFER_SIZE] = {};  // per byte: from auto-repeat
+    bool last_read_repeated = false;
     int key_head = 0;   // next byte to read
     int key_count = 0;  // bytes waiting
     int visibility = POINTER_HIDDEN_AT_START;  // visible at 0
@@ -58,8 +60,10 @@ bool valid_button(int button) { return button >= 0 && button < BUTTONS; }
 
 bool key_room(int bytes) { return g_drv.key_count + bytes <= KEY_BUFFER_SIZE; }
 
-void push_key(uint8_t code) {
-    g_drv.keys[(g_drv.key_head + g_drv.key_count) % KEY_BUFFER_SIZE] = code;
+void push_key(uint8_t code, bool repeat) {
+    const int slot = (g_drv.key_head + g_drv.key_count) % KEY_BUFFER_SIZE;
+    g_drv.keys[slot] = code;
+    g_drv.repeated[slot] = repeat;
     ++g_drv.key_count;
 }
 
@@ -86,20 +90,24 @@ void input_feed_button(int button, bool down) {
     g_drv.down[button] = down;
 }
 
-void input_feed_key(uint8_t code) {
-    if (key_room(1)) push_key(code);
+void input_feed_key(uint8_t code, bool repeat) {
+    if (key_room(1)) push_key(code, repeat);
 }
 
-void input_feed_extended_key(uint8_t scan) {
+void input_feed_extended_key(uint8_t scan, bool repeat) {
     // Both bytes or neither, so the buffer never holds half a key.
     if (!key_room(2)) return;
-    push_key(0);
-    push_key(scan);
+    push_key(0, repeat);
+    push_key(scan, repeat);
 }
 
 void input_feed_close_request() { g_drv.close_requested = true; }
 
 void input_feed_wheel(int steps) { g_drv.wheel += steps; }
+
+void input_feed_focus_lost() {
+    for (int b = 0; b < BUTTONS; ++b) input_feed_button(b, false);
+}
 
 // --- read by the program ---------------------------------------------------
 
@@ -185,10 +193,13 @@ uint8_t read_key() {
     pump(false);
     while (g_drv.key_count == 0) pump(true);
     uint8_t code = g_drv.keys[g_drv.key_head];
+    g_drv.last_read_repeated = g_drv.repeated[g_drv.key_head];
     g_drv.key_head = (g_drv.key_head + 1) % KEY_BUFFER_SIZE;
     --g_drv.key_count;
     return code;
 }
+
+bool last_key_repeated() { return g_drv.last_read_repeated; }
 
 bool take_close_request() {
     bool requested = g_drv.close_requested;

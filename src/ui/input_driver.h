@@ -21,10 +21,14 @@ enum ScanCode : uint8_t {
 // --- fed by the back end ---------------------------------------------------
 void input_feed_motion(int x, int y);        // program coordinates, clamped
 void input_feed_button(int button, bool down); // 0 left, 1 right
-void input_feed_key(uint8_t code);           // one byte of the key buffer
-void input_feed_extended_key(uint8_t scan);  // pushes 0 then the scan code
+// `repeat`: the key is held and this press is the keyboard's auto-repeat.
+void input_feed_key(uint8_t code, bool repeat = false);          // one byte of the key buffer
+void input_feed_extended_key(uint8_t scan, bool repeat = false); // pushes 0 then the scan code
 void input_feed_close_request();             // the window's close box
 void input_feed_wheel(int steps);            // positive = towards the user (down)
+// The window lost the keyboard and mouse: a held button will never report
+// its release to us, so it counts as released now.
+void input_feed_focus_lost();
 
 // --- read by the program ---------------------------------------------------
 // Driver reset: clears every pending press/release count and hides the
@@ -51,6 +55,9 @@ int drv_wheel_steps();
 
 bool key_waiting();
 uint8_t read_key();  // waits for a key when none is there
+// Whether the byte read_key() returned last came from a held key's
+// auto-repeat (both bytes of an extended key carry the same flag).
+bool last_key_repeated();
 
 // True once after the user asked to close the window.
 bool take_close_request();

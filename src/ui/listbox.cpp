@@ -181,7 +181,8 @@ void list_click(int16_t) {
         bool released = false;
         do {
             mouse_position(px, py);
-            int16_t row = (py - l.y1) / r;
+            // A face without a line height has no rows to choose.
+            const int16_t row = r > 0 ? int16_t((py - l.y1) / r) : int16_t(-1);
             if (in_rect(l.x1, l.y1, text_right(l), bottom, px, py)) {
                 // Only rows that show an entry can be chosen.
                 if (row != l.highlighted && row >= 0 && row < v && l.top + row < l.count) {

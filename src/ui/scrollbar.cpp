@@ -195,8 +195,13 @@ void scrollbar_click(int16_t slot, int16_t x, int16_t y) {
     bool acted = true;
     if (along(p, p + thumb)) {
         p = drag_thumb(b, p);
-        int16_t v = int16_t(std::lround((p - s - THUMB_START) / thumb_scale(b)));
-        b.value = v < 0 ? 0 : (v > b.maximum ? b.maximum : v);
+        // A bar 56 pixels long or shorter leaves the thumb no room to travel:
+        // every value sits at one place and the drag chooses none.
+        const double scale = thumb_scale(b);
+        if (scale > 0) {
+            int16_t v = int16_t(std::lround((p - s - THUMB_START) / scale));
+            b.value = v < 0 ? 0 : (v > b.maximum ? b.maximum : v);
+        }
         mouse_flush();
     } else if (along(s + arrow, p) && b.value > 0) {
         b.value -= b.value < 2 ? 1 : 2;

@@ -1,5 +1,6 @@
 #include "ui/selector.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "ui/frames.h"
@@ -53,11 +54,13 @@ void selector_create(OptionSelector& sel, int16_t x, int16_t y, int16_t colour, 
     sel.colour = colour;
     sel.font = font;
     sel.size = size;
-    sel.current = initial - 1;
     sel.entries.clear();
     split_into(sel.entries, choices);
     if (!more_choices.empty()) split_into(sel.entries, more_choices);
     sel.count = int16_t(sel.entries.size());
+    // A start value from a file may lie outside the list; the pop-up would
+    // then be placed and marked outside its box.
+    sel.current = int16_t(std::clamp<int>(initial - 1, 0, sel.count - 1));
     set_text_style(font, HORIZ_DIR, size);
     int widest = 0;
     for (const std::string& e : sel.entries) {

@@ -1,5 +1,7 @@
 #include "ui/textfield.h"
 
+#include <algorithm>
+
 #include "platform/sound.h"
 #include "ui/font_metrics.h"
 #include "ui/graphics.h"
@@ -311,18 +313,24 @@ void draw_text_field(TextField& f) {
     bar(f.left - 1, f.top, f.right - 1, f.bottom - 1);
     set_text_style(f.font, HORIZ_DIR, f.size);
     set_text_justify(LEFT_TEXT, TOP_TEXT);
-    set_viewport(f.left - 1, f.top, f.right - 2, f.bottom - 1, true);
-    set_colour(FIELD_COLOUR);
-    const int offset = font_text_offset(f.font, f.size);
-    int x = 1;
-    for (int i = f.first_visible; i <= length(f); ++i) {
-        unsigned char c = static_cast<unsigned char>(f.text[i - 1]);
-        // Codes without a width entry are drawn, and measured, as a space.
-        if (c > FIRST_PRINTABLE && c <= LAST_PRINTABLE) out_text_xy(x, -offset, std::string(1, static_cast<char>(c)));
-        x += char_w(f, static_cast<char>(c));
-        if (x > f.right - f.left) break;
+    // A field running past the screen's edge is clipped at the edge: the
+    // graphics refuse a viewport off the screen, and the text would then
+    // land at the screen's corner, over the menu bar.
+    const int clip_right = std::min(f.right - 2, get_max_x()), clip_bottom = std::min(f.bottom - 1, get_max_y());
+    if (f.left - 1 <= clip_right && f.top <= clip_bottom) {
+        set_viewport(f.left - 1, f.top, clip_right, clip_bottom, true);
+        set_colour(FIELD_COLOUR);
+        const int offset = font_text_offset(f.font, f.size);
+        int x = 1;
+        for (int i = f.first_visible; i <= length(f); ++i) {
+            unsigned char c = static_cast<unsigned char>(f.text[i - 1]);
+            // Codes without a width entry are drawn, and measured, as a space.
+            if (c > FIRST_PRINTABLE && c <= LAST_PRINTABLE) out_text_xy(x, -offset, std::string(1, static_cast<char>(c)));
+            x += char_w(f, static_cast<char>(c));
+            if (x > f.right - f.left) break;
+        }
+        set_viewport(0, 0, get_max_x(), get_max_y(), false);
     }
-    set_viewport(0, 0, get_max_x(), get_max_y(), false);
     mouse_show();
     restore_text_settings(saved);
 }

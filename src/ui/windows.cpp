@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "ui/graphics.h"
 #include "platform/platform.h"
@@ -39,6 +40,9 @@ void open_window(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t line_st
     // The stack is full only if dialogs nest far deeper than the program
     // ever does; treat it like any other lack of room for a window.
     if (g_window_count >= WINDOW_STACK_SIZE) out_of_memory();
+    // Corners in any order: the background goes back at the top-left one.
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
 
     set_line_style(line_style, 0xFFFF, NORM_WIDTH);
     set_colour(border_colour);
