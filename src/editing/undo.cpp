@@ -131,6 +131,21 @@ void clear_redo() {
     g_history.undone.clear();
 }
 
+// Undo and Redo alike: the newest step of `from` written back into the score
+// (its after side when `forward`) and moved onto `to`; its label, or ""
+// when `from` is empty.
+std::string move_step(ScoreStore& score, std::string& song_name, std::deque<UndoStep>& from,
+                      std::deque<UndoStep>& to, bool forward) {
+    History& h = g_history;
+    if (from.empty()) return "";
+    if (!h.images) h.images = std::make_unique<TrackBuffer[]>(TRACK_COUNT + 1);
+    h.pending = false;
+    apply_step(score, song_name, from.back(), forward);
+    to.push_back(std::move(from.back()));
+    from.pop_back();
+    return to.back().label;
+}
+
 }  // namespace
 
 int undo_watch_bytes(void* data, size_t size) {
@@ -190,25 +205,11 @@ bool can_undo() { return !g_history.done.empty(); }
 bool can_redo() { return !g_history.undone.empty(); }
 
 std::string undo_step(ScoreStore& score, std::string& song_name) {
-    History& h = g_history;
-    if (h.done.empty()) return "";
-    if (!h.images) h.images = std::make_unique<TrackBuffer[]>(TRACK_COUNT + 1);
-    h.pending = false;
-    apply_step(score, song_name, h.done.back(), false);
-    h.undone.push_back(std::move(h.done.back()));
-    h.done.pop_back();
-    return h.undone.back().label;
+    return move_step(score, song_name, g_history.done, g_history.undone, false);
 }
 
 std::string redo_step(ScoreStore& score, std::string& song_name) {
-    History& h = g_history;
-    if (h.undone.empty()) return "";
-    if (!h.images) h.images = std::make_unique<TrackBuffer[]>(TRACK_COUNT + 1);
-    h.pending = false;
-    apply_step(score, song_name, h.undone.back(), true);
-    h.done.push_back(std::move(h.undone.back()));
-    h.undone.pop_back();
-    return h.done.back().label;
+    return move_step(score, song_name, g_history.undone, g_history.done, true);
 }
 
 int undo_step_count() { return int(g_history.done.size()); }
