@@ -12,8 +12,6 @@
 #include "notation/sheet.h"
 #include "support/dialog_test_support.h"
 #include "support/notation_test_support.h"
-#include "ui/font_metrics.h"
-#include "ui/mouse.h"
 
 using namespace notation_test;
 using namespace dialog_test;
@@ -36,17 +34,10 @@ constexpr Point NAME_FIELD{370, 240};
 constexpr Point NAME_OK{285, 263};
 constexpr Point NAME_CANCEL{355, 263};
 
-class EditDialogs : public ScoreScreen {
+class EditDialogs : public SongScreen {
 protected:
-    std::unique_ptr<SongRecord> owned_song = std::make_unique<SongRecord>();
-    SongRecord& song = *owned_song;
-
     void SetUp() override {
-        ScoreScreen::SetUp();
-        load_font_metrics(SMALL_FONT);
-        mouse_init();
-        reset_hilight();
-        init_song(song);
+        SongScreen::SetUp();
         for (int t = 1; t <= TRACK_COUNT; ++t) redraw_track(score, t);
         script_wait(OPEN_POLLS);
     }

@@ -1,10 +1,18 @@
-// The clicks and keys that drive a dialog through the scripted back end, and
-// a run of a dialog until it closes or the script runs dry.
+// The clicks and keys that drive a dialog through the scripted back end, a
+// run of a dialog until it closes or the script runs dry, and the score
+// screen with a song that the score's dialogs open over.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "backends/script.h"
+#include "editing/hilight.h"
+#include "module/song.h"
+#include "support/notation_test_support.h"
+#include "ui/font_metrics.h"
 #include "ui/graphics.h"
 #include "ui/input_driver.h"
 #include "ui/mouse.h"
@@ -85,5 +93,25 @@ bool finishes(Command command) {
     }
     return g_window_count == 0;
 }
+
+// A score screen with a song of its own, the small face's metrics, a fresh
+// mouse and nothing hilighted.
+class SongScreen : public notation_test::ScoreScreen {
+protected:
+    std::unique_ptr<SongRecord> owned_song = std::make_unique<SongRecord>();
+    SongRecord& song = *owned_song;
+
+    void SetUp() override {
+        ScoreScreen::SetUp();
+        load_font_metrics(SMALL_FONT);
+        mouse_init();
+        reset_hilight();
+        init_song(song);
+    }
+    void TearDown() override {
+        free_patterns(song);
+        ScoreScreen::TearDown();
+    }
+};
 
 }  // namespace dialog_test

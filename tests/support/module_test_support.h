@@ -11,14 +11,11 @@
 #include <vector>
 
 #include "config/config.h"
-#include "editing/hilight.h"
 #include "module/song.h"
 #include "support/dialog_test_support.h"
 #include "support/notation_test_support.h"
 #include "support/scratch_dir.h"
 #include "support/score_test_support.h"
-#include "ui/font_metrics.h"
-#include "ui/mouse.h"
 
 namespace module_test {
 
@@ -105,26 +102,16 @@ inline Cell cell_of(const NoteRecord& r) { return Cell{r.period, r.sample, uint1
 
 // A score in emulated extended memory, a song, and the swap directory in a
 // scratch directory of the test's own, with an empty SAMPFILE.$$$.
-class ModuleTest : public notation_test::ScoreScreen {
+class ModuleTest : public SongScreen {
 protected:
     ScratchDir dir;
-    std::unique_ptr<SongRecord> owned_song = std::make_unique<SongRecord>();
-    SongRecord& song = *owned_song;
 
     void SetUp() override {
-        ScoreScreen::SetUp();
-        load_font_metrics(SMALL_FONT);
-        mouse_init();
-        reset_hilight();
-        init_song(song);
+        SongScreen::SetUp();
         config_defaults(g_config);
         set_config_text(g_config.swap_dir, dir.path);
         set_config_text(g_config.next_swap_dir, dir.path);
         prepare_swap_area(g_config);
-    }
-    void TearDown() override {
-        free_patterns(song);
-        ScoreScreen::TearDown();
     }
 
     std::string path(const std::string& name) const { return dir.path + "/" + name; }

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "config/config.h"
-#include "editing/hilight.h"
 #include "module/song.h"
 #include "notation/sheet.h"
 #include "support/dialog_test_support.h"
@@ -16,7 +15,6 @@
 #include "support/scratch_dir.h"
 #include "support/score_test_support.h"
 #include "ui/font_metrics.h"
-#include "ui/mouse.h"
 
 namespace sample_test {
 
@@ -39,27 +37,17 @@ inline int count_of(const Region& r, int colour) {
     return n;
 }
 
-class SampleDialogs : public ScoreScreen {
+class SampleDialogs : public SongScreen {
 protected:
     ScratchDir dir;
-    std::unique_ptr<SongRecord> owned_song = std::make_unique<SongRecord>();
-    SongRecord& song = *owned_song;
 
     void SetUp() override {
-        ScoreScreen::SetUp();
-        load_font_metrics(SMALL_FONT);
-        mouse_init();
-        reset_hilight();
+        SongScreen::SetUp();
         config_defaults(g_config);
         set_config_text(g_config.swap_dir, dir.path);
-        init_song(song);
         write_swap({});
         for (int t = 1; t <= TRACK_COUNT; ++t) redraw_track(score, t);
         script_wait(OPEN_POLLS);
-    }
-    void TearDown() override {
-        clear_song(song);
-        ScoreScreen::TearDown();
     }
 
     std::string path(const std::string& name) const { return dir.path + "/" + name; }
