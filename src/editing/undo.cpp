@@ -27,27 +27,28 @@ struct History {
 
 History g_history;
 
+// The score's fields a step keeps, one list for both ways: ScoreStore to
+// ScoreFields and back.
+template <typename To, typename From>
+void copy_score_fields(To& to, const From& from) {
+    std::memcpy(to.next_index, from.next_index, sizeof ScoreFields::next_index);
+    std::memcpy(to.sheet_first, from.sheet_first, sizeof ScoreFields::sheet_first);
+    std::memcpy(to.sheet_offset, from.sheet_offset, sizeof ScoreFields::sheet_offset);
+    std::memcpy(to.track_length, from.track_length, sizeof ScoreFields::track_length);
+    to.current_sheet = from.current_sheet;
+    to.key_flats = from.key_flats;
+    to.key_sharps = from.key_sharps;
+}
+
 ScoreFields fields_of(const ScoreStore& s, const std::string& song_name) {
     ScoreFields f{};
-    std::memcpy(f.next_index, s.next_index, sizeof f.next_index);
-    std::memcpy(f.sheet_first, s.sheet_first, sizeof f.sheet_first);
-    std::memcpy(f.sheet_offset, s.sheet_offset, sizeof f.sheet_offset);
-    std::memcpy(f.track_length, s.track_length, sizeof f.track_length);
-    f.current_sheet = s.current_sheet;
-    f.key_flats = s.key_flats;
-    f.key_sharps = s.key_sharps;
+    copy_score_fields(f, s);
     f.song_name = song_name;
     return f;
 }
 
 void apply_fields(ScoreStore& s, std::string& song_name, const ScoreFields& f) {
-    std::memcpy(s.next_index, f.next_index, sizeof f.next_index);
-    std::memcpy(s.sheet_first, f.sheet_first, sizeof f.sheet_first);
-    std::memcpy(s.sheet_offset, f.sheet_offset, sizeof f.sheet_offset);
-    std::memcpy(s.track_length, f.track_length, sizeof f.track_length);
-    s.current_sheet = f.current_sheet;
-    s.key_flats = f.key_flats;
-    s.key_sharps = f.key_sharps;
+    copy_score_fields(s, f);
     song_name = f.song_name;
 }
 
