@@ -10,24 +10,15 @@
 #include "module/song.h"
 #include "notation/navigation.h"
 #include "notation/sheet.h"
+#include "support/dialog_test_support.h"
 #include "support/notation_test_support.h"
-#include "ui/font_metrics.h"
-#include "ui/input_driver.h"
-#include "ui/mouse.h"
-#include "ui/text_metrics.h"
 
 using namespace notation_test;
+using namespace dialog_test;
 
 namespace {
 
-constexpr int SLACK = 20;       // polls for a widget's closing flush
-constexpr int OPEN_POLLS = 10;  // polls a dialog may take before its first look
-constexpr int KEY_POLLS = 4;    // polls the text field takes over one key
-
 // Where the dialogs put their widgets.
-struct Point {
-    int x, y;
-};
 constexpr Point OCTAVE_SELECTOR{380, 190};
 constexpr Point HALF_STEP_SELECTOR{380, 210};
 constexpr Point TRANSPOSE_DONE{270, 235};
@@ -42,80 +33,13 @@ constexpr Point PAGE_CANCEL{345, 260};
 constexpr Point NAME_FIELD{370, 240};
 constexpr Point NAME_OK{285, 263};
 constexpr Point NAME_CANCEL{355, 263};
-constexpr Point CONTINUE{319, 259};  // the message box's button
 
-class EditDialogs : public ScoreScreen {
+class EditDialogs : public SongScreen {
 protected:
-    std::unique_ptr<SongRecord> owned_song = std::make_unique<SongRecord>();
-    SongRecord& song = *owned_song;
-
     void SetUp() override {
-        ScoreScreen::SetUp();
-        load_font_metrics(SMALL_FONT);
-        mouse_init();
-        reset_hilight();
-        init_song(song);
+        SongScreen::SetUp();
         for (int t = 1; t <= TRACK_COUNT; ++t) redraw_track(score, t);
         script_wait(OPEN_POLLS);
-    }
-
-    static void click(Point p, int button = BUTTON_LEFT) {
-        script_move(p.x, p.y);
-        script_press(button);
-        script_wait(5);
-        script_release(button);
-        script_wait(SLACK);
-    }
-
-    // Opens a selector and lets go on entry `entry` (0-based) of its list,
-    // which pops up with entry `current` over the box.
-    static void pick(Point sel, int current, int entry) {
-        const int row = line_height(SMALL_FONT, 4) + 2;
-        const int top = sel.y - current * row;
-        script_move(sel.x + 5, sel.y + 3);
-        script_press(BUTTON_LEFT);
-        script_wait(SLACK);
-        script_move(sel.x + 5, top + entry * row + row / 2);
-        script_wait(5);
-        script_release(BUTTON_LEFT);
-        script_wait(SLACK);
-    }
-
-    // Clicks into a field, erases characters with Backspace and types a
-    // line. The editor flushes the mouse before each key, so the keys get
-    // polls of their own: a click queued too soon would be dropped.
-    static void retype(Point field, const std::string& text, int erase) {
-        type_into(field, text, erase);
-        type_key(KEY_ENTER);
-        script_wait(SLACK);
-    }
-    // A fresh script (running dry ends the dialog) that first lets the
-    // dialog open.
-    static void new_script() {
-        script_reset();
-        script_wait(OPEN_POLLS);
-    }
-    static void type_key(uint8_t code) {
-        script_key(code);
-        script_wait(KEY_POLLS);
-    }
-    // As retype, but the caret stays in the field: no Enter.
-    static void type_into(Point field, const std::string& text, int erase) {
-        click(field);
-        for (int i = 0; i < erase; ++i) type_key(KEY_BACKSPACE);
-        for (unsigned char ch : text) type_key(ch);
-    }
-
-    // Runs a dialog to its end and checks that its window is closed; false
-    // when it was still waiting for input after the script ran out.
-    template <typename Dialog>
-    static bool finishes(Dialog dialog) {
-        try {
-            dialog();
-        } catch (const ScriptEnded&) {
-            return false;
-        }
-        return g_window_count == 0;
     }
 
     // The screen a dialog shows while it waits for the first click.

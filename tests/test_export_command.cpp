@@ -14,8 +14,8 @@
 #include "backends/script.h"
 #include "config/config.h"
 #include "module/import.h"
-#include "platform/memory_info.h"
 #include "playback/playback.h"
+#include "support/editor_test_support.h"
 #include "support/score_test_support.h"
 #include "ui/input_driver.h"
 #include "ui/mouse.h"
@@ -46,30 +46,24 @@ SoundFile read_sound(const std::string& path) {
     return s;
 }
 
-class ExportCommand : public ::testing::Test {
+class ExportCommand : public editor_test::EditorScenario {
 protected:
-    ScratchDir dir;
-    std::unique_ptr<EditorState> ed = std::make_unique<EditorState>();
     std::vector<std::string> messages;
 
     void SetUp() override {
         if (!fs::exists(SHORT_MOD)) GTEST_SKIP() << SHORT_MOD << " is not installed";
-        script_reset();
-        script_on_dry(ScriptDry::Throw);
-        graphics_reset_state();
-        set_free_memory_override(0);
-        config_defaults(g_config);
-        write_config(g_config);
-        script_key(' ');  // away with the title picture
-        start_up(*ed);
-        script_reset();
+        EditorScenario::SetUp();
+        start_past_title();
         // A render looks for Cancel now and then; with nothing scripted
         // those looks find nothing and the render goes on.
         script_on_dry(ScriptDry::Idle);
         ASSERT_TRUE(load_module(SHORT_MOD, ed->song, ed->score, ed->read_sharps_as, ed->optimize_up_to));
         for (int16_t& v : g_playback.track_volume) v = 255;
     }
-    void TearDown() override { collect_box_messages(nullptr); }
+    void TearDown() override {
+        collect_box_messages(nullptr);
+        EditorScenario::TearDown();
+    }
 
     // The boxes say what they would have shown instead of waiting.
     bool quiet_export(const std::string& name) {

@@ -83,9 +83,7 @@ TEST_F(ImportDialogs, Sample31OkRightAfterTypingAndTheFirstGuess) {
     EXPECT_EQ(records_of(2)[0].sample, 1);
 
     new_script();
-    type_into(SAMPLE_31_FIELD, "30", ERASE);
-    type_key(KEY_ENTER);  // Enter only ends the editing
-    script_wait(SLACK);
+    retype(SAMPLE_31_FIELD, "30", ERASE);  // Enter only ends the editing
     click(SAMPLE_31_OK);
     ASSERT_TRUE(finishes([&] { run_load(); }));
     EXPECT_EQ(records_of(2)[0].sample, 30);

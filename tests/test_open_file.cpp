@@ -11,8 +11,8 @@
 #include "backends/script.h"
 #include "config/config.h"
 #include "module/export.h"
-#include "platform/memory_info.h"
 #include "score/track_storage.h"
+#include "support/editor_test_support.h"
 #include "support/score_test_support.h"
 #include "ui/mouse.h"
 
@@ -24,43 +24,16 @@ const std::string SHORT_MOD = "/usr/share/games/tecnoballz/musics/high-score.mod
 constexpr int NOTE_X = 120, NOTE_Y = 66;  // treble staff of track 1, sheet 1
 constexpr int SLACK = 40;
 
-// Where a click answers YES in the confirm box.
-bool yes_button_centre(int& x, int& y) {
-    screen_while_waiting([] { confirm_box("?"); });
-    for (int slot = 1; slot <= BUTTON_SLOTS; ++slot) {
-        const ButtonRecord& b = g_buttons[slot];
-        if (b.caption != "YES") continue;
-        x = (b.x1 + b.x2) / 2;
-        y = (b.y1 + b.y2) / 2;
-        return true;
-    }
-    return false;
-}
-
-class DroppedFile : public ::testing::Test {
+class DroppedFile : public editor_test::EditorScenario {
 protected:
-    ScratchDir dir;
-    std::unique_ptr<EditorState> ed = std::make_unique<EditorState>();
     int yes_x = 0, yes_y = 0;
 
     void SetUp() override {
         if (!fs::exists(SHORT_MOD)) GTEST_SKIP() << SHORT_MOD << " is not installed";
-        ASSERT_TRUE(yes_button_centre(yes_x, yes_y));
-        script_reset();
-        script_on_dry(ScriptDry::Throw);
-        graphics_reset_state();
-        set_free_memory_override(0);
-        config_defaults(g_config);
-        write_config(g_config);
-        script_key(' ');  // away with the title picture
-        start_up(*ed);
-        script_reset();
-    }
-    void run_until_dry() {
-        try {
-            main_loop(*ed);
-        } catch (const ScriptEnded&) {
-        }
+        // Where a click answers YES in the confirm box.
+        ASSERT_TRUE(box_button_centre([] { confirm_box("?"); }, "YES", yes_x, yes_y));
+        EditorScenario::SetUp();
+        start_past_title();
     }
     int records(int t) {
         make_resident(ed->score, t);

@@ -14,9 +14,9 @@
 #include "backends/script.h"
 #include "config/config.h"
 #include "module/import.h"
-#include "platform/memory_info.h"
 #include "platform/platform.h"
 #include "playback/audio.h"
+#include "support/editor_test_support.h"
 #include "support/score_test_support.h"
 
 namespace {
@@ -56,29 +56,21 @@ TEST(PlayCursorPlace, RowsMapToSheetAndUnit) {
     }
 }
 
-class PlayCursor : public ::testing::Test {
+class PlayCursor : public editor_test::EditorScenario {
 protected:
-    ScratchDir dir;
-    std::unique_ptr<EditorState> ed = std::make_unique<EditorState>();
     std::vector<int16_t> buffer = std::vector<int16_t>(2 * BUFFER_FRAMES);
     static constexpr int BUFFER_FRAMES = 512;
 
     void SetUp() override {
         if (!fs::exists(SHORT_MOD)) GTEST_SKIP() << SHORT_MOD << " is not installed";
-        script_reset();
-        script_on_dry(ScriptDry::Throw);
-        graphics_reset_state();
-        set_free_memory_override(0);
-        config_defaults(g_config);
-        write_config(g_config);
-        script_key(' ');  // away with the title picture
-        start_up(*ed);
-        script_reset();
+        EditorScenario::SetUp();
+        start_past_title();
         ASSERT_TRUE(load_module(SHORT_MOD, ed->song, ed->score, ed->read_sharps_as, ed->optimize_up_to));
     }
     void TearDown() override {
         play_cursor_forget();
         stop_playing(*ed);
+        EditorScenario::TearDown();
     }
     // The device pulls one buffer; the clock moves on by about as long.
     void one_buffer() {

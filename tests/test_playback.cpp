@@ -16,24 +16,21 @@
 #include "playback/audio.h"
 #include "playback/playback.h"
 #include "playback/player.h"
+#include "support/dialog_test_support.h"
 #include "support/notation_test_support.h"
 #include "support/widget_test_support.h"
 #include "ui/input_driver.h"
-#include "ui/text_metrics.h"
 
 using namespace widget_test;
+using namespace dialog_test;
 using notation_test::shows_message;
 
 namespace {
 
 const std::string MUSIC_DIR = "/usr/share/games/tecnoballz/musics/";
 const std::string REAL_MOD = MUSIC_DIR + "high-score.mod";  // 69 s
-constexpr int OPEN_POLLS = 10;
 constexpr int RENDER_RATE = 5000;
 
-struct Point {
-    int x, y;
-};
 constexpr Point SPEED_SELECTOR{386, 190};
 constexpr Point ORDER_SELECTOR{328, 210};
 constexpr Point DEVICE_SELECTOR{322, 230};
@@ -43,30 +40,8 @@ constexpr int SLIDER_TOP = 260, SLIDER_PITCH = 15;
 constexpr int FULL_THUMB_X = 382;  // inside the thumb of a slider at 255
 constexpr int SLIDER_LEFT_END = 230;
 constexpr Point SELECTOR_FILE_DONE{350, 300};  // the file selector's Done
-constexpr Point CONTINUE{319, 259};          // the message box's button
 
 Point track_button(int i) { return {320, 201 + 20 * (i - 1)}; }
-
-void click(Point p) {
-    script_move(p.x, p.y);
-    script_press(BUTTON_LEFT);
-    script_wait(5);
-    script_release(BUTTON_LEFT);
-    script_wait(SLACK_POLLS);
-}
-
-// Opens a selector showing entry `current` (0-based) and lets go on `entry`.
-void pick(Point sel, int current, int entry) {
-    const int row = line_height(SMALL_FONT, 4) + 2;
-    const int top = sel.y - current * row;
-    script_move(sel.x + 5, sel.y + 3);
-    script_press(BUTTON_LEFT);
-    script_wait(SLACK_POLLS);
-    script_move(sel.x + 5, top + entry * row + row / 2);
-    script_wait(5);
-    script_release(BUTTON_LEFT);
-    script_wait(SLACK_POLLS);
-}
 
 // Drags track t's slider (1..4) from full volume to the left end: 0.
 void slide_to_zero(int t) {
@@ -102,20 +77,6 @@ protected:
         init_windows();
         buttons_init();
         scrollbars_init();
-    }
-    static void new_script() {
-        script_reset();
-        script_wait(OPEN_POLLS);
-    }
-    // Runs a command to its end; false when it still waited for input.
-    template <typename Action>
-    static bool finishes(Action action) {
-        try {
-            action();
-        } catch (const ScriptEnded&) {
-            return false;
-        }
-        return window_depth() == 0;
     }
     static std::string text_file(const std::string& name) {
         std::ofstream(name) << "Just text, no music.\n";

@@ -27,27 +27,28 @@ struct History {
 
 History g_history;
 
+// The score's fields a step keeps, one list for both ways: ScoreStore to
+// ScoreFields and back.
+template <typename To, typename From>
+void copy_score_fields(To& to, const From& from) {
+    std::memcpy(to.next_index, from.next_index, sizeof ScoreFields::next_index);
+    std::memcpy(to.sheet_first, from.sheet_first, sizeof ScoreFields::sheet_first);
+    std::memcpy(to.sheet_offset, from.sheet_offset, sizeof ScoreFields::sheet_offset);
+    std::memcpy(to.track_length, from.track_length, sizeof ScoreFields::track_length);
+    to.current_sheet = from.current_sheet;
+    to.key_flats = from.key_flats;
+    to.key_sharps = from.key_sharps;
+}
+
 ScoreFields fields_of(const ScoreStore& s, const std::string& song_name) {
     ScoreFields f{};
-    std::memcpy(f.next_index, s.next_index, sizeof f.next_index);
-    std::memcpy(f.sheet_first, s.sheet_first, sizeof f.sheet_first);
-    std::memcpy(f.sheet_offset, s.sheet_offset, sizeof f.sheet_offset);
-    std::memcpy(f.track_length, s.track_length, sizeof f.track_length);
-    f.current_sheet = s.current_sheet;
-    f.key_flats = s.key_flats;
-    f.key_sharps = s.key_sharps;
+    copy_score_fields(f, s);
     f.song_name = song_name;
     return f;
 }
 
 void apply_fields(ScoreStore& s, std::string& song_name, const ScoreFields& f) {
-    std::memcpy(s.next_index, f.next_index, sizeof f.next_index);
-    std::memcpy(s.sheet_first, f.sheet_first, sizeof f.sheet_first);
-    std::memcpy(s.sheet_offset, f.sheet_offset, sizeof f.sheet_offset);
-    std::memcpy(s.track_length, f.track_length, sizeof f.track_length);
-    s.current_sheet = f.current_sheet;
-    s.key_flats = f.key_flats;
-    s.key_sharps = f.key_sharps;
+    copy_score_fields(s, f);
     song_name = f.song_name;
 }
 
@@ -131,6 +132,21 @@ void clear_redo() {
     g_history.undone.clear();
 }
 
+// Undo and Redo alike: the newest step of `from` written back into the score
+// (its after side when `forward`) and moved onto `to`; its label, or ""
+// when `from` is empty.
+std::string move_step(ScoreStore& score, std::string& song_name, std::deque<UndoStep>& from,
+                      std::deque<UndoStep>& to, bool forward) {
+    History& h = g_history;
+    if (from.empty()) return "";
+    if (!h.images) h.images = std::make_unique<TrackBuffer[]>(TRACK_COUNT + 1);
+    h.pending = false;
+    apply_step(score, song_name, from.back(), forward);
+    to.push_back(std::move(from.back()));
+    from.pop_back();
+    return to.back().label;
+}
+
 }  // namespace
 
 int undo_watch_bytes(void* data, size_t size) {
@@ -190,25 +206,11 @@ bool can_undo() { return !g_history.done.empty(); }
 bool can_redo() { return !g_history.undone.empty(); }
 
 std::string undo_step(ScoreStore& score, std::string& song_name) {
-    History& h = g_history;
-    if (h.done.empty()) return "";
-    if (!h.images) h.images = std::make_unique<TrackBuffer[]>(TRACK_COUNT + 1);
-    h.pending = false;
-    apply_step(score, song_name, h.done.back(), false);
-    h.undone.push_back(std::move(h.done.back()));
-    h.done.pop_back();
-    return h.undone.back().label;
+    return move_step(score, song_name, g_history.done, g_history.undone, false);
 }
 
 std::string redo_step(ScoreStore& score, std::string& song_name) {
-    History& h = g_history;
-    if (h.undone.empty()) return "";
-    if (!h.images) h.images = std::make_unique<TrackBuffer[]>(TRACK_COUNT + 1);
-    h.pending = false;
-    apply_step(score, song_name, h.undone.back(), true);
-    h.done.push_back(std::move(h.undone.back()));
-    h.undone.pop_back();
-    return h.done.back().label;
+    return move_step(score, song_name, g_history.undone, g_history.done, true);
 }
 
 int undo_step_count() { return int(g_history.done.size()); }

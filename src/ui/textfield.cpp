@@ -127,8 +127,17 @@ void redraw(TextField& f, EditState& s) {
     s.band_drawn = false;
 }
 
-void scroll_caret_into_view(TextField& f, const EditState& s) {
+// Scrolls right until the caret fits; true when the field scrolled.
+bool scroll_caret_into_view(TextField& f, const EditState& s) {
+    const int first = f.first_visible;
     while (text_field_caret_x(f, s.p) > f.right - space_w(f) && f.first_visible < s.p) ++f.first_visible;
+    return f.first_visible != first;
+}
+
+// Shows the caret at s.p, the field redrawn only when it had to scroll.
+void show_caret_in_view(TextField& f, EditState& s) {
+    if (scroll_caret_into_view(f, s)) redraw(f, s);
+    show_caret(f, s);
 }
 
 void left_press(TextField& f, EditState& s, int16_t px) {
@@ -222,13 +231,7 @@ void key_right(TextField& f, EditState& s) {
     if (!s.caret_shown || s.p > length(f)) return;
     ++s.p;
     hide_caret(f, s);
-    bool scrolled = false;
-    while (text_field_caret_x(f, s.p) > f.right - space_w(f) && f.first_visible < s.p) {
-        ++f.first_visible;
-        scrolled = true;
-    }
-    if (scrolled) redraw(f, s);
-    show_caret(f, s);
+    show_caret_in_view(f, s);
 }
 
 void key_left(TextField& f, EditState& s) {
@@ -337,18 +340,6 @@ void draw_text_field(TextField& f) {
 
 namespace {
 
-// The caret after the last character, the end scrolled into view.
-void caret_at_end(TextField& f, EditState& s) {
-    s.p = length(f) + 1;
-    bool scrolled = false;
-    while (text_field_caret_x(f, s.p) > f.right - space_w(f) && f.first_visible < s.p) {
-        ++f.first_visible;
-        scrolled = true;
-    }
-    if (scrolled) redraw(f, s);
-    show_caret(f, s);
-}
-
 FieldExit run_editor(TextField& f, bool from_press);
 
 }  // namespace
@@ -374,7 +365,8 @@ FieldExit run_editor(TextField& f, bool from_press) {
         editing = handle_press(f, s, right);
         exit = right ? FieldExit::RightPressOutside : FieldExit::LeftPressOutside;
     } else {
-        caret_at_end(f, s);
+        s.p = length(f) + 1;  // the caret after the last character
+        show_caret_in_view(f, s);
     }
     while (editing) {
         mouse_flush();

@@ -44,13 +44,16 @@ protected:
     }
     void TearDown() override { set_free_memory_override(0); }
 
-    // Starts the editor, removes the title picture with a key and lets the
-    // main loop draw its status line once.
-    void start() {
+    // Starts the editor and removes the title picture with a key.
+    void start_past_title() {
         undo_reset();  // the history outlives one editor state
         script_key(' ');
         start_up(*ed);
         script_reset();
+    }
+    // As start_past_title, then lets the main loop draw its status line once.
+    void start() {
+        start_past_title();
         run_until_dry();
         script_reset();
     }

@@ -11,20 +11,17 @@
 #include <vector>
 
 #include "config/config.h"
-#include "editing/hilight.h"
 #include "module/song.h"
+#include "support/dialog_test_support.h"
 #include "support/notation_test_support.h"
 #include "support/scratch_dir.h"
 #include "support/score_test_support.h"
-#include "ui/font_metrics.h"
-#include "ui/input_driver.h"
-#include "ui/mouse.h"
-#include "ui/text_metrics.h"
 
 namespace module_test {
 
 using notation_test::Pixels;
 using notation_test::Region;
+using namespace dialog_test;
 
 struct Cell {
     uint16_t period;
@@ -103,87 +100,22 @@ inline std::vector<uint8_t> file_bytes_of_text(const std::string& text) {
 
 inline Cell cell_of(const NoteRecord& r) { return Cell{r.period, r.sample, uint16_t(r.effect_word & 0x0FFF)}; }
 
-constexpr int SLACK = 20;       // polls for a widget's closing flush
-constexpr int OPEN_POLLS = 10;  // polls a dialog may take before its first look
-constexpr int KEY_POLLS = 4;    // polls the text field takes over one key
-
-struct Point {
-    int x, y;
-};
-constexpr Point CONTINUE{319, 259};  // the message box's button
-
 // A score in emulated extended memory, a song, and the swap directory in a
 // scratch directory of the test's own, with an empty SAMPFILE.$$$.
-class ModuleTest : public notation_test::ScoreScreen {
+class ModuleTest : public SongScreen {
 protected:
     ScratchDir dir;
-    std::unique_ptr<SongRecord> owned_song = std::make_unique<SongRecord>();
-    SongRecord& song = *owned_song;
 
     void SetUp() override {
-        ScoreScreen::SetUp();
-        load_font_metrics(SMALL_FONT);
-        mouse_init();
-        reset_hilight();
-        init_song(song);
+        SongScreen::SetUp();
         config_defaults(g_config);
         set_config_text(g_config.swap_dir, dir.path);
         set_config_text(g_config.next_swap_dir, dir.path);
         prepare_swap_area(g_config);
     }
-    void TearDown() override {
-        free_patterns(song);
-        ScoreScreen::TearDown();
-    }
 
     std::string path(const std::string& name) const { return dir.path + "/" + name; }
     std::string sampfile() const { return swap_file_path("SAMPFILE.$$$"); }
-
-    static void click(Point p) {
-        script_move(p.x, p.y);
-        script_press(BUTTON_LEFT);
-        script_wait(5);
-        script_release(BUTTON_LEFT);
-        script_wait(SLACK);
-    }
-    static void type_key(uint8_t code) {
-        script_key(code);
-        script_wait(KEY_POLLS);
-    }
-    // Clicks into a field, erases `erase` characters and types `text`.
-    static void type_into(Point field, const std::string& text, int erase) {
-        click(field);
-        for (int i = 0; i < erase; ++i) type_key(KEY_BACKSPACE);
-        for (unsigned char ch : text) type_key(ch);
-    }
-    // Opens a selector and lets go on entry `entry` (0-based) of its list,
-    // which pops up with entry `current` over the box.
-    static void pick(Point sel, int current, int entry) {
-        const int row = line_height(SMALL_FONT, 4) + 2;
-        const int top = sel.y - current * row;
-        script_move(sel.x + 5, sel.y + 3);
-        script_press(BUTTON_LEFT);
-        script_wait(SLACK);
-        script_move(sel.x + 5, top + entry * row + row / 2);
-        script_wait(5);
-        script_release(BUTTON_LEFT);
-        script_wait(SLACK);
-    }
-    static void new_script() {
-        script_reset();
-        script_wait(OPEN_POLLS);
-    }
-    // Runs a command to its end; false when it still waited for input after
-    // the script ran out. No window may stay open.
-    template <typename Command>
-    static bool finishes(Command command) {
-        try {
-            command();
-        } catch (const ScriptEnded&) {
-            return false;
-        }
-        return g_window_count == 0;
-    }
 };
 
 }  // namespace module_test

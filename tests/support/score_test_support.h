@@ -54,17 +54,24 @@ std::vector<uint8_t> screen_while_waiting(Action action) {
     return {};
 }
 
-// Where a click closes a message box: the middle of its "Continue" button.
-inline bool continue_button_centre(int& x, int& y) {
-    screen_while_waiting([] { message_box("?"); });
+// The middle of the button captioned `caption` on the box `show_box` puts
+// up; false when it shows no such button.
+template <class ShowBox>
+bool box_button_centre(ShowBox show_box, const std::string& caption, int& x, int& y) {
+    screen_while_waiting(show_box);
     for (int slot = 1; slot <= BUTTON_SLOTS; ++slot) {
         const ButtonRecord& b = g_buttons[slot];
-        if (b.caption != "Continue") continue;
+        if (b.caption != caption) continue;
         x = (b.x1 + b.x2) / 2;
         y = (b.y1 + b.y2) / 2;
         return true;
     }
     return false;
+}
+
+// Where a click closes a message box: the middle of its "Continue" button.
+inline bool continue_button_centre(int& x, int& y) {
+    return box_button_centre([] { message_box("?"); }, "Continue", x, y);
 }
 
 // A fresh screen with one click scripted on a message box's "Continue".
