@@ -216,6 +216,53 @@ TEST_F(FileSelectorTest, TypedNameComesBackAsTyped) {
     EXPECT_EQ(run("sub/*.MOD"), "new.mod");
 }
 
+// Keys work as in every dialog: typing goes into the name field at once,
+// Enter there chooses the name, Esc cancels, and Enter away from the field
+// is Done.
+TEST_F(FileSelectorTest, KeysChooseOrCancelWithoutAClickOnTheField) {
+    struct KeyCase {
+        const char* what;
+        bool click_list_first;  // a press on the list ends the typing first
+        const char* typed;
+        uint8_t last_key;
+        std::string expected;
+    };
+    const KeyCase cases[] = {
+        {"typed at once, Enter", false, "new.mod", KEY_ENTER, "new.mod"},
+        {"Esc at once", false, "", KEY_ESCAPE, ""},
+        {"typed, then Esc", false, "new.mod", KEY_ESCAPE, ""},
+        {"Esc after the list", true, "", KEY_ESCAPE, ""},
+        {"Enter after the list is Done", true, "", KEY_ENTER, mod_entries().front()},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_toolkit();
+        if (c.click_list_first) {
+            script_click_at(LIST_X, list_row_y(0), BUTTON_RIGHT);
+            script_wait(SLACK_POLLS);
+        }
+        script_text(c.typed);
+        script_key(c.last_key);
+        script_wait(SLACK_POLLS);
+        EXPECT_EQ(run("*.MOD"), c.expected);
+    }
+}
+
+// Once a name is typed, a press away from the field chooses it, as the
+// field always has; only Cancel throws it away.
+TEST_F(FileSelectorTest, TypedNameIsChosenByAPressButCancel) {
+    script_text("new.mod");
+    script_wait(SLACK_POLLS + POLLS_PER_KEY * 7);
+    script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);
+    EXPECT_EQ(run("*.MOD"), "new.mod");
+
+    fresh_toolkit();
+    script_text("new.mod");
+    script_wait(SLACK_POLLS + POLLS_PER_KEY * 7);
+    script_click_at(CANCEL_X, BUTTON_Y, BUTTON_LEFT);
+    EXPECT_EQ(run("*.MOD"), "");
+}
+
 TEST_F(FileSelectorTest, TypedMaskInAnotherDirectoryListsThatDirectory) {
     type_new_mask("*.MOD", "sub/*.MOD");
     script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);

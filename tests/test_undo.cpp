@@ -323,3 +323,71 @@ TEST_F(EditorHistory, WheelTurnsSheetsWithinTheScore) {
 }
 
 }  // namespace
+
+// Edit Sample's attributes and the colours are steps like any edit, mixed
+// with the score's; names keep their characters exactly.
+TEST_F(EditorHistory, SampleAttributesAndColoursAreUndoneAndRedone) {
+    start();
+    ed->song.samples[5] = SampleInfo{"five", 4000, 2, 20, 100, 200};
+    const uint8_t colour_before = sample_colour[5];
+    const uint8_t colour_after = uint8_t(colour_before == 3 ? 4 : 3);
+
+    history_before(*ed);
+    ed->song.samples[5].name = "a name of 22 chars ...";
+    ed->song.samples[5].volume = 33;
+    ed->song.samples[5].fine_tune = -7;
+    ed->song.samples[5].loop_start = 1000;
+    ed->song.samples[5].loop_length = 2000;
+    sample_colour[5] = colour_after;
+    history_after(*ed, "Edit Sample");
+    history_before(*ed);
+    ed->song.song_name = "later";
+    history_after(*ed, "Song Name");
+
+    undo_command(*ed);
+    EXPECT_EQ(ed->song.samples[5].name, "a name of 22 chars ...") << "only the song name was undone";
+    undo_command(*ed);
+    EXPECT_EQ(history_note(), "Undo Edit Sample");
+    const SampleInfo& s = ed->song.samples[5];
+    EXPECT_EQ(s.name, "five");
+    EXPECT_EQ(s.volume, 20);
+    EXPECT_EQ(s.fine_tune, 2);
+    EXPECT_EQ(s.loop_start, 100u);
+    EXPECT_EQ(s.loop_length, 200u);
+    EXPECT_EQ(s.length, 4000u);
+    EXPECT_EQ(sample_colour[5], colour_before);
+
+    redo_command(*ed);
+    EXPECT_EQ(s.name, "a name of 22 chars ...");
+    EXPECT_EQ(s.volume, 33);
+    EXPECT_EQ(s.fine_tune, -7);
+    EXPECT_EQ(s.loop_start, 1000u);
+    EXPECT_EQ(s.loop_length, 2000u);
+    EXPECT_EQ(sample_colour[5], colour_after);
+}
+
+// Load Sample and Remove Sample rewrite the sample swap file, which the
+// history does not hold: once they changed the table, no earlier step may
+// put old attributes over the new data, so the history starts afresh. A
+// Load that was cancelled keeps it.
+TEST_F(EditorHistory, ChangingTheSampleDataStartsAFreshHistory) {
+    const struct {
+        const char* what;
+        bool changes_table;
+    } cases[] = {{"loaded", true}, {"cancelled", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        history_before(*ed);
+        ed->song.samples[2] = SampleInfo{"old", 400, 0, 64, 0, 0};
+        history_after(*ed, "Edit Sample");
+        ASSERT_TRUE(can_undo());
+
+        history_before(*ed);
+        if (c.changes_table) ed->song.samples[2] = SampleInfo{"new.sam", 1200, 0, 64, 0, 0};
+        history_forget_if_samples_changed(*ed);
+        history_after(*ed, "Load Sample");
+        EXPECT_EQ(can_undo(), !c.changes_table);
+        EXPECT_FALSE(can_redo());
+    }
+}

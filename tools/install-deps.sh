@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages DavaDez builds, runs and tests with.
 # Does nothing when they are all there already.
 set -e
-PACKAGES="build-essential cmake pkg-config libsdl2-dev libopenmpt-dev hershey-fonts-data \
+PACKAGES="build-essential cmake pkg-config libsdl2-dev libx11-dev libopenmpt-dev hershey-fonts-data \
 libgtest-dev libstb-dev xvfb xauth xfonts-base xdotool imagemagick tecnoballz-data \
 libsndfile1-dev openmpt123 musescore3 libxml2-utils clang libclang-rt-14-dev"
 missing=""

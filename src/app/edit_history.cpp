@@ -1,6 +1,8 @@
 // Undo and Redo in the editor.
 #include "app/edit_history.h"
 
+#include <cstring>
+
 #include "editing/hilight.h"
 #include "editing/undo.h"
 #include "notation/navigation.h"
@@ -12,6 +14,52 @@
 namespace {
 
 std::string g_note;
+
+// The sample attributes as the history sees them: a plain table of fixed
+// size, watched byte for byte like the colours. It mirrors the song's
+// table at every step boundary; an Undo writes into it and the song takes
+// it back.
+constexpr size_t SAMPLE_NAME_BYTES = 23;  // 22 characters and the end
+struct SampleAttributes {
+    char name[SAMPLE_NAME_BYTES];
+    int8_t fine_tune;
+    uint8_t volume;
+    uint32_t length, loop_start, loop_length;
+};
+SampleAttributes g_attributes[SAMPLE_COUNT + 1];
+SampleAttributes g_attributes_before[SAMPLE_COUNT + 1];  // at history_before
+
+void read_attributes(const SongRecord& song, SampleAttributes (&out)[SAMPLE_COUNT + 1]) {
+    std::memset(out, 0, sizeof out);  // padding too: the table is compared bytewise
+    for (int i = 1; i <= SAMPLE_COUNT; ++i) {
+        const SampleInfo& in = song.samples[size_t(i)];
+        SampleAttributes& a = out[i];
+        std::strncpy(a.name, in.name.c_str(), SAMPLE_NAME_BYTES - 1);
+        a.fine_tune = in.fine_tune;
+        a.volume = in.volume;
+        a.length = in.length;
+        a.loop_start = in.loop_start;
+        a.loop_length = in.loop_length;
+    }
+}
+
+void write_attributes(SongRecord& song) {
+    for (int i = 1; i <= SAMPLE_COUNT; ++i) {
+        const SampleAttributes& a = g_attributes[i];
+        SampleInfo& out = song.samples[size_t(i)];
+        out.name.assign(a.name, strnlen(a.name, SAMPLE_NAME_BYTES));
+        out.fine_tune = a.fine_tune;
+        out.volume = a.volume;
+        out.length = a.length;
+        out.loop_start = a.loop_start;
+        out.loop_length = a.loop_length;
+    }
+}
+
+void watch_attributes() {
+    static const int watch = undo_watch_bytes(g_attributes, sizeof g_attributes);
+    (void)watch;
+}
 
 // Repaints what a step may have changed: all four systems, with the key
 // signature; the band of the old hilight no longer fits the notes.
@@ -45,19 +93,36 @@ void show_history_note(const std::string& text) {
 
 const std::string& history_note() { return g_note; }
 
-void history_before(EditorState& ed) { undo_begin(ed.score, ed.song.song_name); }
+void history_before(EditorState& ed) {
+    watch_attributes();
+    read_attributes(ed.song, g_attributes);
+    std::memcpy(g_attributes_before, g_attributes, sizeof g_attributes);
+    undo_begin(ed.score, ed.song.song_name);
+}
 
 void history_after(EditorState& ed, const std::string& label) {
+    read_attributes(ed.song, g_attributes);
     undo_commit(ed.score, ed.song.song_name, label);
     show_history_note("");
 }
 
+void history_forget_if_samples_changed(EditorState& ed) {
+    read_attributes(ed.song, g_attributes);
+    if (std::memcmp(g_attributes, g_attributes_before, sizeof g_attributes) != 0) undo_reset();
+}
+
 void undo_command(EditorState& ed) {
     drop_hilight();
-    after_step(ed, "Undo", undo_step(ed.score, ed.song.song_name));
+    read_attributes(ed.song, g_attributes);
+    const std::string label = undo_step(ed.score, ed.song.song_name);
+    write_attributes(ed.song);
+    after_step(ed, "Undo", label);
 }
 
 void redo_command(EditorState& ed) {
     drop_hilight();
-    after_step(ed, "Redo", redo_step(ed.score, ed.song.song_name));
+    read_attributes(ed.song, g_attributes);
+    const std::string label = redo_step(ed.score, ed.song.song_name);
+    write_attributes(ed.song);
+    after_step(ed, "Redo", label);
 }

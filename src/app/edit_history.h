@@ -1,7 +1,8 @@
 // Undo and Redo in the editor: every command that may change the score runs
 // between history_before and history_after, so that what it changed becomes
-// one step; Ctrl+Z / Ctrl+Y (and the two Edit items) walk the steps. A
-// short note on the menu bar says what was undone or redone.
+// one step (sample attributes and colours included); Ctrl+Z / Ctrl+Y (and
+// the two Edit items) walk the steps. A short note on the menu bar says
+// what was undone or redone.
 #pragma once
 #include <string>
 
@@ -16,6 +17,11 @@ void history_before(EditorState& ed);
 // `label` names the step ("Cut", "Note", ...); a command that changed
 // nothing leaves no step. Clears an earlier note.
 void history_after(EditorState& ed, const std::string& label);
+// Load Sample and Remove Sample also change the sample swap file, which
+// the history does not keep: when they changed the sample table, the
+// history starts afresh rather than put back attributes that no longer
+// match the sample data.
+void history_forget_if_samples_changed(EditorState& ed);
 void undo_command(EditorState& ed);
 void redo_command(EditorState& ed);
 // The note shown ("" clears it); the text of the last one.

@@ -184,6 +184,7 @@ void dispatch_command(EditorState& ed, int16_t menu, int16_t item) {
         case CMD_SET_CURRENT_SAMPLE: set_current_sample(ed.song, ed.score, ed.choice.sample); break;
         case CMD_LOAD_SAMPLE:
             load_sample(ed.song);
+            history_forget_if_samples_changed(ed);
             ed.modified = true;
             break;
         case CMD_SAVE_SAMPLE:
@@ -196,6 +197,7 @@ void dispatch_command(EditorState& ed, int16_t menu, int16_t item) {
             break;
         case CMD_REMOVE_SAMPLE:
             remove_sample(ed.song);
+            history_forget_if_samples_changed(ed);
             ed.modified = true;
             break;
         case CMD_PLAY_SAMPLE:

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/recovery.h"
+#include "backends/x11_geometry.h"
 #include "backends/xlib_watch.h"
 #include "playback/audio.h"
 #include "ui/graphics.h"
@@ -101,10 +102,81 @@ int program_button(uint8_t sdl_button) {
     return -1;
 }
 
+// Full screen. A window manager that refuses it, or none at all, leaves
+// the X window as it was while SDL believes it is the display's size: the
+// picture came out shifted and cropped. So the X window's own geometry is
+// asked; where full screen had no effect, a borderless window covering the
+// display stands in, and the next F11 puts the old geometry back.
+struct FullScreen {
+    bool on = false;
+    bool borderless = false;  // the stand-in, not SDL's full screen
+    SDL_Rect before{};        // the window's place and size before
+};
+FullScreen g_full;
+// How long a window manager gets to carry out full screen.
+constexpr uint32_t FULLSCREEN_SETTLE_MS = 300;
+
+// The window's size as the display server has it; SDL's idea where that
+// cannot be asked.
+void real_window_size(int& w, int& h) {
+    SDL_GetWindowSize(sdl.window, &w, &h);
+    if (!sdl.display_lost) x11_window_size(sdl.window, w, h);
+}
+
+bool covers(const SDL_Rect& display) {
+    int w, h;
+    real_window_size(w, h);
+    return w >= display.w && h >= display.h;
+}
+
+// Waits a moment for the window to cover the display.
+bool settles_covering(const SDL_Rect& display) {
+    const uint32_t start = SDL_GetTicks();
+    for (;;) {
+        SDL_PumpEvents();
+        if (covers(display)) return true;
+        if (SDL_GetTicks() - start >= FULLSCREEN_SETTLE_MS) return false;
+        SDL_Delay(10);
+    }
+}
+
+void enter_fullscreen() {
+    SDL_GetWindowPosition(sdl.window, &g_full.before.x, &g_full.before.y);
+    real_window_size(g_full.before.w, g_full.before.h);
+    SDL_Rect display;
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(sdl.window), 0), &display) != 0) return;
+    g_full.on = true;
+    g_full.borderless = false;
+    if (SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0 && settles_covering(display)) return;
+    SDL_SetWindowFullscreen(sdl.window, 0);
+    g_full.borderless = true;
+    SDL_SetWindowBordered(sdl.window, SDL_FALSE);
+    SDL_SetWindowPosition(sdl.window, display.x, display.y);
+    SDL_SetWindowSize(sdl.window, display.w, display.h);
+    settles_covering(display);
+}
+
+void leave_fullscreen() {
+    g_full.on = false;
+    if (g_full.borderless)
+        SDL_SetWindowBordered(sdl.window, SDL_TRUE);
+    else
+        SDL_SetWindowFullscreen(sdl.window, 0);
+    SDL_SetWindowSize(sdl.window, g_full.before.w, g_full.before.h);
+    SDL_SetWindowPosition(sdl.window, g_full.before.x, g_full.before.y);
+    SDL_PumpEvents();
+}
+
 void toggle_fullscreen() {
-    // Asked of the window: the window manager may have changed it too.
-    bool fullscreen = (SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(sdl.window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // The window manager may have ended full screen on its own.
+    const bool sdl_full = (SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (g_full.on && !g_full.borderless && !sdl_full) g_full.on = false;
+    if (g_full.on)
+        leave_fullscreen();
+    else
+        enter_fullscreen();
+    sdl.need_present = true;
+    sdl.clear_borders = true;
 }
 
 struct KeyMap {
@@ -275,7 +347,11 @@ bool changed_rows(int& first, int& last) {
 void present() {
     SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
     if (!surface) return;
-    update_layout(surface->w, surface->h);
+    // The picture follows the window as the display server has it, never
+    // more than the surface SDL gave us.
+    int real_w, real_h;
+    real_window_size(real_w, real_h);
+    update_layout(std::min(surface->w, real_w), std::min(surface->h, real_h));
     const Layout& l = sdl.layout;
     bool whole = sdl.need_present || sdl.clear_borders || surface->format->BytesPerPixel != 4;
     int first = 0, last = SCREEN_H - 1;

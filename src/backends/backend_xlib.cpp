@@ -1,9 +1,10 @@
-// The X11 side of the SDL back end: a lost connection to the X server and a
-// window destroyed from outside. Kept apart because the X headers declare
+// The X11 side of the SDL back end: a lost connection to the X server, a
+// window destroyed from outside, and the window's real size. Kept apart because the X headers declare
 // names (KeyCode) that the input driver uses too.
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include "backends/x11_geometry.h"
 #include "backends/xlib_watch.h"
 
 namespace {
@@ -58,3 +59,17 @@ void xlib_look_at(const SDL_Event& ev) {
 }
 
 bool xlib_window_gone() { return g_watch.window_gone; }
+
+bool x11_window_size(SDL_Window* window, int& w, int& h) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    ::Window root;
+    int x, y;
+    unsigned int rw, rh, border, depth;
+    if (!XGetGeometry(info.info.x11.display, info.info.x11.window, &root, &x, &y, &rw, &rh, &border, &depth))
+        return false;
+    w = int(rw);
+    h = int(rh);
+    return true;
+}

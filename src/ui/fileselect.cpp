@@ -175,12 +175,39 @@ std::string select_file(const std::string& mask_in, const std::string& title) {
     create_text_field(name_field, c.cx + 1, c.cy + 20, UI_FONT, UI_SIZE, FIELD_COLOUR, FIELD_WIDTH, "");
     draw_dialog(title, dir_field, name_field);
 
+    // Typing goes into the name field from the moment the dialog opens.
+    // Enter there chooses the name, Esc cancels; a press elsewhere ends the
+    // typing and counts as a press of the dialog below.
     bool done = false;
+    bool typing = true;
     while (!done) {
-        const bool left = dialog_wait_press(BUTTON_EITHER) == BUTTON_LEFT;
+        int16_t input;
+        if (typing) {
+            typing = false;
+            const FieldExit exit = type_into_text_field(name_field);
+            if (exit == FieldExit::Escape) break;
+            if (exit == FieldExit::Enter) {
+                result = name_field.text;
+                break;
+            }
+            input = exit == FieldExit::LeftPressOutside ? BUTTON_LEFT : BUTTON_RIGHT;
+            // A typed name is chosen by any press but one on Cancel.
+            if (!name_field.text.empty()) {
+                if (!(input == BUTTON_LEFT && button_any_at_pointer() && dialog_pressed_button() == CANCEL_BUTTON))
+                    result = name_field.text;
+                break;
+            }
+        } else {
+            input = dialog_wait_input(BUTTON_EITHER);
+        }
+        if (input == DIALOG_ESCAPE) break;
+        const bool left = input == BUTTON_LEFT || input == DIALOG_ENTER;
         int16_t px, py;
         mouse_position(px, py);
-        if (list_at(px, py)) {
+        int16_t b = 0;
+        if (input == DIALOG_ENTER) {
+            b = DONE_BUTTON;  // the default button
+        } else if (list_at(px, py)) {
             if (left) {
                 // The list follows the pointer while it stays inside.
                 for (;;) {
@@ -190,23 +217,22 @@ std::string select_file(const std::string& mask_in, const std::string& title) {
                 }
             }
         } else if (text_field_hit(name_field, px, py)) {
-            edit_text_field(name_field);
-            result = name_field.text;
+            if (edit_text_field(name_field) != FieldExit::Escape) result = name_field.text;
             done = true;
         } else if (text_field_hit(dir_field, px, py)) {
             edit_text_field(dir_field);
             try_new_mask(mask, dir_field);
         } else if (left && button_any_at_pointer()) {
-            const int16_t b = dialog_pressed_button();
-            if (b == DONE_BUTTON) {
-                // An empty list has no entry to return.
-                result = g_listbox.count > 0 ? mask_directory_prefix(mask) + g_listbox.entries[list_selected(LIST)]
-                                             : std::string();
-                done = true;
-            } else if (b == CANCEL_BUTTON) {
-                result.clear();
-                done = true;
-            }
+            b = dialog_pressed_button();
+        }
+        if (b == DONE_BUTTON) {
+            // An empty list has no entry to return.
+            result = g_listbox.count > 0 ? mask_directory_prefix(mask) + g_listbox.entries[list_selected(LIST)]
+                                         : std::string();
+            done = true;
+        } else if (b == CANCEL_BUTTON) {
+            result.clear();
+            done = true;
         }
         mouse_flush();
     }
