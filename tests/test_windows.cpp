@@ -154,9 +154,10 @@ TEST_F(WindowManager, NoRoomForTheBackgroundEndsTheProgram) {
     EXPECT_EQ(code, 1);
     EXPECT_EQ(out, "Out Of Memory in Window Manager\n");
     EXPECT_FALSE(graphics_is_open()) << "the line is printed on the text screen";
-    if (was_open) graphics_open();
     EXPECT_EQ(window_depth(), 1) << "a failed open pushes nothing";
     EXPECT_TRUE(snapshot() == with_one) << "a failed open draws nothing";
+    // Opening graphics again clears the screen: only after the look at it.
+    if (was_open) graphics_open();
 }
 
 TEST_F(WindowManager, AnEleventhWindowEndsTheProgramLikeLackOfMemory) {
