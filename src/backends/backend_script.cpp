@@ -43,6 +43,7 @@ struct ScriptState {
     int presents = 0;
     int audio_rate = 0;
     int audio_lock_depth = 0;
+    bool animating = false;
     std::string dropped_file;
 };
 
@@ -109,6 +110,8 @@ void platform_pump(bool may_wait) {
     apply(step);
     g_script.steps.pop_front();
 }
+
+void platform_set_animating(bool on) { g_script.animating = on; }
 
 bool platform_take_dropped_file(std::string& path) {
     if (g_script.dropped_file.empty()) return false;
@@ -206,6 +209,8 @@ int script_waiting_pump_count() { return g_script.waiting_pumps; }
 int script_present_count() { return g_script.presents; }
 
 int script_audio_rate() { return g_script.audio_rate; }
+
+bool script_animating() { return g_script.animating; }
 
 int screen_pixel(int x, int y) {
     if (x < 0 || x >= SCREEN_W || y < 0 || y >= SCREEN_H) return 0;

@@ -388,6 +388,15 @@ void platform_close() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+namespace {
+// A pass of the main loop makes several waiting queries before it looks at
+// the clock again; this keeps a moving line within a frame of its time.
+constexpr int ANIMATING_WAIT_MS = 4;
+bool g_animating = false;
+}  // namespace
+
+void platform_set_animating(bool on) { g_animating = on; }
+
 void platform_pump(bool may_wait) {
     if (!sdl.window) return;
     SDL_Event ev;
@@ -415,6 +424,7 @@ void platform_pump(bool may_wait) {
     }
     uint32_t since = now - sdl.last_activity;
     int wait_ms = since < BUSY_FOR_MS ? BUSY_WAIT_MS : since < QUIET_AFTER_MS ? IDLE_WAIT_MS : QUIET_WAIT_MS;
+    if (g_animating) wait_ms = std::min(wait_ms, ANIMATING_WAIT_MS);
     if (SDL_WaitEventTimeout(&ev, wait_ms)) {
         handle_event(ev);
         while (SDL_PollEvent(&ev)) handle_event(ev);

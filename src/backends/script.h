@@ -55,6 +55,8 @@ int script_waiting_pump_count();
 int script_present_count();
 // The rate the virtual audio device was opened at, 0 when closed.
 int script_audio_rate();
+// Whether the program last said that something follows the clock.
+bool script_animating();
 
 // The colour index at a screen pixel (0 outside the screen).
 int screen_pixel(int x, int y);
