@@ -51,9 +51,20 @@ shoot "$WORK/loaded.png"
 [ -z "$(line_columns "$WORK/loaded.png")" ] || fail "a play line before anything plays"
 
 # --- F1: the line walks with the music --------------------------------------
+# The main loop drops keys typed before it waits, and on a busy machine the
+# module may still be loading: F1 again until the line shows.
 : >"$AUDIO"
-xdotool key --window "$WID" F1
-sleep 0.3
+started=""
+for _ in $(seq 5); do
+    xdotool key --window "$WID" F1
+    for _ in $(seq 10); do
+        shoot "$WORK/start.png"
+        [ -n "$(line_columns "$WORK/start.png")" ] && { started=yes; break; }
+        sleep 0.2
+    done
+    [ -n "$started" ] && break
+done
+[ -n "$started" ] || { show_app_output; fail "no play line after F1"; }
 # Screenshots first, looked at afterwards: they then span about 2 s of music.
 SHOTS=10
 for i in $(seq $SHOTS); do

@@ -418,9 +418,10 @@ void platform_close() {
 }
 
 namespace {
-// About a frame: a moving line is drawn within that of its time, and the
-// display server is asked a hundred times a second rather than a thousand.
-constexpr int ANIMATING_WAIT_MS = 10;
+// A frame of a 60 Hz display: a moving line is drawn within a frame of its
+// time (the heard position itself moves a whole audio buffer at once), and
+// each wake-up costs the display server's round of system calls.
+constexpr int ANIMATING_WAIT_MS = 16;
 bool g_animating = false;
 }  // namespace
 
