@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "playback/audio.h"
 #include "support/editor_test_support.h"
+#include "playback/player.h"
 #include "support/score_test_support.h"
 
 namespace {
@@ -96,6 +97,7 @@ TEST_F(PlayCursor, TheLineFollowsTheMusicAndTurnsTheSheet) {
     const std::vector<uint8_t> first_column = column(1);
     dispatch_command(*ed, 3, 1);  // Play Current Module
     ASSERT_TRUE(ed->module_playing);
+    EXPECT_TRUE(script_animating());  // the back end keeps its waits short
 
     one_buffer();
     int16_t sheet = 0, unit = 0;
@@ -123,6 +125,19 @@ TEST_F(PlayCursor, TheLineFollowsTheMusicAndTurnsTheSheet) {
     stop_playing(*ed);
     EXPECT_FALSE(play_cursor_shown(sheet, unit));
     EXPECT_EQ(column(unit), xored(with_line));
+    EXPECT_FALSE(script_animating());  // idle waits are long again
+}
+
+TEST_F(PlayCursor, TheEndOfTheMusicLetsTheProgramIdle) {
+    dispatch_command(*ed, 3, 1);
+    one_buffer();
+    int16_t sheet, unit;
+    ASSERT_TRUE(play_cursor_shown(sheet, unit));
+    ASSERT_TRUE(script_animating());
+    player_stop();  // as when a song played once has ended
+    one_buffer();
+    EXPECT_FALSE(play_cursor_shown(sheet, unit));
+    EXPECT_FALSE(script_animating());
 }
 
 TEST_F(PlayCursor, ThePlayerIsAskedOnlyWhileSomethingPlays) {
@@ -131,6 +146,7 @@ TEST_F(PlayCursor, ThePlayerIsAskedOnlyWhileSomethingPlays) {
     int16_t sheet, unit;
     EXPECT_FALSE(play_cursor_shown(sheet, unit));
     EXPECT_EQ(screen_copy(), before);
+    EXPECT_FALSE(script_animating());
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ void wait_for_input(bool& module_playing, int16_t& button, uint8_t& key, int16_t
         // A song played once has ended by itself: the keys work again.
         if (module_playing && !player_is_playing()) module_playing = false;
         if (mouse_pressed(BUTTON_LEFT)) button = 1;
+        play_cursor_poll();  // every query may have waited: the line keeps time
         if (mouse_pressed(BUTTON_RIGHT)) button = 2;
         if (!module_playing && key_waiting()) {
             key = read_key();

@@ -73,6 +73,7 @@ void play_cursor_start(EditorState& ed, CursorSource source, int16_t first_sheet
     g_cursor.ed = &ed;
     g_cursor.first_sheet = first_sheet;
     g_cursor.last_look = platform_ticks() - PLAY_CURSOR_LOOK_MS;
+    platform_set_animating(true);
 }
 
 void play_cursor_hide() {
@@ -81,11 +82,14 @@ void play_cursor_hide() {
     g_cursor.shown = false;
 }
 
-void play_cursor_forget() { g_cursor = PlayCursor{}; }
+void play_cursor_forget() {
+    g_cursor = PlayCursor{};
+    platform_set_animating(false);
+}
 
 void play_cursor_stop() {
     play_cursor_hide();
-    g_cursor = PlayCursor{};
+    play_cursor_forget();
 }
 
 void play_cursor_poll() {

@@ -48,6 +48,7 @@ struct ScriptState {
     int audio_rate = 0;
     int audio_opens = 0;
     int audio_lock_depth = 0;
+    bool animating = false;
     std::string dropped_file;
 };
 
@@ -117,6 +118,8 @@ void platform_pump(bool may_wait) {
     apply(step);
     g_script.steps.pop_front();
 }
+
+void platform_set_animating(bool on) { g_script.animating = on; }
 
 bool platform_take_dropped_file(std::string& path) {
     if (g_script.dropped_file.empty()) return false;
@@ -225,6 +228,7 @@ int script_present_count() { return g_script.presents; }
 int script_audio_rate() { return g_script.audio_rate; }
 
 int script_audio_open_count() { return g_script.audio_opens; }
+bool script_animating() { return g_script.animating; }
 
 int screen_pixel(int x, int y) {
     if (x < 0 || x >= SCREEN_W || y < 0 || y >= SCREEN_H) return 0;

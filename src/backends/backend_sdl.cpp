@@ -302,30 +302,42 @@ void sync_cursor() {
     if (drv_pointer_changed_take()) SDL_ShowCursor(drv_mouse_visible() ? SDL_ENABLE : SDL_DISABLE);
 }
 
-// Nearest-neighbour copy of program rows first..last of the 8-bit frame into
-// a 32-bit window surface; returns the window rows it wrote.
-SDL_Rect scale_into_32bit(SDL_Surface* dst, const Layout& l, int first, int last) {
+// Program pixels, inclusive.
+struct Area {
+    int top = 0, bottom = SCREEN_H - 1, left = 0, right = SCREEN_W - 1;
+};
+
+// First window pixel whose nearest program pixel is at or past `p`, on an
+// axis of `program` pixels shown as `window` pixels.
+int window_start(int p, int program, int window) { return (p * window + program - 1) / program; }
+
+// Nearest-neighbour copy of an area of the 8-bit frame into a 32-bit window
+// surface; returns the window pixels it wrote.
+SDL_Rect scale_into_32bit(SDL_Surface* dst, const Layout& l, const Area& a) {
     uint32_t colour[16];
     for (int i = 0; i < 16; ++i)
         colour[i] = SDL_MapRGB(dst->format, g_palette_rgb[i][0], g_palette_rgb[i][1], g_palette_rgb[i][2]);
     uint8_t* base = static_cast<uint8_t*>(dst->pixels);
-    int dy_first = (first * l.h + SCREEN_H - 1) / SCREEN_H;
-    int dy_end = ((last + 1) * l.h + SCREEN_H - 1) / SCREEN_H;  // one past the last
+    const int dy_first = window_start(a.top, SCREEN_H, l.h);
+    const int dy_end = window_start(a.bottom + 1, SCREEN_H, l.h);  // one past the last
+    const int dx_first = window_start(a.left, SCREEN_W, l.w);
+    const int dx_end = window_start(a.right + 1, SCREEN_W, l.w);
+    const size_t row_bytes = static_cast<size_t>(dx_end - dx_first) * sizeof(uint32_t);
     int prev_src_y = -1;
     uint32_t* prev_row = nullptr;
     for (int dy = dy_first; dy < dy_end; ++dy) {
         uint32_t* row = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(l.y + dy) * dst->pitch) + l.x;
         int sy = dy * SCREEN_H / l.h;
         if (sy == prev_src_y) {
-            std::memcpy(row, prev_row, static_cast<size_t>(l.w) * sizeof(uint32_t));
+            std::memcpy(row + dx_first, prev_row + dx_first, row_bytes);
             continue;
         }
         const uint8_t* src = g_framebuffer[sy];
-        for (int dx = 0; dx < l.w; ++dx) row[dx] = colour[src[dx * SCREEN_W / l.w] & 15];
+        for (int dx = dx_first; dx < dx_end; ++dx) row[dx] = colour[src[dx * SCREEN_W / l.w] & 15];
         prev_src_y = sy;
         prev_row = row;
     }
-    return SDL_Rect{l.x, l.y + dy_first, l.w, dy_end - dy_first};
+    return SDL_Rect{l.x + dx_first, l.y + dy_first, dx_end - dx_first, dy_end - dy_first};
 }
 
 // The frame as last shown, so that a present sends only the rows that
@@ -333,14 +345,29 @@ SDL_Rect scale_into_32bit(SDL_Surface* dst, const Layout& l, int first, int last
 // scaled window through the display server costs several milliseconds.
 uint8_t g_shown[SCREEN_H][SCREEN_W];
 
-// First and last program rows that differ from what is shown; false when
-// none does.
-bool changed_rows(int& first, int& last) {
+// The smallest area holding every pixel that differs from what is shown;
+// false when none does. Columns too: the play cursor changes one column
+// over most of the height.
+bool changed_area(Area& a) {
+    int& first = a.top;
+    int& last = a.bottom;
     first = 0;
     while (first < SCREEN_H && std::memcmp(g_shown[first], g_framebuffer[first], SCREEN_W) == 0) ++first;
     if (first == SCREEN_H) return false;
     last = SCREEN_H - 1;
     while (last > first && std::memcmp(g_shown[last], g_framebuffer[last], SCREEN_W) == 0) --last;
+    a.left = SCREEN_W;
+    a.right = -1;
+    for (int y = first; y <= last; ++y) {
+        const uint8_t* shown = g_shown[y];
+        const uint8_t* now = g_framebuffer[y];
+        int x = 0;
+        while (x < a.left && shown[x] == now[x]) ++x;
+        a.left = std::min(a.left, x);
+        x = SCREEN_W - 1;
+        while (x > a.right && shown[x] == now[x]) --x;
+        a.right = std::max(a.right, x);
+    }
     return true;
 }
 
@@ -354,20 +381,20 @@ void present() {
     update_layout(std::min(surface->w, real_w), std::min(surface->h, real_h));
     const Layout& l = sdl.layout;
     bool whole = sdl.need_present || sdl.clear_borders || surface->format->BytesPerPixel != 4;
-    int first = 0, last = SCREEN_H - 1;
-    if (!whole && !changed_rows(first, last)) {
+    Area area;
+    if (!whole && !changed_area(area)) {
         g_framebuffer_dirty = false;  // drawn over with the same pixels
         return;
     }
     if (sdl.clear_borders) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     if (surface->format->BytesPerPixel == 4) {
         if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-        SDL_Rect rows = scale_into_32bit(surface, l, first, last);
+        SDL_Rect rect = scale_into_32bit(surface, l, area);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         if (whole)
             SDL_UpdateWindowSurface(sdl.window);
         else
-            SDL_UpdateWindowSurfaceRects(sdl.window, &rows, 1);
+            SDL_UpdateWindowSurfaceRects(sdl.window, &rect, 1);
     } else {
         // Uncommon window formats: let SDL convert and scale.
         for (int y = 0; y < SCREEN_H; ++y)
@@ -376,7 +403,9 @@ void present() {
         SDL_BlitScaled(sdl.frame, nullptr, surface, &dst);
         SDL_UpdateWindowSurface(sdl.window);
     }
-    std::memcpy(&g_shown[first][0], &g_framebuffer[first][0], static_cast<size_t>(last - first + 1) * SCREEN_W);
+    // Whole rows: outside the area's columns they are equal anyway.
+    std::memcpy(&g_shown[area.top][0], &g_framebuffer[area.top][0],
+                static_cast<size_t>(area.bottom - area.top + 1) * SCREEN_W);
     g_framebuffer_dirty = false;
     sdl.need_present = false;
     sdl.clear_borders = false;
@@ -477,6 +506,16 @@ void platform_close() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+namespace {
+// A frame of a 60 Hz display: a moving line is drawn within a frame of its
+// time (the heard position itself moves a whole audio buffer at once), and
+// each wake-up costs the display server's round of system calls.
+constexpr int ANIMATING_WAIT_MS = 16;
+bool g_animating = false;
+}  // namespace
+
+void platform_set_animating(bool on) { g_animating = on; }
+
 void platform_pump(bool may_wait) {
     if (!sdl.window) return;
     SDL_Event ev;
@@ -504,6 +543,7 @@ void platform_pump(bool may_wait) {
     }
     uint32_t since = now - sdl.last_activity;
     int wait_ms = since < BUSY_FOR_MS ? BUSY_WAIT_MS : since < QUIET_AFTER_MS ? IDLE_WAIT_MS : QUIET_WAIT_MS;
+    if (g_animating) wait_ms = std::min(wait_ms, ANIMATING_WAIT_MS);
     if (SDL_WaitEventTimeout(&ev, wait_ms)) {
         handle_event(ev);
         while (SDL_PollEvent(&ev)) handle_event(ev);

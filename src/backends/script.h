@@ -63,6 +63,8 @@ int script_present_count();
 int script_audio_rate();
 // How often the program tried to open the audio device since the reset.
 int script_audio_open_count();
+// Whether the program last said that something follows the clock.
+bool script_animating();
 
 // The colour index at a screen pixel (0 outside the screen).
 int screen_pixel(int x, int y);

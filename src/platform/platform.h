@@ -17,6 +17,11 @@ void platform_close();
 // milliseconds for the next event so that polling loops do not burn a core.
 void platform_pump(bool may_wait);
 
+// Something on screen follows the clock (the play cursor). While it is set,
+// waiting pumps return within a few milliseconds so that it moves on time;
+// once cleared, an idle program sleeps as long as before.
+void platform_set_animating(bool on);
+
 // A file dropped on the window since the last call, as a request to open
 // it; the latest drop wins. False when there is none.
 bool platform_take_dropped_file(std::string& path);

@@ -1,0 +1,104 @@
+#!/bin/bash
+# Measures the editor playing a module: opens FILE.mod from the command line
+# on a virtual X display with SDL's disk audio driver, and reports
+#   - CPU at rest with the module shown (% of one core, utime+stime),
+#   - the time from pressing F1 to the first audio buffer written,
+#   - CPU while the score plays with the play cursor following it,
+#   - how fast the audio came out (the disk driver paces itself by its
+#     buffer length; about the mixing speed means real time),
+#   - CPU at rest again after Sound -> Stop Module,
+#   - peak resident memory (VmHWM).
+#
+# Usage: tools/bench_play.sh [DAVADEZ_BINARY] [MODULE] [SECONDS] [RATE]
+#   defaults: build/davadez, a tecnoballz module, 10 seconds, the editor's
+#   default mixing speed. A RATE (5000..25000) is stored in DAVADEZ.CFG by a
+#   first run that quits, then the measured run starts from that file.
+#   Run by hand; needs Xvfb, xdotool and imagemagick.
+set -u
+
+BIN=${1:-build/davadez}
+MODULE=${2:-/usr/share/games/tecnoballz/musics/area1-game.mod}
+SECONDS_MEASURED=${3:-10}
+RATE=${4:-}
+[ -x "$BIN" ] || { echo "no editor binary at $BIN" >&2; exit 1; }
+[ -r "$MODULE" ] || { echo "no module at $MODULE" >&2; exit 1; }
+. "$(dirname "$0")/../tests/xvfb_lib.sh"
+require_tools
+BIN=$(cd "$(dirname "$BIN")" && pwd)/$(basename "$BIN")
+
+AUDIO=$WORK/audio.raw
+APP_ENV="SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$AUDIO"
+mkdir -p "$WORK/run"
+cp "$MODULE" "$WORK/run/tune.mod"
+BYTES_PER_FRAME=4  # stereo 16-bit
+# The mixing speed is the second 16-bit word (little-endian) of the seven
+# that end DAVADEZ.CFG.
+RATE_FROM_END=12
+
+start_display
+
+if [ -n "$RATE" ]; then
+    start_editor
+    reach_main_loop
+    end_by_menu_quit
+    cfg=$WORK/run/DAVADEZ.CFG
+    [ -s "$cfg" ] || fail "the first run wrote no DAVADEZ.CFG"
+    printf "\\x$(printf %02x $((RATE & 255)))\\x$(printf %02x $((RATE >> 8)))" |
+        dd of="$cfg" bs=1 seek=$(($(stat -c %s "$cfg") - RATE_FROM_END)) conv=notrunc status=none
+fi
+
+APP_ARGS=tune.mod
+start_editor
+if [ -n "$RATE" ]; then
+    # A configuration file is there: only the title picture to pass.
+    wait_for_rgb 150 140 "$EGA_BLUE" || fail "no title picture"
+    xdotool key --window "$WID" Escape
+    wait_for_rgb 150 140 "$EGA_WHITE" || fail "the title picture did not leave"
+else
+    reach_main_loop
+fi
+# Out of the way: the pointer over the menu bar's empty end.
+move_to 600 $MENU_BAR_Y
+sleep 1
+
+HZ=$(getconf CLK_TCK)
+ticks() { awk '{ print $14 + $15 }' "/proc/$APP_PID/stat"; }
+# The main thread alone (drawing, input, the cursor); the rest is mostly the
+# audio thread mixing.
+main_ticks() { awk '{ print $14 + $15 }' "/proc/$APP_PID/task/$APP_PID/stat"; }
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# cpu_over SECONDS LABEL: CPU of the editor over the interval.
+cpu_over() {
+    local t0 t1 u0 u1 m0 m1
+    t0=$(ticks); u0=$(main_ticks); m0=$(now_ms)
+    sleep "$1"
+    t1=$(ticks); u1=$(main_ticks); m1=$(now_ms)
+    awk -v t=$((t1 - t0)) -v u=$((u1 - u0)) -v hz="$HZ" -v ms=$((m1 - m0)) -v what="$2" 'BEGIN {
+        s = ms / 1000
+        printf "%s: %.2f%% of one core over %.1f s (main thread %.2f%%)\n", what, 100 * t / hz / s, s, 100 * u / hz / s }'
+}
+
+cpu_over "$SECONDS_MEASURED" "idle CPU, module shown"
+
+# F1 to the first buffer: the disk driver creates its file when the device
+# opens and writes each buffer as soon as it is mixed.
+rm -f "$AUDIO"
+PRESSED=$EPOCHREALTIME
+xdotool key --window "$WID" F1
+for _ in $(seq 200000); do [ -s "$AUDIO" ] && break; done
+HEARD=$EPOCHREALTIME
+[ -s "$AUDIO" ] || { show_app_output; fail "no audio after F1"; }
+awk -v a="$PRESSED" -v b="$HEARD" 'BEGIN { printf "F1 to first audio buffer: %.0f ms\n", 1000 * (b - a) }'
+
+sleep 1  # past the start of playing
+S0=$(stat -c %s "$AUDIO"); M0=$(now_ms)
+cpu_over "$SECONDS_MEASURED" "playing CPU, with the play cursor"
+S1=$(stat -c %s "$AUDIO"); M1=$(now_ms)
+awk -v b=$((S1 - S0)) -v ms=$((M1 - M0)) -v bpf=$BYTES_PER_FRAME -v rate="${RATE:-default}" 'BEGIN {
+    printf "audio out: %.0f frames/s (mixing speed %s)\n", b / bpf / (ms / 1000), rate }'
+
+menu_pick $MENU_SOUND_X 7
+move_to 600 $MENU_BAR_Y
+sleep 1.5  # past the busy spell after the menu
+cpu_over "$SECONDS_MEASURED" "idle CPU after Stop Module"
+echo "peak RSS: $(awk '/VmHWM/ { print $2, $3 }' "/proc/$APP_PID/status")"
