@@ -9,8 +9,6 @@ set -u
 BIN=${1:?usage: xvfb_fullscreen.sh DAVADEZ_BINARY}
 . "$(dirname "$0")/xvfb_lib.sh"
 require_tools
-[ -x "$BIN" ] || fail "no editor binary at $BIN"
-BIN=$(cd "$(dirname "$BIN")" && pwd)/$(basename "$BIN")
 DISPLAY_W=1600
 DISPLAY_H=1200
 
@@ -62,8 +60,7 @@ xdotool key --window "$WID" F11
 wait_for_geometry "$old" || fail "F11 again did not put the window back"
 # The picture fills the window again, pointer and all: a menu still opens.
 sleep 0.5
-menu_pick $MENU_FILE_X 9
-wait_for_rgb 300 248 "$EGA_RED" || fail "no message box after leaving full screen: the pointer is off"
+open_memory_box || fail "no message box after leaving full screen: the pointer is off"
 xdotool key --window "$WID" Escape
 sleep 0.5
 

@@ -1,7 +1,8 @@
 # Shared pieces of the tests that drive the real window on a virtual X
 # display with xdotool. Source it after setting BIN (the editor) and, when
-# wanted, APP_ENV (extra "NAME=value" words for the editor's environment)
-# and APP_ARGS (its arguments).
+# wanted, APP_ENV (extra "NAME=value" words for the editor's environment),
+# APP_ARGS (its arguments) and FIRST_SHOT (where to keep its first frame).
+# Files the editor should find at start-up go in $WORK/run beforehand.
 SKIP=77
 SCREEN_W=640
 SCREEN_H=480
@@ -9,11 +10,18 @@ SCREEN_H=480
 fail() { echo "FAIL: $*" >&2; exit 1; }
 note() { echo "$(basename "$0" .sh): $*"; }
 
+# Skips without Xvfb; fails without the other tools or the editor, whose
+# path it makes absolute (the editor runs in a directory of its own).
 require_tools() {
     command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit $SKIP; }
-    for tool in xdotool import identify convert compare "$@"; do
+    for tool in xdotool import identify convert compare; do
+        command -v "$tool" >/dev/null || fail "$tool is missing (packages xdotool, imagemagick)"
+    done
+    for tool in "$@"; do
         command -v "$tool" >/dev/null || fail "$tool is missing"
     done
+    [ -x "$BIN" ] || fail "no editor binary at $BIN"
+    BIN=$(cd "$(dirname "$BIN")" && pwd)/$(basename "$BIN")
 }
 
 WORK=$(mktemp -d)
@@ -48,11 +56,16 @@ show_app_output() {
     echo "--- editor stderr" >&2; cat "$WORK/app.err" >&2
 }
 
-# The editor in $WORK/run, its recovery files kept in $WORK too; waits for
-# its window and its first frame, and sets WID and SCALE.
+# XDG_DATA_HOME of the editor: recovery modules of the user's real runs never
+# show up here and none is left behind.
+APP_DATA_HOME=$WORK/data_home
+
+# The editor in $WORK/run; waits for its window and its first frame, checks
+# that the frame is 640x480 times a whole number and shows a picture, and
+# sets WID and SCALE.
 start_editor() {
-    mkdir -p "$WORK/run" "$WORK/data_home"
-    (cd "$WORK/run" && exec env XDG_DATA_HOME="$WORK/data_home" ${APP_ENV:-} "$BIN" ${APP_ARGS:-}) \
+    mkdir -p "$WORK/run" "$APP_DATA_HOME"
+    (cd "$WORK/run" && exec env XDG_DATA_HOME="$APP_DATA_HOME" ${APP_ENV:-} "$BIN" ${APP_ARGS:-}) \
         >"$WORK/app.out" 2>"$WORK/app.err" &
     APP_PID=$!
     WID=""
@@ -63,17 +76,25 @@ start_editor() {
         sleep 0.1
     done
     [ -n "$WID" ] || { show_app_output; fail "no window titled DavaDez within 20 s"; }
-    local shot=$WORK/first.png colours=0
+    note "window $WID"
+    # The first frame may follow the window by a moment: wait for a picture.
+    local shot=${FIRST_SHOT:-$WORK/first.png} colours=0
     for _ in $(seq 50); do
         import -window "$WID" "png:$shot" 2>/dev/null && colours=$(identify -format '%k' "$shot" 2>/dev/null || echo 0)
         [ "${colours:-0}" -gt 1 ] && break
         sleep 0.1
     done
-    local w
-    w=$(identify -format '%w' "$shot")
+    [ -s "$shot" ] || fail "no screenshot"
+    local w h
+    read -r w h < <(identify -format '%w %h\n' "$shot")
+    note "screenshot $shot: ${w}x${h}, $colours colours"
+    if [ $((w % SCREEN_W)) -ne 0 ] || [ $((h % SCREEN_H)) -ne 0 ] || [ $((w / SCREEN_W)) -ne $((h / SCREEN_H)) ]; then
+        fail "window is ${w}x${h}, not ${SCREEN_W}x${SCREEN_H} times a whole number"
+    fi
+    [ "${colours:-0}" -gt 1 ] || fail "the window shows a single colour: nothing was presented"
     SCALE=$((w / SCREEN_W))
     [ "$SCALE" -ge 1 ] || fail "window narrower than the picture"
-    note "window $WID, scale $SCALE"
+    note "scale $SCALE"
 }
 
 # Program coordinate -> a pointer position inside the window (pixel centre).
@@ -98,22 +119,33 @@ wait_for_rgb() {
 EGA_RED="170,0,0"
 EGA_BLUE="0,0,170"
 EGA_WHITE="255,255,255"
+CONFIG_BOX_X=279   # inside the red box, left of its Continue button
+CONFIG_BOX_Y=272
+TITLE_INSIDE_X=150 # inside the title picture's frame
+TITLE_INSIDE_Y=140
 
-# In a fresh directory the editor first says it creates its configuration
-# file, then shows the title picture; Escape passes both.
+# From start-up to the main loop: in a fresh directory the editor first says
+# it is creating its configuration file, then shows the title picture. Each
+# waits for a key; Escape is no command once the main loop reads it. The
+# pause matters: a box flushes the keyboard when it opens and closes.
 reach_main_loop() {
-    wait_for_rgb 279 272 "$EGA_RED" || fail "no configuration message box"
+    wait_for_rgb $CONFIG_BOX_X $CONFIG_BOX_Y "$EGA_RED" || fail "no configuration message box"
     xdotool key --window "$WID" Escape
-    wait_for_rgb 150 140 "$EGA_BLUE" || fail "no title picture"
+    wait_for_rgb $TITLE_INSIDE_X $TITLE_INSIDE_Y "$EGA_BLUE" || fail "no title picture"
     xdotool key --window "$WID" Escape
-    wait_for_rgb 150 140 "$EGA_WHITE" || fail "the title picture did not leave"
+    wait_for_rgb $TITLE_INSIDE_X $TITLE_INSIDE_Y "$EGA_WHITE" || fail "the title picture did not leave"
     sleep 0.3
 }
 
 # Menu bar: title x positions and the y of item k (rows 15 apart from 25).
+# The "Edit" title's range on the bar runs from 35 + w(File) to
+# 59 + w(File) + w(Edit), w being widths in the menu's face: 78 stays inside
+# it for any "File" up to 43 pixels wide.
 MENU_BAR_Y=10
 MENU_FILE_X=15
+MENU_EDIT_X=78
 MENU_SOUND_X=120
+FILE_QUIT_ITEM=8
 item_y() { echo $((25 + 15 * ($1 - 1) + 7)); }
 # Press on the title, slide down, release on the item.
 menu_pick() {
@@ -122,6 +154,16 @@ menu_pick() {
     move_to "$1" 30; sleep 0.1
     move_to "$1" "$(item_y "$2")"; sleep 0.3
     xdotool mouseup 1; sleep 0.5
+}
+
+# File -> Display Memory shows a message box whose red paper (at least 70
+# pixels wide) lies left of and above its Continue, under the screen's centre.
+FILE_DISPLAY_MEMORY_ITEM=9
+MEMORY_BOX_RED_X=300
+MEMORY_BOX_RED_Y=248
+open_memory_box() {
+    menu_pick $MENU_FILE_X $FILE_DISPLAY_MEMORY_ITEM
+    wait_for_rgb $MEMORY_BOX_RED_X $MEMORY_BOX_RED_Y "$EGA_RED"
 }
 
 # The file selector's name field: click it, type, Enter.
@@ -133,6 +175,8 @@ type_file_name() {
     sleep 0.5
 }
 
+# The YES button of the confirm box starts at the screen's centre column,
+# whatever the question's width.
 CONFIRM_YES_X=322
 CONFIRM_YES_Y=259
 wait_for_exit() {
@@ -146,8 +190,9 @@ wait_for_exit() {
     APP_PID=""
     [ "$code" -eq 0 ] || { show_app_output; fail "exit code $code, not 0"; }
 }
+# What a user does: File -> Quit, YES.
 end_by_menu_quit() {
-    menu_pick $MENU_FILE_X 8
+    menu_pick $MENU_FILE_X $FILE_QUIT_ITEM
     click_at $CONFIRM_YES_X $CONFIRM_YES_Y 1
     wait_for_exit
 }
@@ -158,6 +203,28 @@ pixels_changed() {
     local geo="$((($4 - $2 + 1) * SCALE))x$((($5 - $3 + 1) * SCALE))+$(($2 * SCALE))+$(($3 * SCALE))"
     convert "$1" -crop "$geo" +repage "png:$WORK/crop_a.png"
     convert "$6" -crop "$geo" +repage "png:$WORK/crop_b.png"
+    # ImageMagick may print a large count as 1.2e+06: make it a whole number,
+    # and anything that is no number at all (an error) an empty answer.
     compare -metric AE "$WORK/crop_a.png" "$WORK/crop_b.png" null: 2>&1 |
         awk 'NR == 1 && $1 ~ /^[0-9.]+(e\+?[0-9]+)?$/ { printf "%d\n", $1 }'
 }
+
+# True when the program pixel (x, y) is black in a screenshot.
+black_at() {
+    local v
+    v=$(convert "$3" -format "%[fx:int(255*maxima.r)]" -crop "1x1+$(($1 * SCALE))+$(($2 * SCALE))" +repage info: 2>/dev/null)
+    [ "${v:-255}" -lt 40 ]
+}
+# The filled head of a 32nd note centred on (x, y): its middle and the
+# pixels beside it are black.
+head_at() {
+    black_at "$1" "$2" "$3" && black_at $(($1 - 2)) "$2" "$3" && black_at $(($1 + 2)) "$2" "$3"
+}
+
+# A left click at (60, 52) on track 1's upper staff appends an E in the top
+# space of the treble staff, its head centred on y 54, in the next free note
+# column; columns are 19 pixels apart from x 19.
+TRACK1_CLICK_X=60
+TRACK1_CLICK_Y=52
+E_HEAD_Y=54
+column_x() { echo $((19 * $1)); }

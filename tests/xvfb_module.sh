@@ -12,7 +12,6 @@ MODULE=${2:?usage: xvfb_module.sh DAVADEZ_BINARY MODULE}
 . "$(dirname "$0")/xvfb_lib.sh"
 require_tools openmpt123
 [ -r "$MODULE" ] || fail "no module at $MODULE"
-BIN=$(cd "$(dirname "$BIN")" && pwd)/$(basename "$BIN")
 
 AUDIO=$WORK/audio.raw
 APP_ENV="SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$AUDIO"

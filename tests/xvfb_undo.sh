@@ -10,36 +10,14 @@ set -u
 BIN=${1:?usage: xvfb_undo.sh DAVADEZ_BINARY}
 . "$(dirname "$0")/xvfb_lib.sh"
 require_tools
-[ -x "$BIN" ] || fail "no editor binary at $BIN"
-BIN=$(cd "$(dirname "$BIN")" && pwd)/$(basename "$BIN")
 
 # The staves, below the menu bar and its history note, above the palette.
 STAVES="0 22 639 449"
-# File item 9 shows a message box; its Continue sits under the screen's
-# centre, over track 3's staves.
-DISPLAY_MEMORY_ITEM=9
+# The Continue of the Display Memory box sits under the screen's centre,
+# over track 3's staves.
 CONTINUE_X=320
 CONTINUE_Y=260
-# Red paper of the box (at least 70 pixels wide), left of and above Continue.
-BOX_RED_X=300
-BOX_RED_Y=248
-
-# True when the program pixel (x, y) is black in a screenshot.
-black_at() {
-    local v
-    v=$(convert "$3" -format "%[fx:int(255*maxima.r)]" -crop "1x1+$(($1 * SCALE))+$(($2 * SCALE))" +repage info: 2>/dev/null)
-    [ "${v:-255}" -lt 40 ]
-}
-# A filled note head centred on (x, y): its middle and the pixels beside it.
-head_at() {
-    black_at "$1" "$2" "$3" && black_at $(($1 - 2)) "$2" "$3" && black_at $(($1 + 2)) "$2" "$3"
-}
-# A click at (60, 52) on track 1's upper staff appends an E in the top space;
-# note columns are 19 pixels apart from x 19.
-TRACK1_CLICK_X=60
-TRACK1_CLICK_Y=52
-E_HEAD_Y=54
-COLUMNS="19 38 57"
+COLUMNS="$(column_x 1) $(column_x 2) $(column_x 3)"
 heads_in() {
     local n=0 x
     for x in $COLUMNS; do head_at "$x" $E_HEAD_Y "$1" && n=$((n + 1)); done
@@ -65,8 +43,7 @@ reach_main_loop
 
 # --- a double-click on Continue ---------------------------------------------
 shoot "$WORK/before_box.png"
-menu_pick $MENU_FILE_X $DISPLAY_MEMORY_ITEM
-wait_for_rgb $BOX_RED_X $BOX_RED_Y "$EGA_RED" || fail "no message box from Display Memory"
+open_memory_box || fail "no message box from Display Memory"
 move_to $CONTINUE_X $CONTINUE_Y; sleep 0.2
 xdotool click --repeat 2 --delay 80 1
 sleep 1

@@ -5,36 +5,16 @@
 # launch to its window appearing and to the first picture in it.
 #
 # Usage: tools/bench_idle.sh [DAVADEZ_BINARY] [SECONDS]
-#   defaults: build/davadez, 10 seconds. Run by hand; needs Xvfb, xdotool
-#   and imagemagick (import, identify). The editor runs in a temporary
-#   directory and is killed at the end.
+#   defaults: build/davadez, 10 seconds. Run by hand; needs Xvfb, xdotool,
+#   imagemagick and libx11-dev, and shares the display set-up of the Xvfb
+#   tests. The editor runs in a temporary directory and is killed at the end.
 set -u
 
 BIN=${1:-build/davadez}
 SECONDS_IDLE=${2:-10}
-[ -x "$BIN" ] || { echo "no editor binary at $BIN" >&2; exit 1; }
-BIN=$(cd "$(dirname "$BIN")" && pwd)/$(basename "$BIN")
-for tool in Xvfb xdotool import identify; do
-    command -v $tool >/dev/null || { echo "$tool is missing" >&2; exit 1; }
-done
-
-WORK=$(mktemp -d)
-XVFB_PID=""
-APP_PID=""
-cleanup() {
-    [ -n "$APP_PID" ] && kill -KILL "$APP_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-XVFB_PID=$!
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-[ -s "$WORK/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-DISPLAY=:$(head -n1 "$WORK/display")
-export DISPLAY
+. "$(dirname "$0")/../tests/xvfb_lib.sh"
+require_tools
+start_display
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 PROBE="$WORK/frame_probe"
@@ -73,11 +53,11 @@ echo "first frame after: $FRAME_MS ms"
 # Click latency: past the configuration box and the title picture, each
 # click on track 1 puts a 32nd note in the next column (19 pixels apart from
 # x 19); time from the click to its note head on screen.
-SCALE=$(xdotool getwindowgeometry "$WID" | awk -F'[ x]' '/Geometry/ { print int($4 / 640) }')
+SCALE=$(xdotool getwindowgeometry "$WID" | awk -F'[ x]' -v w=$SCREEN_W '/Geometry/ { print int($4 / w) }')
 for _ in 1 2; do xdotool key --window "$WID" Escape; sleep 0.7; done
 for column in 1 2 3 4 5; do
-    x=$((19 * column))
-    ms=$("$PROBE" click "$WID" $((300 * SCALE)) $((52 * SCALE)) $((x * SCALE)) $((54 * SCALE))) || ms="timeout"
+    x=$(column_x $column)
+    ms=$("$PROBE" click "$WID" $((300 * SCALE)) $((TRACK1_CLICK_Y * SCALE)) $((x * SCALE)) $((E_HEAD_Y * SCALE))) || ms="timeout"
     echo "press to note on screen: $ms"
     sleep 0.3
 done
