@@ -11,7 +11,6 @@ MODULE=${2:?usage: xvfb_cursor.sh DAVADEZ_BINARY MODULE}
 . "$(dirname "$0")/xvfb_lib.sh"
 require_tools
 [ -r "$MODULE" ] || fail "no module at $MODULE"
-BIN=$(cd "$(dirname "$BIN")" && pwd)/$(basename "$BIN")
 
 AUDIO=$WORK/audio.raw
 APP_ENV="SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$AUDIO"

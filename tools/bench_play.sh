@@ -24,7 +24,6 @@ RATE=${4:-}
 [ -r "$MODULE" ] || { echo "no module at $MODULE" >&2; exit 1; }
 . "$(dirname "$0")/../tests/xvfb_lib.sh"
 require_tools
-BIN=$(cd "$(dirname "$BIN")" && pwd)/$(basename "$BIN")
 
 AUDIO=$WORK/audio.raw
 APP_ENV="SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$AUDIO"
