@@ -18,7 +18,6 @@ namespace {
 using namespace musicxml_test;
 using notation_test::ScoreScreen;
 
-constexpr int MIDI_OF_INDEX_1 = 24;  // index 37, middle C, is MIDI 60
 constexpr uint16_t FLAT = ACCIDENTAL_FLAT;
 constexpr uint16_t SHARP = ACCIDENTAL_SHARP;
 
@@ -95,18 +94,6 @@ protected:
         append(4, {note(61, VALUE_16TH, SHARP), note(61, VALUE_16TH, FLAT)});
     }
 
-    // What a listener hears of a track: start, length and pitch of each note.
-    std::vector<HeardNote> expected_notes(int track) {
-        std::vector<HeardNote> out;
-        int t = 0;
-        for (const NoteRecord& r : records_of(track)) {
-            const int u = value_units(r.value_code);
-            if (!is_rest(r.value_code)) out.push_back({t, u, period_to_index(int16_t(r.period)) + MIDI_OF_INDEX_1 - 1});
-            t += u;
-        }
-        return out;
-    }
-
     std::string write_export(const std::string& name) {
         const std::string path = dir.path + "/" + name;
         EXPECT_TRUE(export_musicxml(path, score, song));
@@ -128,21 +115,7 @@ TEST_F(MusicXmlScore, MuseScoreReadsBackEveryNote) {
     CommandResult r = musescore_convert(in, out);
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(error_lines(r.output).empty()) << r.output;
-    std::map<int, std::vector<HeardNote>> staves = read_mscx_notes(out);
-    for (int t = 1; t <= TRACK_COUNT; ++t) {
-        std::vector<HeardNote> heard = staves[2 * t - 1];
-        heard.insert(heard.end(), staves[2 * t].begin(), staves[2 * t].end());
-        std::sort(heard.begin(), heard.end(), [](const HeardNote& a, const HeardNote& b) {
-            return a.onset != b.onset ? a.onset < b.onset : a.midi < b.midi;
-        });
-        const std::vector<HeardNote> want = expected_notes(t);
-        ASSERT_EQ(heard.size(), want.size()) << "track " << t;
-        for (size_t i = 0; i < want.size(); ++i) {
-            EXPECT_EQ(heard[i].onset, want[i].onset) << "track " << t << " note " << i;
-            EXPECT_EQ(heard[i].units, want[i].units) << "track " << t << " note " << i;
-            EXPECT_EQ(heard[i].midi, want[i].midi) << "track " << t << " note " << i;
-        }
-    }
+    expect_same_notes(out, all_records());
 }
 
 TEST_F(MusicXmlScore, CarriesNamesKeyAndEffects) {

@@ -2,6 +2,7 @@
 // sample saved as WAV.
 #include <sndfile.h>
 
+#include <cmath>
 #include <vector>
 
 #include "support/mod_file_test_support.h"
@@ -23,9 +24,31 @@ void write_sound(const std::string& path, int format, int channels, const std::v
     ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
     if constexpr (std::is_same_v<T, short>)
         sf_write_short(f, items.data(), sf_count_t(items.size()));
+    else if constexpr (std::is_same_v<T, int>)
+        sf_write_int(f, items.data(), sf_count_t(items.size()));
     else
         sf_write_float(f, items.data(), sf_count_t(items.size()));
     sf_close(f);
+}
+
+// Levels are given in steps of the 8-bit result, fractions included: a
+// 16-bit 384 is 1.5 steps. libsndfile keeps the top bits of an int, so the
+// level written is exact for every integer width.
+constexpr double STEP_OF_INT = 16777216.0;  // 2^24: one step in a 32-bit int
+constexpr double STEP_OF_FLOAT = 1.0 / 128;
+constexpr double TOP = 127.999;  // the largest level short of full scale
+constexpr int RAW = 0;           // not a sound file: written byte for byte
+
+void write_levels(const std::string& path, int format, int channels, const std::vector<double>& levels) {
+    if ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT) {
+        std::vector<float> items;
+        for (double v : levels) items.push_back(float(v * STEP_OF_FLOAT));
+        write_sound(path, format, channels, items);
+    } else {
+        std::vector<int> items;
+        for (double v : levels) items.push_back(int(std::lround(v * STEP_OF_INT)));
+        write_sound(path, format, channels, items);
+    }
 }
 
 class SampleFormats : public SwapDirTest {
@@ -37,22 +60,57 @@ protected:
     Bytes load(const std::string& name) {
         SampleLoad l;
         EXPECT_TRUE(replace_sample_data(song, 1, path(name), l));
+        EXPECT_EQ(l.length, song.samples[1].length);
+        EXPECT_FALSE(l.cut);
         return swap_bytes();
     }
 };
 
 TEST_F(SampleFormats, SoundFilesBecomeSigned8BitMonoWithRounding) {
-    // 16-bit stereo: the channels are averaged, then 256 to a step.
-    write_sound<short>(path("st.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2,
-                       {2560, 5120, -2560, -5120, 384, 384, 32767, 32767, -32768, -32768});
-    EXPECT_EQ(load("st.wav"), (Bytes{15, uint8_t(-15), 2, 127, uint8_t(-128), 0})) << "odd count padded";
-    EXPECT_EQ(song.samples[1].length, 6u);
-
-    write_sound<float>(path("f.aiff"), SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 1, {0.5f, -0.25f, 2.0f});
-    EXPECT_EQ(load("f.aiff"), (Bytes{64, uint8_t(-32), 127, 0})) << "float held to the 8-bit range";
-
-    write_sound<short>(path("m.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, {256, 512});
-    EXPECT_EQ(load("m.flac"), (Bytes{1, 2})) << "known by content, not by name";
+    struct Case {
+        const char* name;
+        int format, channels;
+        std::vector<double> levels;  // interleaved, in 8-bit steps; bytes for RAW
+        Bytes want;                  // padded to an even count
+    } cases[] = {
+        // Unsigned on disk, signed in the module.
+        {"u8 mono", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, {0, 1, -1, 127, -128, 64},
+         {0, 1, uint8_t(-1), 127, uint8_t(-128), 64}},
+        // Channels averaged before rounding; halves round away from zero.
+        {"u8 stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 2, {10, 20, -10, -21, 127, 127, -128, -128, 0, 1},
+         {15, uint8_t(-16), 127, uint8_t(-128), 1, 0}},
+        {"16 mono", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, {1, 1.5, 1.496, -1.5, TOP, -128},
+         {1, 2, 1, uint8_t(-2), 127, uint8_t(-128)}},
+        {"16 stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, {10, 20, -10, -20, 1.5, 1.5, TOP, TOP, -128, -128},
+         {15, uint8_t(-15), 2, 127, uint8_t(-128), 0}},
+        {"24 mono", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1, {1, 1.5, 1.49999, -1.5, TOP, -128},
+         {1, 2, 1, uint8_t(-2), 127, uint8_t(-128)}},
+        {"24 stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, {1, 3, -1, -2.00002, 0.5, 0.49, TOP, TOP},
+         {2, uint8_t(-2), 0, 127}},
+        {"AIFF 16", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, {2, -2.5, TOP}, {2, uint8_t(-3), 127, 0}},
+        // Float is held to the 8-bit range.
+        {"AIFF float", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 1, {64, -32, 256}, {64, uint8_t(-32), 127, 0}},
+        {"FLAC 16", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, {1, 2, -1.5, 0.25}, {1, 2, uint8_t(-2), 0}},
+        {"FLAC 24 stereo", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 2, {1, 2, -1, -2, TOP, -128},
+         {2, uint8_t(-2), 0, 0}},
+        // Anything libsndfile does not know stays as it is, even one that starts like a WAV.
+        {"raw", RAW, 1, {0, 0x7F, 0x80, 0xFF, 'M', 'K'}, {0, 0x7F, 0x80, 0xFF, 'M', 'K'}},
+        {"broken RIFF", RAW, 1, {'R', 'I', 'F', 'F', 0xFF, 0x00}, {'R', 'I', 'F', 'F', 0xFF, 0x00}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One name for all: the kind of file is known by its content.
+        const std::string name = "sound.smp";
+        if (c.format == RAW) {
+            Bytes raw;
+            for (double v : c.levels) raw.push_back(uint8_t(v));
+            write_bytes(path(name), raw);
+        } else {
+            write_levels(path(name), c.format, c.channels, c.levels);
+        }
+        EXPECT_EQ(load(name), c.want) << "the last case's bytes replaced";
+        EXPECT_EQ(song.samples[1].length, c.want.size());
+    }
 }
 
 TEST_F(SampleFormats, ALongSoundIsCutToWhatAModuleHolds) {

@@ -2,6 +2,8 @@
 // schema kept in tests/data/musicxml, and MuseScore 3, whose own .mscx
 // output is read back just far enough to list the notes it understood.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "score/score_model.h"
 #include "support/command_support.h"
 
 namespace musicxml_test {
@@ -145,6 +148,51 @@ inline std::map<int, std::vector<HeardNote>> read_mscx_notes(const std::string& 
         }
     }
     return out;
+}
+
+constexpr int MIDI_OF_INDEX_1 = 24;  // index 37, middle C, is MIDI 60
+
+// What a listener hears of a track's records: start, length and pitch of
+// each note.
+inline std::vector<HeardNote> heard_notes(const std::vector<NoteRecord>& records) {
+    std::vector<HeardNote> out;
+    int t = 0;
+    for (const NoteRecord& r : records) {
+        const int u = value_units(r.value_code);
+        if (!is_rest(r.value_code)) out.push_back({t, u, period_to_index(int16_t(r.period)) + MIDI_OF_INDEX_1 - 1});
+        t += u;
+    }
+    return out;
+}
+
+// A track's notes as MuseScore read them: its two staves (treble 2t - 1,
+// bass 2t) together, in order of start, lower pitch first.
+inline std::vector<HeardNote> track_as_read(std::map<int, std::vector<HeardNote>>& staves, int track) {
+    std::vector<HeardNote> heard = staves[2 * track - 1];
+    heard.insert(heard.end(), staves[2 * track].begin(), staves[2 * track].end());
+    std::sort(heard.begin(), heard.end(), [](const HeardNote& a, const HeardNote& b) {
+        return a.onset != b.onset ? a.onset < b.onset : a.midi < b.midi;
+    });
+    return heard;
+}
+
+// Every note of every track, in MuseScore's .mscx as in the score; stops at
+// a track's first difference.
+inline void expect_same_notes(const std::string& mscx, const std::vector<std::vector<NoteRecord>>& tracks) {
+    std::map<int, std::vector<HeardNote>> staves = read_mscx_notes(mscx);
+    for (size_t t = 1; t <= tracks.size(); ++t) {
+        const std::vector<HeardNote> heard = track_as_read(staves, int(t));
+        const std::vector<HeardNote> want = heard_notes(tracks[t - 1]);
+        EXPECT_EQ(heard.size(), want.size()) << "track " << t;
+        for (size_t i = 0; i < std::min(heard.size(), want.size()); ++i) {
+            const HeardNote &h = heard[i], &w = want[i];
+            if (h == w) continue;
+            ADD_FAILURE() << "track " << t << " note " << i << ": read at " << h.onset << " for " << h.units
+                          << " MIDI " << h.midi << ", written at " << w.onset << " for " << w.units << " MIDI "
+                          << w.midi;
+            break;
+        }
+    }
 }
 
 }  // namespace musicxml_test

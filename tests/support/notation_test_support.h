@@ -98,6 +98,12 @@ protected:
         for (int i = 1; i < score.next_index[track]; ++i) out.push_back(score.records.slot(i));
         return out;
     }
+    // Every track's records, track 1 first.
+    std::vector<std::vector<NoteRecord>> all_records() {
+        std::vector<std::vector<NoteRecord>> out;
+        for (int t = 1; t <= TRACK_COUNT; ++t) out.push_back(records_of(t));
+        return out;
+    }
 };
 
 inline bool same_record(const NoteRecord& a, const NoteRecord& b) {
