@@ -5,7 +5,7 @@
 //
 // Build (clang only):
 //   cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DDAVADEZ_FUZZ=ON
-//   cmake --build build-fuzz --target fuzz_mod_read fuzz_mod_seeds
+//   cmake --build build-fuzz --target fuzz_mod_read fuzz_mod_seeds data_files
 // Seed and run (an hour; add real modules to the corpus if there are any):
 //   build-fuzz/fuzz_mod_seeds fuzz-corpus
 //   build-fuzz/fuzz_mod_read -max_len=262144 -timeout=10 -rss_limit_mb=2048 \
