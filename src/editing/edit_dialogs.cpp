@@ -15,13 +15,7 @@
 
 namespace {
 
-constexpr int16_t UI_FONT = DIALOG_FONT;
-constexpr int16_t UI_SIZE = DIALOG_TEXT_SIZE;
 constexpr int16_t TITLE_SIZE = 5;
-constexpr int16_t SELECTOR_COLOUR = DIALOG_SELECTOR_COLOUR;
-constexpr int16_t FIELD_COLOUR = DIALOG_FIELD_COLOUR;
-constexpr int16_t BUTTON_1 = DIALOG_BUTTON_1;
-constexpr int16_t BUTTON_2 = DIALOG_BUTTON_2;
 constexpr int16_t FIELD_DIALOG_TITLE_Y = 222;
 
 // Transpose.
@@ -77,23 +71,23 @@ bool parse_whole_number(const std::string& text, long& value) {
 
 void transpose_dialog(ScoreStore& store) {
     const KeepTextSettings keep_text;
-    dialog_button(BUTTON_1, TRANSPOSE_DONE, "Done");
-    dialog_button(BUTTON_2, TRANSPOSE_CANCEL, "Cancel");
+    dialog_button(DIALOG_BUTTON_1, TRANSPOSE_DONE, "Done");
+    dialog_button(DIALOG_BUTTON_2, TRANSPOSE_CANCEL, "Cancel");
     OptionSelector octave_selector, half_step_selector;
-    selector_create(octave_selector, OCTAVE_SELECTOR_X, OCTAVE_SELECTOR_Y, SELECTOR_COLOUR, UI_FONT, UI_SIZE,
+    selector_create(octave_selector, OCTAVE_SELECTOR_X, OCTAVE_SELECTOR_Y, DIALOG_SELECTOR_COLOUR, DIALOG_FONT, DIALOG_TEXT_SIZE,
                     OCTAVE_ZERO_CHOICE, OCTAVE_CHOICES, "");
-    selector_create(half_step_selector, HALF_STEP_SELECTOR_X, HALF_STEP_SELECTOR_Y, SELECTOR_COLOUR, UI_FONT,
-                    UI_SIZE, HALF_STEP_ZERO_CHOICE, HALF_STEP_CHOICES, "");
+    selector_create(half_step_selector, HALF_STEP_SELECTOR_X, HALF_STEP_SELECTOR_Y, DIALOG_SELECTOR_COLOUR, DIALOG_FONT,
+                    DIALOG_TEXT_SIZE, HALF_STEP_ZERO_CHOICE, HALF_STEP_CHOICES, "");
 
     mouse_hide();
     dialog_open(TRANSPOSE_WINDOW);
-    button_draw(BUTTON_1);
-    button_draw(BUTTON_2);
+    button_draw(DIALOG_BUTTON_1);
+    button_draw(DIALOG_BUTTON_2);
     selector_draw(octave_selector);
     selector_draw(half_step_selector);
     dialog_label(225, 173, "Transpose HiLighted Notes", TITLE_SIZE);
-    dialog_label(230, 193, "Octaves to Transpose.....", UI_SIZE);
-    dialog_label(230, 213, "HalfSteps to Transpose ..", UI_SIZE);
+    dialog_label(230, 193, "Octaves to Transpose.....", DIALOG_TEXT_SIZE);
+    dialog_label(230, 213, "HalfSteps to Transpose ..", DIALOG_TEXT_SIZE);
     mouse_show();
 
     int16_t octaves = 0, half_steps = 0;
@@ -101,7 +95,7 @@ void transpose_dialog(ScoreStore& store) {
         const int16_t input = dialog_wait_input(BUTTON_LEFT);
         if (input < 0) {
             dialog_close();
-            if (dialog_key_button(input) == BUTTON_1) transpose_hilight(store, octaves, half_steps);
+            if (dialog_key_button(input) == DIALOG_BUTTON_1) transpose_hilight(store, octaves, half_steps);
             break;
         }
         if (selector_hit(octave_selector)) {
@@ -115,7 +109,7 @@ void transpose_dialog(ScoreStore& store) {
             if (b == 0) continue;
             dialog_close();
             // The staff is repainted only after the window has put it back.
-            if (b == BUTTON_1) transpose_hilight(store, octaves, half_steps);
+            if (b == DIALOG_BUTTON_1) transpose_hilight(store, octaves, half_steps);
             break;
         }
     }
@@ -129,12 +123,12 @@ namespace {
 
 // OK or Cancel of the key signature dialog; true when the dialog ends.
 bool key_signature_answer(ScoreStore& store, int16_t b, uint8_t old_flats, uint8_t old_sharps) {
-    if (b == BUTTON_2) {
+    if (b == DIALOG_BUTTON_2) {
         store.key_flats = old_flats;
         store.key_sharps = old_sharps;
         return true;
     }
-    if (b != BUTTON_1) return false;
+    if (b != DIALOG_BUTTON_1) return false;
     if (store.key_flats == 0 || store.key_sharps == 0) return true;
     message_box(BOTH_KEY_ACCIDENTALS_MESSAGE);
     return false;
@@ -146,20 +140,20 @@ void key_signature_dialog(ScoreStore& store) {
     const KeepTextSettings keep_text;
     const uint8_t old_flats = store.key_flats, old_sharps = store.key_sharps;
     OptionSelector sharps_selector, flats_selector;
-    selector_create(sharps_selector, SHARPS_SELECTOR_X, SHARPS_SELECTOR_Y, SELECTOR_COLOUR, UI_FONT, UI_SIZE,
+    selector_create(sharps_selector, SHARPS_SELECTOR_X, SHARPS_SELECTOR_Y, DIALOG_SELECTOR_COLOUR, DIALOG_FONT, DIALOG_TEXT_SIZE,
                     int16_t(store.key_sharps + 1), KEY_CHOICES, "");
-    selector_create(flats_selector, FLATS_SELECTOR_X, FLATS_SELECTOR_Y, SELECTOR_COLOUR, UI_FONT, UI_SIZE,
+    selector_create(flats_selector, FLATS_SELECTOR_X, FLATS_SELECTOR_Y, DIALOG_SELECTOR_COLOUR, DIALOG_FONT, DIALOG_TEXT_SIZE,
                     int16_t(store.key_flats + 1), KEY_CHOICES, "");
-    dialog_button(BUTTON_1, KEY_OK, "OK");
-    dialog_button(BUTTON_2, KEY_CANCEL, "Cancel");
+    dialog_button(DIALOG_BUTTON_1, KEY_OK, "OK");
+    dialog_button(DIALOG_BUTTON_2, KEY_CANCEL, "Cancel");
 
     mouse_hide();
     dialog_open(KEY_WINDOW);
-    dialog_label(260, 203, "SELECT KEY SIGNATURE", UI_SIZE);
-    dialog_label(230, 220, "Enter the number of sharps...", UI_SIZE);
-    dialog_label(230, 240, "Enter the number of flats...", UI_SIZE);
-    button_draw(BUTTON_1);
-    button_draw(BUTTON_2);
+    dialog_label(260, 203, "SELECT KEY SIGNATURE", DIALOG_TEXT_SIZE);
+    dialog_label(230, 220, "Enter the number of sharps...", DIALOG_TEXT_SIZE);
+    dialog_label(230, 240, "Enter the number of flats...", DIALOG_TEXT_SIZE);
+    button_draw(DIALOG_BUTTON_1);
+    button_draw(DIALOG_BUTTON_2);
     selector_draw(sharps_selector);
     selector_draw(flats_selector);
     mouse_show();
@@ -197,8 +191,8 @@ void show_field_dialog(const Rect& window, int16_t title_x, int title_size, cons
     dialog_open(window);
     dialog_label(title_x, FIELD_DIALOG_TITLE_Y, title, int16_t(title_size));
     draw_text_field(field);
-    button_draw(BUTTON_1);
-    button_draw(BUTTON_2);
+    button_draw(DIALOG_BUTTON_1);
+    button_draw(DIALOG_BUTTON_2);
     mouse_show();
 }
 
@@ -212,14 +206,14 @@ struct FieldDialogEvent {
 // Button 1 or 2 under the pointer, shown pressed; 0 for anything else.
 int16_t pressed_dialog_button(int16_t mouse_button) {
     const int16_t b = dialog_pressed_button(mouse_button);
-    return b == BUTTON_1 || b == BUTTON_2 ? b : 0;
+    return b == DIALOG_BUTTON_1 || b == DIALOG_BUTTON_2 ? b : 0;
 }
 
 // What ending the typing in the field means for the dialog: Esc cancels, a
 // press outside may choose a button (either mouse button, as the dialog's
 // loop reads both), Enter only ends the typing.
 FieldDialogEvent after_typing(FieldExit exit) {
-    if (exit == FieldExit::Escape) return {false, BUTTON_2};
+    if (exit == FieldExit::Escape) return {false, DIALOG_BUTTON_2};
     if (exit == FieldExit::Enter) return {true, 0};
     return {true, pressed_dialog_button(exit == FieldExit::LeftPressOutside ? BUTTON_LEFT : BUTTON_RIGHT)};
 }
@@ -252,18 +246,18 @@ void goto_page_dialog(ScoreStore& store) {
     const KeepTextSettings keep_text;
     long chosen = 1;
     TextField field{};
-    create_text_field(field, PAGE_FIELD_X, PAGE_FIELD_Y, UI_FONT, UI_SIZE, FIELD_COLOUR, PAGE_FIELD_WIDTH, "1");
-    dialog_button(BUTTON_1, PAGE_OK, "OK");
-    dialog_button(BUTTON_2, PAGE_CANCEL, "Cancel");
+    create_text_field(field, PAGE_FIELD_X, PAGE_FIELD_Y, DIALOG_FONT, DIALOG_TEXT_SIZE, DIALOG_FIELD_COLOUR, PAGE_FIELD_WIDTH, "1");
+    dialog_button(DIALOG_BUTTON_1, PAGE_OK, "OK");
+    dialog_button(DIALOG_BUTTON_2, PAGE_CANCEL, "Cancel");
 
-    show_field_dialog(PAGE_WINDOW, 293, UI_SIZE, "Goto Page", field);
+    show_field_dialog(PAGE_WINDOW, 293, DIALOG_TEXT_SIZE, "Goto Page", field);
 
     bool typing = true;
     for (;;) {
         const FieldDialogEvent ev = next_field_dialog_event(field, typing);
         // Cancel discards whatever was typed, so the text is not checked.
         // After a message the dialog stays open with the number chosen before.
-        if (ev.edited && ev.button != BUTTON_2) {
+        if (ev.edited && ev.button != DIALOG_BUTTON_2) {
             long n = 0;
             if (!parse_whole_number(field.text, n)) {
                 message_box(INVALID_NUMBER_MESSAGE);
@@ -276,7 +270,7 @@ void goto_page_dialog(ScoreStore& store) {
             chosen = n;
         }
         if (ev.button == 0) continue;
-        if (ev.button == BUTTON_2) chosen = 0;
+        if (ev.button == DIALOG_BUTTON_2) chosen = 0;
         break;
     }
 
@@ -292,10 +286,10 @@ void goto_page_dialog(ScoreStore& store) {
 void song_name_dialog(std::string& song_name) {
     const KeepTextSettings keep_text;
     TextField field{};
-    create_text_field(field, NAME_FIELD_X, NAME_FIELD_Y, UI_FONT, UI_SIZE, FIELD_COLOUR, NAME_FIELD_WIDTH,
+    create_text_field(field, NAME_FIELD_X, NAME_FIELD_Y, DIALOG_FONT, DIALOG_TEXT_SIZE, DIALOG_FIELD_COLOUR, NAME_FIELD_WIDTH,
                       song_name);
-    dialog_button(BUTTON_1, NAME_OK, "OK");
-    dialog_button(BUTTON_2, NAME_CANCEL, "Cancel");
+    dialog_button(DIALOG_BUTTON_1, NAME_OK, "OK");
+    dialog_button(DIALOG_BUTTON_2, NAME_CANCEL, "Cancel");
 
     show_field_dialog(NAME_WINDOW, 287, TITLE_SIZE, "Song Name", field);
 
@@ -303,7 +297,7 @@ void song_name_dialog(std::string& song_name) {
     for (;;) {
         const FieldDialogEvent ev = next_field_dialog_event(field, typing);
         if (ev.button == 0) continue;
-        if (ev.button == BUTTON_1) song_name = field.text.substr(0, SONG_NAME_MAX);
+        if (ev.button == DIALOG_BUTTON_1) song_name = field.text.substr(0, SONG_NAME_MAX);
         break;
     }
 

@@ -15,12 +15,6 @@
 
 namespace {
 
-constexpr int16_t UI_FONT = DIALOG_FONT;
-constexpr int16_t UI_SIZE = DIALOG_TEXT_SIZE;
-constexpr int16_t SELECTOR_COLOUR = DIALOG_SELECTOR_COLOUR;
-constexpr int16_t FIELD_COLOUR = DIALOG_FIELD_COLOUR;
-constexpr int16_t BUTTON_1 = DIALOG_BUTTON_1;
-constexpr int16_t BUTTON_2 = DIALOG_BUTTON_2;
 
 struct Line {
     int16_t x, y;
@@ -108,8 +102,8 @@ void wait_for_ok(TextField& field) {
         int16_t px = 0, py = 0;
         mouse_position(px, py);
         if (text_field_hit(field, px, py)) {
-            if (edit_text_field(field) == FieldExit::LeftPressOutside && dialog_pressed_button() == BUTTON_1) return;
-        } else if (left && dialog_pressed_button() == BUTTON_1) {
+            if (edit_text_field(field) == FieldExit::LeftPressOutside && dialog_pressed_button() == DIALOG_BUTTON_1) return;
+        } else if (left && dialog_pressed_button() == DIALOG_BUTTON_1) {
             return;
         }
     }
@@ -119,13 +113,13 @@ void wait_for_ok(TextField& field) {
 
 uint8_t sample_31_dialog() {
     const KeepTextSettings keep_text;
-    dialog_button(BUTTON_1, SAMPLE_31_OK, "OK");
+    dialog_button(DIALOG_BUTTON_1, SAMPLE_31_OK, "OK");
     TextField field{};
-    create_text_field(field, SAMPLE_31_FIELD_X, SAMPLE_31_FIELD_Y, UI_FONT, UI_SIZE, FIELD_COLOUR,
+    create_text_field(field, SAMPLE_31_FIELD_X, SAMPLE_31_FIELD_Y, DIALOG_FONT, DIALOG_TEXT_SIZE, DIALOG_FIELD_COLOUR,
                       SAMPLE_31_FIELD_WIDTH, SAMPLE_31_FIRST_GUESS);
 
     open_dialog(SAMPLE_31_WINDOW, SAMPLE_31_LINES);
-    button_draw(BUTTON_1);
+    button_draw(DIALOG_BUTTON_1);
     draw_text_field(field);
     mouse_show();
 
@@ -149,17 +143,17 @@ void file_settings_dialog(int16_t& read_sharps_as, int16_t& optimize_up_to) {
     const KeepTextSettings keep_text;
     const int16_t old_read_sharps_as = read_sharps_as;
     OptionSelector sharps, optimisation;
-    selector_create(sharps, SHARPS_SELECTOR_X, SHARPS_SELECTOR_Y, SELECTOR_COLOUR, UI_FONT, UI_SIZE, read_sharps_as,
+    selector_create(sharps, SHARPS_SELECTOR_X, SHARPS_SELECTOR_Y, DIALOG_SELECTOR_COLOUR, DIALOG_FONT, DIALOG_TEXT_SIZE, read_sharps_as,
                     SHARPS_CHOICES, "");
-    selector_create(optimisation, OPTIMIZE_SELECTOR_X, OPTIMIZE_SELECTOR_Y, SELECTOR_COLOUR, UI_FONT, UI_SIZE,
+    selector_create(optimisation, OPTIMIZE_SELECTOR_X, OPTIMIZE_SELECTOR_Y, DIALOG_SELECTOR_COLOUR, DIALOG_FONT, DIALOG_TEXT_SIZE,
                     optimize_up_to, OPTIMIZE_CHOICES, "");
-    dialog_button(BUTTON_1, SETTINGS_OK, "OK");
-    dialog_button(BUTTON_2, SETTINGS_CANCEL, "Cancel");
+    dialog_button(DIALOG_BUTTON_1, SETTINGS_OK, "OK");
+    dialog_button(DIALOG_BUTTON_2, SETTINGS_CANCEL, "Cancel");
 
     const Overhang overhang = save_overhang(SETTINGS_WINDOW, {&sharps, &optimisation});
     open_dialog(SETTINGS_WINDOW, SETTINGS_LINES);
-    button_draw(BUTTON_1);
-    button_draw(BUTTON_2);
+    button_draw(DIALOG_BUTTON_1);
+    button_draw(DIALOG_BUTTON_2);
     selector_draw(sharps);
     selector_draw(optimisation);
     mouse_show();
@@ -175,8 +169,8 @@ void file_settings_dialog(int16_t& read_sharps_as, int16_t& optimize_up_to) {
         } else {
             const int16_t b = dialog_pressed_button();
             // Cancel takes back only the spelling; the optimisation stays as chosen.
-            if (b == BUTTON_2) read_sharps_as = old_read_sharps_as;
-            if (b == BUTTON_1 || b == BUTTON_2) break;
+            if (b == DIALOG_BUTTON_2) read_sharps_as = old_read_sharps_as;
+            if (b == DIALOG_BUTTON_1 || b == DIALOG_BUTTON_2) break;
         }
     }
 
