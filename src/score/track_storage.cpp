@@ -170,7 +170,12 @@ void xms_release(uint16_t handle) {
         return;
     }
     g_xms.free_kb += block->size_kb;
-    *block = EmulatedBlock{};
+    // The bytes go, their memory stays with the handle: a Load releases and
+    // takes the four track blocks again, and fresh pages cost more than
+    // clearing old ones.
+    block->used = false;
+    block->size_kb = 0;
+    block->bytes.clear();
 }
 
 void xms_store(const void* buffer, uint16_t handle, uint32_t length) {
