@@ -111,18 +111,20 @@ void history_forget_if_samples_changed(EditorState& ed) {
     if (std::memcmp(g_attributes, g_attributes_before, sizeof g_attributes) != 0) undo_reset();
 }
 
-void undo_command(EditorState& ed) {
+namespace {
+
+// Undo and Redo alike: the sample table goes through the watched copy.
+void walk_history(EditorState& ed, bool undo) {
     drop_hilight();
     read_attributes(ed.song, g_attributes);
-    const std::string label = undo_step(ed.score, ed.song.song_name);
+    const std::string label =
+        undo ? undo_step(ed.score, ed.song.song_name) : redo_step(ed.score, ed.song.song_name);
     write_attributes(ed.song);
-    after_step(ed, "Undo", label);
+    after_step(ed, undo ? "Undo" : "Redo", label);
 }
 
-void redo_command(EditorState& ed) {
-    drop_hilight();
-    read_attributes(ed.song, g_attributes);
-    const std::string label = redo_step(ed.score, ed.song.song_name);
-    write_attributes(ed.song);
-    after_step(ed, "Redo", label);
-}
+}  // namespace
+
+void undo_command(EditorState& ed) { walk_history(ed, true); }
+
+void redo_command(EditorState& ed) { walk_history(ed, false); }

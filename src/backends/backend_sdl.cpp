@@ -67,6 +67,10 @@ struct SdlState {
     // The window or the whole X connection is gone: nothing may be drawn or
     // destroyed through it any more.
     bool display_lost = false;
+    // The window's size as the display server has it, asked again only after
+    // a window event or a full-screen change, not on every present.
+    bool real_size_known = false;
+    int real_w = 0, real_h = 0;
     char error[256] = "";
 };
 
@@ -175,6 +179,7 @@ void toggle_fullscreen() {
         leave_fullscreen();
     else
         enter_fullscreen();
+    sdl.real_size_known = false;
     sdl.need_present = true;
     sdl.clear_borders = true;
 }
@@ -253,6 +258,7 @@ void handle_event(const SDL_Event& ev) {
     switch (ev.type) {
         case SDL_QUIT: input_feed_close_request(); break;
         case SDL_WINDOWEVENT:
+            sdl.real_size_known = false;
             switch (ev.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: input_feed_close_request(); break;
                 case SDL_WINDOWEVENT_EXPOSED:
@@ -376,9 +382,11 @@ void present() {
     if (!surface) return;
     // The picture follows the window as the display server has it, never
     // more than the surface SDL gave us.
-    int real_w, real_h;
-    real_window_size(real_w, real_h);
-    update_layout(std::min(surface->w, real_w), std::min(surface->h, real_h));
+    if (!sdl.real_size_known) {
+        real_window_size(sdl.real_w, sdl.real_h);
+        sdl.real_size_known = true;
+    }
+    update_layout(std::min(surface->w, sdl.real_w), std::min(surface->h, sdl.real_h));
     const Layout& l = sdl.layout;
     bool whole = sdl.need_present || sdl.clear_borders || surface->format->BytesPerPixel != 4;
     Area area;
