@@ -140,6 +140,18 @@ TEST_F(PlayCursor, TheEndOfTheMusicLetsTheProgramIdle) {
     EXPECT_FALSE(script_animating());
 }
 
+TEST_F(PlayCursor, ALateFirstBufferDoesNotEndTheLine) {
+    dispatch_command(*ed, 3, 1);
+    // The device has not asked for anything yet when the loop first looks.
+    platform_sleep(PLAY_CURSOR_LOOK_MS + 1);
+    play_cursor_poll();
+    int16_t sheet, unit;
+    EXPECT_FALSE(play_cursor_shown(sheet, unit));
+    EXPECT_TRUE(script_animating()) << "the line still waits for the music";
+    one_buffer();
+    EXPECT_TRUE(play_cursor_shown(sheet, unit));
+}
+
 TEST_F(PlayCursor, ThePlayerIsAskedOnlyWhileSomethingPlays) {
     const std::vector<uint8_t> before = screen_copy();
     for (int i = 0; i < 10; ++i) one_buffer();

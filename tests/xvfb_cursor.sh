@@ -51,17 +51,20 @@ shoot "$WORK/loaded.png"
 
 # --- F1: the line walks with the music --------------------------------------
 # The main loop drops keys typed before it waits, and on a busy machine the
-# module may still be loading: F1 again until the line shows.
+# module may still be loading: F1 again while nothing has been played (the
+# disk driver's file stays empty), never while the music runs.
 : >"$AUDIO"
 started=""
 for _ in $(seq 5); do
     xdotool key --window "$WID" F1
-    for _ in $(seq 10); do
+    for i in $(seq 50); do
         shoot "$WORK/start.png"
         [ -n "$(line_columns "$WORK/start.png")" ] && { started=yes; break; }
+        # Nothing played after 2 s: the key was dropped, press it again.
+        [ ! -s "$AUDIO" ] && [ "$i" -ge 10 ] && break
         sleep 0.2
     done
-    [ -n "$started" ] && break
+    [ -n "$started" ] || [ -s "$AUDIO" ] && break
 done
 [ -n "$started" ] || { show_app_output; fail "no play line after F1"; }
 # Screenshots first, looked at afterwards: they then span about 2 s of music.

@@ -97,11 +97,14 @@ void play_cursor_poll() {
     const uint32_t now = platform_ticks();
     if (now - g_cursor.last_look < PLAY_CURSOR_LOOK_MS) return;
     g_cursor.last_look = now;
-    PlayPosition heard;
-    if (!player_heard_position(heard)) {
+    if (!player_is_playing()) {
         play_cursor_stop();  // the song has ended
         return;
     }
+    // On a busy machine the device may not have asked for its first buffer
+    // yet: nothing is heard, but the music is still to come.
+    PlayPosition heard;
+    if (!player_heard_position(heard)) return;
     int16_t sheet = 0, unit = 0;
     if (!play_cursor_place(g_cursor.source, g_cursor.first_sheet, heard.pattern, heard.row, sheet, unit)) return;
     EditorState& ed = *g_cursor.ed;

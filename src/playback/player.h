@@ -56,7 +56,7 @@ int16_t player_device();
 int player_render(int16_t* stereo_out, int frames);
 
 // True from a successful play until player_stop or the end of a song played
-// once (tests; the editor never asks).
+// once.
 bool player_is_playing();
 
 // Where the music is. libopenmpt knows where its rendering has got to; what
@@ -68,5 +68,6 @@ struct PlayPosition {
     int pattern = 0;  // pattern index, from 0
     int row = 0;      // 0..63
 };
-// False when nothing plays (or a song played once has ended).
+// False when nothing plays (or a song played once has ended), and while a
+// song just started has not been rendered yet.
 bool player_heard_position(PlayPosition& out);
