@@ -20,19 +20,11 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 PROBE="$WORK/frame_probe"
 c++ -O2 -o "$PROBE" "$(dirname "$0")/frame_probe.cpp" -lX11 || { echo "cannot build frame_probe (libx11-dev)" >&2; exit 1; }
 mkdir "$WORK/run"
-START=$(now_ms)
-(cd "$WORK/run" && exec "$BIN") >"$WORK/app.out" 2>&1 &
-APP_PID=$!
-
-WID=""
-until [ -n "$WID" ]; do
-    kill -0 "$APP_PID" 2>/dev/null || { cat "$WORK/app.out" >&2; echo "the editor ended" >&2; exit 1; }
-    WID=$(xdotool search --name '^DavaDez$' 2>/dev/null | head -n1)
-    [ -n "$WID" ] || sleep 0.01
-done
-WINDOW_MS=$(($(now_ms) - START))
-"$PROBE" first "$WID" >/dev/null
-FRAME_MS=$(($(now_ms) - START))
+# The probe starts the editor itself and watches for its window and first
+# frame: no shell or xdotool start-up in the figures.
+read -r APP_PID WINDOW_MS FRAME_MS < <("$PROBE" launch "$WORK/run" "$BIN") ||
+    { cat "$WORK/run/app.out" >&2; echo "no window or no first frame" >&2; exit 1; }
+WID=$(xdotool search --name '^DavaDez$' | head -n1)
 
 sleep 1  # let start-up settle before measuring
 ticks() { awk '{ print $14 + $15 }' "/proc/$APP_PID/stat"; }
@@ -47,7 +39,7 @@ HWM=$(awk '/VmHWM/ { print $2, $3 }' "/proc/$APP_PID/status")
 awk -v t=$((T1 - T0)) -v hz="$HZ" -v ms=$((M1 - M0)) 'BEGIN {
     printf "idle CPU: %.2f%% of one core over %.1f s\n", 100 * t / hz / (ms / 1000), ms / 1000 }'
 echo "peak RSS: $HWM"
-echo "window after: $WINDOW_MS ms"
+echo "window after: $WINDOW_MS ms (from the fork)"
 echo "first frame after: $FRAME_MS ms"
 
 # Click latency: past the configuration box and the title picture, each

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/recovery.h"
+#include "backends/signal_waker.h"
 #include "backends/x11_geometry.h"
 #include "backends/xlib_watch.h"
 #include "playback/audio.h"
@@ -377,6 +378,21 @@ bool changed_area(Area& a) {
     return true;
 }
 
+// Black around the picture only: the picture itself is written whole next,
+// and filling a large window twice costs a visible moment at start-up.
+void clear_borders(SDL_Surface* surface, const Layout& l) {
+    const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    const int right = l.x + l.w, bottom = l.y + l.h;
+    const SDL_Rect bands[] = {
+        {0, 0, surface->w, l.y},                          // above
+        {0, bottom, surface->w, surface->h - bottom},     // below
+        {0, l.y, l.x, l.h},                               // left
+        {right, l.y, surface->w - right, l.h},            // right
+    };
+    for (const SDL_Rect& r : bands)
+        if (r.w > 0 && r.h > 0) SDL_FillRect(surface, &r, black);
+}
+
 void present() {
     SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
     if (!surface) return;
@@ -394,7 +410,7 @@ void present() {
         g_framebuffer_dirty = false;  // drawn over with the same pixels
         return;
     }
-    if (sdl.clear_borders) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (sdl.clear_borders) clear_borders(surface, l);
     if (surface->format->BytesPerPixel == 4) {
         if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
         SDL_Rect rect = scale_into_32bit(surface, l, area);
@@ -499,6 +515,7 @@ void display_lost_now() {
 
 void platform_close() {
     platform_audio_close();
+    signal_waker_stop();
     if (sdl.display_lost) {
         // Destroying a window that is gone is an X error, which ends the
         // process before the orderly end is done.
@@ -520,6 +537,17 @@ namespace {
 // each wake-up costs the display server's round of system calls.
 constexpr int ANIMATING_WAIT_MS = 16;
 bool g_animating = false;
+// While a button is held a loop may act on time alone (a list scrolls on
+// while the pointer rests above it), and while sound plays the program
+// watches for the song's end: only otherwise does an idle wait block.
+constexpr int AUDIBLE_WAIT_MS = 50;
+bool nothing_moves_by_itself() {
+    return !g_animating && SDL_GetMouseState(nullptr, nullptr) == 0 && !platform_audio_is_open();
+}
+// Blocks until an event comes; an end signal posts one (signal_waker.h).
+// Without the watcher a signal would wait for the next input: the wait then
+// stays finite.
+constexpr int WAIT_FOR_EVER = -1;
 }  // namespace
 
 void platform_set_animating(bool on) { g_animating = on; }
@@ -552,6 +580,8 @@ void platform_pump(bool may_wait) {
     uint32_t since = now - sdl.last_activity;
     int wait_ms = since < BUSY_FOR_MS ? BUSY_WAIT_MS : since < QUIET_AFTER_MS ? IDLE_WAIT_MS : QUIET_WAIT_MS;
     if (g_animating) wait_ms = std::min(wait_ms, ANIMATING_WAIT_MS);
+    if (since >= QUIET_AFTER_MS && platform_audio_is_open() && !g_animating) wait_ms = AUDIBLE_WAIT_MS;
+    if (since >= QUIET_AFTER_MS && nothing_moves_by_itself() && signal_waker_ready()) wait_ms = WAIT_FOR_EVER;
     if (SDL_WaitEventTimeout(&ev, wait_ms)) {
         handle_event(ev);
         while (SDL_PollEvent(&ev)) handle_event(ev);

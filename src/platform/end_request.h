@@ -10,6 +10,9 @@ struct EndRequested {};
 
 // From here on SIGTERM, SIGINT and SIGHUP ask for the end.
 void install_end_signals();
+// Becomes readable when an end signal has come, for a back end whose wait a
+// signal does not end; -1 before install_end_signals.
+int end_signal_fd();
 // For back ends: the display is gone.
 void request_end(EndReason reason);
 EndReason end_reason();
