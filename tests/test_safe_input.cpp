@@ -73,7 +73,7 @@ TEST_F(SafeInput, SongNameTakesTypingAtOnceAndDropsKeysNothingReads) {
     key(KEY_ENTER);  // OK
     run_until_dry();
     EXPECT_EQ(window_depth(), 0);
-    EXPECT_EQ(ed->song.song_name, "tuneab");
+    EXPECT_EQ(ed->song.song_name, "ab") << "the first key replaces the marked name";
 }
 
 // Each dialog with Esc (its Cancel) and Enter (its default button).

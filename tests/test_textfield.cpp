@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "playback/audio.h"
 #include "ui/input_driver.h"
@@ -209,6 +210,49 @@ TEST_F(TextFieldTest, EditingReportsHowItEnded) {
         }
         EXPECT_EQ(edit_text_field(field), c.want);
         EXPECT_EQ(field.text, c.opened_outside ? "abc" : "aXbc");
+    }
+}
+
+// A dialog that opens typing into its field shows the text marked: the
+// first character replaces it ("5" over a preset "1" is page 5, not 15),
+// the editing keys and a press keep it.
+TEST_F(TextFieldTest, OpeningByTypingMarksTheTextForTheFirstKeyToReplace) {
+    enum Step : int { LEFT = -1, RIGHT = -2, DEL = -3, CLICK_GAP_2 = -4 };
+    const struct {
+        const char* what;
+        const char* preset;
+        std::vector<int> steps;  // characters and the steps above, then Enter
+        const char* want;
+    } cases[] = {
+        {"a digit over the preset page", "1", {'5'}, "5"},
+        {"a word over a name", "tune", {'a', 'b'}, "ab"},
+        {"right arrow keeps it, typing appends", "tune", {RIGHT, 'x'}, "tunex"},
+        {"left arrow keeps it, typing goes in front", "tune", {LEFT, 'x'}, "xtune"},
+        {"Backspace empties it", "tune", {KEY_BACKSPACE, 'x'}, "x"},
+        {"Delete empties it", "tune", {DEL}, ""},
+        {"Enter alone keeps it", "tune", {}, "tune"},
+        {"a press in the text keeps it", "tune", {CLICK_GAP_2, 'x'}, "txune"},
+        {"an empty field takes typing as before", "", {'a', 'b'}, "ab"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_toolkit();
+        make(c.preset);
+        const Screen before = screen_copy();
+        for (int step : c.steps) {
+            if (step == LEFT) script_extended(SCAN_LEFT);
+            else if (step == RIGHT) script_extended(SCAN_RIGHT);
+            else if (step == DEL) script_extended(SCAN_DELETE);
+            else if (step == CLICK_GAP_2) script_click_at(x_for_gap(2), mid_y(), BUTTON_LEFT);
+            else script_key(uint8_t(step));
+            script_wait(SLACK_POLLS);
+        }
+        script_key(KEY_ENTER);
+        EXPECT_EQ(type_into_text_field(field), FieldExit::Enter);
+        EXPECT_EQ(field.text, c.want);
+        if (c.steps.empty()) {
+            EXPECT_EQ(screen_copy(), before) << "the mark is gone again";
+        }
     }
 }
 

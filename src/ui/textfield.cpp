@@ -95,6 +95,10 @@ struct EditState {
     int band_a = 1, band_b = 1;  // the band's edges as gaps
     bool band_drawn = false;     // the band's marks are on the screen
     int band_xa = 0, band_xb = 0;
+    // A dialog that has just opened shows its field's text marked: the
+    // first character typed replaces it (typing "5" over a preset "1" gives
+    // 5, not 15), while the editing keys and the mouse keep it.
+    bool replace_on_type = false;
 };
 
 void hide_caret(const TextField& f, EditState& s) {
@@ -272,6 +276,47 @@ bool handle_press(TextField& f, EditState& s, bool right) {
     return true;
 }
 
+// The whole text marked, no caret: see EditState::replace_on_type.
+void mark_all_for_replacing(TextField& f, EditState& s) {
+    s.p = length(f) + 1;
+    if (scroll_caret_into_view(f, s)) redraw(f, s);
+    s.band_shown = true;
+    s.band_a = f.first_visible;
+    s.band_b = length(f) + 1;
+    mark_band(f, s);
+    s.replace_on_type = true;
+}
+
+void caret_at_start(TextField& f, EditState& s) {
+    s.p = 1;
+    if (f.first_visible != 1) {
+        f.first_visible = 1;
+        redraw(f, s);
+    }
+    show_caret(f, s);
+}
+
+// The first key the marked text sees. A character empties the field and
+// is then typed (false: not used up); Backspace and Delete empty it; the
+// arrows keep it with the caret at that end. Enter, Esc and keys the field
+// ignores leave the mark as it is.
+bool end_replacing(TextField& f, EditState& s, uint8_t code, uint8_t scan) {
+    const bool character = code >= FIRST_PRINTABLE && code <= LAST_PRINTABLE;
+    const bool deletion = code == KEY_BACKSPACE || (code == KEY_EXTENDED && scan == SCAN_DELETE);
+    const bool arrow = code == KEY_EXTENDED && (scan == SCAN_LEFT || scan == SCAN_RIGHT);
+    if (!character && !deletion && !arrow) return false;
+    s.replace_on_type = false;
+    unmark_band(f, s);
+    s.band_shown = false;
+    if (arrow && scan == SCAN_RIGHT) {
+        show_caret_in_view(f, s);
+        return true;
+    }
+    if (!arrow) f.text.clear();
+    caret_at_start(f, s);
+    return !character;
+}
+
 }  // namespace
 
 int16_t text_field_caret_x(const TextField& f, int p) {
@@ -364,8 +409,10 @@ FieldExit run_editor(TextField& f, bool from_press) {
         mouse_flush();
         editing = handle_press(f, s, right);
         exit = right ? FieldExit::RightPressOutside : FieldExit::LeftPressOutside;
+    } else if (length(f) > 0) {
+        mark_all_for_replacing(f, s);
     } else {
-        s.p = length(f) + 1;  // the caret after the last character
+        s.p = 1;
         show_caret_in_view(f, s);
     }
     while (editing) {
@@ -382,13 +429,15 @@ FieldExit run_editor(TextField& f, bool from_press) {
             }
         }
         if (!key) {
+            s.replace_on_type = false;  // a press keeps the text as it is
             editing = handle_press(f, s, press_right);
             exit = press_right ? FieldExit::RightPressOutside : FieldExit::LeftPressOutside;
             continue;
         }
-        uint8_t code = read_key();
+        const uint8_t code = read_key();
+        const uint8_t scan = code == KEY_EXTENDED ? read_key() : 0;
+        if (s.replace_on_type && end_replacing(f, s, code, scan)) continue;
         if (code == KEY_EXTENDED) {
-            uint8_t scan = read_key();
             if (scan == SCAN_RIGHT) key_right(f, s);
             else if (scan == SCAN_LEFT) key_left(f, s);
             else if (scan == SCAN_DELETE) key_delete(f, s);
