@@ -2,8 +2,13 @@
 // longer values, the spelling of black keys, and the pattern limits.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "module/export.h"
 #include "module/import.h"
+#include "module/mod_file.h"
 #include "support/module_test_support.h"
 
 using namespace module_test;
@@ -264,6 +269,44 @@ TEST_F(Import, OwnModulesKeepRestsFlatsAndEffectsWhereTheFlagsSay) {
             << "record " << i << ": code " << int(recs[i].value_code) << " effect " << recs[i].effect_word;
     EXPECT_EQ(recs[5].effect_word, 0) << "the marker of the last rest is gone";
     EXPECT_TRUE(is_rest(recs[5].value_code));
+}
+
+}  // namespace
+
+namespace {
+
+// Optimising walks notes and rests of one value together; on real music it
+// must give exactly what the notes pass followed by the rests pass gives,
+// level by level.
+TEST_F(Import, OptimiseEqualsTheNotesPassThenTheRestsPassOnRealModules) {
+    const std::string dir = "/usr/share/games/tecnoballz/musics";
+    if (!std::filesystem::exists(dir)) GTEST_SKIP() << dir << " is not installed";
+    int modules = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        if (!module_file_check(entry.path().string())) continue;  // not a four-track module
+        ASSERT_TRUE(read_module(entry.path().string(), song));
+        ++modules;
+        convert_rows(song, score, READ_SHARPS_AS_SHARPS, nullptr);
+        optimize(score, OPTIMIZE_ALL);
+        std::vector<NoteRecord> walked[TRACK_COUNT + 1];
+        for (int t = 1; t <= TRACK_COUNT; ++t) walked[t] = records_of(t);
+
+        convert_rows(song, score, READ_SHARPS_AS_SHARPS, nullptr);
+        for (uint8_t v = 1; v <= 16; v = uint8_t(2 * v)) {
+            merge_notes(score, v);
+            merge_rests(score, uint8_t(REST_OFFSET + v));
+        }
+        for (int t = 1; t <= TRACK_COUNT; ++t) {
+            const std::vector<NoteRecord> passes = records_of(t);
+            ASSERT_EQ(walked[t].size(), passes.size()) << "track " << t;
+            for (size_t i = 0; i < passes.size(); ++i) {
+                EXPECT_EQ(walked[t][i].value_code, passes[i].value_code) << "track " << t << " record " << i;
+                EXPECT_EQ(walked[t][i].period, passes[i].period) << "track " << t << " record " << i;
+            }
+        }
+    }
+    EXPECT_GT(modules, 5);
 }
 
 }  // namespace

@@ -3,10 +3,14 @@
 // takes to create a module from the same bytes, in the same process, and
 // their ratio. Run by hand:
 //   cmake --build build --target bench_load
-//   ./build/bench_load /usr/share/games/tecnoballz/musics/*.mod
+//   ./build/bench_load [--patterns N] /usr/share/games/tecnoballz/musics/*.mod
+// With --patterns N each module is first grown to N patterns (its own
+// patterns repeated, played in order 0..N-1), to time a module of that size.
 #include <libopenmpt/libopenmpt.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +23,7 @@
 #include "backends/script.h"
 #include "config/config.h"
 #include "module/import.h"
+#include "module/mod_format.h"
 #include "score/track_storage.h"
 #include "ui/boxes.h"
 #include "ui/font_metrics.h"
@@ -64,11 +69,37 @@ double best_load(const std::string& path, SongRecord& song, ScoreStore& store) {
     return best;
 }
 
+// The module with `patterns` patterns: its own repeated in turn, the order
+// 0..patterns-1, the sample data after them unchanged. Empty when the bytes
+// are too short for the patterns the order names.
+std::vector<uint8_t> grown(const std::vector<uint8_t>& bytes, int patterns) {
+    if (bytes.size() < MOD_HEADER_BYTES) return {};
+    std::array<uint8_t, MAX_PATTERNS> order{};
+    std::copy_n(bytes.begin() + MOD_ORDER_OFFSET, MAX_PATTERNS, order.begin());
+    const size_t stored = size_t(highest_order_entry(order)) + 1;
+    const size_t samples_at = MOD_HEADER_BYTES + stored * MOD_PATTERN_BYTES;
+    if (bytes.size() < samples_at) return {};
+    std::vector<uint8_t> out(bytes.begin(), bytes.begin() + MOD_HEADER_BYTES);
+    out[MOD_SONG_LENGTH_OFFSET] = uint8_t(patterns);
+    for (int i = 0; i < MAX_PATTERNS; ++i) out[MOD_ORDER_OFFSET + i] = uint8_t(i < patterns ? i : 0);
+    for (int p = 0; p < patterns; ++p) {
+        const auto from = bytes.begin() + MOD_HEADER_BYTES + (p % stored) * MOD_PATTERN_BYTES;
+        out.insert(out.end(), from, from + MOD_PATTERN_BYTES);
+    }
+    out.insert(out.end(), bytes.begin() + samples_at, bytes.end());
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_load MODULE...\n");
+    int first = 1, patterns = 0;
+    if (argc > 2 && std::string(argv[1]) == "--patterns") {
+        patterns = std::atoi(argv[2]);
+        first = 3;
+    }
+    if (argc <= first || patterns < 0 || patterns > MOD_MAX_SONG_LENGTH) {
+        std::fprintf(stderr, "usage: bench_load [--patterns 1..128] MODULE...\n");
         return 1;
     }
     const std::string dir = std::filesystem::temp_directory_path() / "davadez_bench_load";
@@ -92,10 +123,17 @@ int main(int argc, char** argv) {
 
     std::printf("%-40s %12s %12s %8s\n", "module", "Load ms", "openmpt ms", "ratio");
     double worst = 0;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = first; i < argc; ++i) {
         std::ifstream in(argv[i], std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const double load = best_load(argv[i], *song, *store);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string path = argv[i];
+        if (patterns > 0) {
+            bytes = grown(bytes, patterns);
+            if (bytes.empty()) continue;  // not a module this can grow
+            path = dir + "/grown.mod";
+            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        }
+        const double load = best_load(path, *song, *store);
         const double mpt = best_openmpt(bytes);
         const double ratio = load / mpt;
         worst = std::max(worst, ratio);

@@ -53,32 +53,38 @@ NoteRecord row_record(const NoteRecord& cell, int16_t read_sharps_as, const Flag
     return NoteRecord{cell.period, code, cell.sample, effect};
 }
 
-// The pairwise walk shared by both merges: `joins` says whether record j
-// absorbs record j + 1, which then disappears.
+// The pairwise walk shared by the merges: `merge(a, b)` gives the value
+// code record a takes when it absorbs the record after it, which then
+// disappears, or 0 when they stay apart. One pass that closes the gaps as
+// it goes (records already marked for removal go too).
 // Track t only, which must be resident.
-template <typename Joins>
-void merge_track(ScoreStore& store, int t, uint8_t merged_code, Joins joins) {
+template <typename Merge>
+void merge_track(ScoreStore& store, int t, Merge merge) {
     const int next = store.next_index[t];
-    int j = 1;
-    while (j < next - 1) {
-        NoteRecord& a = store.records.slot(j);
-        NoteRecord& b = store.records.slot(j + 1);
-        if (joins(a, b)) {
-            b.value_code = VALUE_MARKED;
-            a.value_code = merged_code;
-            j += 2;
-        } else {
-            ++j;
+    int read = 1, write = 1;
+    while (read < next) {
+        NoteRecord a = store.records.slot(read);
+        if (a.value_code == VALUE_MARKED) {
+            ++read;
+            continue;
         }
+        const uint8_t merged = read + 1 < next ? merge(a, store.records.slot(read + 1)) : 0;
+        if (merged != 0) {
+            a.value_code = merged;
+            read += 2;
+        } else {
+            ++read;
+        }
+        store.records.slot(write++) = a;
     }
-    purge_marked(store, t);
+    store.next_index[t] = int16_t(write);
 }
 
 template <typename Joins>
 void merge_pairs(ScoreStore& store, uint8_t merged_code, Joins joins) {
     for (int t = 1; t <= TRACK_COUNT; ++t) {
         make_resident(store, t);
-        merge_track(store, t, merged_code, joins);
+        merge_track(store, t, [&](const NoteRecord& a, const NoteRecord& b) { return joins(a, b) ? merged_code : 0; });
     }
 }
 
@@ -153,10 +159,14 @@ void optimize(ScoreStore& store, int16_t level) {
         for (int l = 1; l <= LEVELS && l < level; ++l) {
             const uint8_t v = uint8_t(1 << (l - 1));
             const uint8_t w = uint8_t(REST_OFFSET + v);
-            merge_track(store, t, uint8_t(2 * v),
-                        [v](const NoteRecord& a, const NoteRecord& b) { return note_joins(v, a, b); });
-            merge_track(store, t, uint8_t(2 * w - REST_OFFSET),
-                        [w](const NoteRecord& a, const NoteRecord& b) { return rest_joins(w, a, b); });
+            // Notes and rests of one value in one walk: a rest a note
+            // absorbs always follows that note directly, so taking the pairs
+            // left to right gives what a notes pass and then a rests pass do.
+            merge_track(store, t, [v, w](const NoteRecord& a, const NoteRecord& b) -> uint8_t {
+                if (note_joins(v, a, b)) return uint8_t(2 * v);
+                if (rest_joins(w, a, b)) return uint8_t(2 * w - REST_OFFSET);
+                return 0;
+            });
         }
     }
 }
