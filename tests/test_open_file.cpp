@@ -97,4 +97,28 @@ TEST_F(DroppedFile, AFileThatIsNoModuleKeepsTheScore) {
     EXPECT_EQ(records(1), 1);
 }
 
+// The title bar says which module is open and whether it has changes to
+// save, as desktop editors do.
+TEST_F(DroppedFile, TheTitleNamesTheOpenModuleAndMarksChanges) {
+    run_until_dry();
+    EXPECT_EQ(script_title(), "DavaDez");
+    script_drop_file(SHORT_MOD);
+    script_wait(SLACK);
+    run_until_dry();
+    EXPECT_EQ(script_title(), "high-score.mod - DavaDez");
+    script_click(NOTE_X, NOTE_Y, BUTTON_LEFT);
+    script_wait(SLACK);
+    run_until_dry();
+    ASSERT_TRUE(ed->modified);
+    EXPECT_EQ(script_title(), "*high-score.mod - DavaDez");
+    script_wait(2);  // the main loop drops keys typed before it waits
+    script_key('N');  // File, New: the question, then YES
+    script_wait(SLACK);
+    script_click(yes_x, yes_y, BUTTON_LEFT);
+    script_wait(SLACK);
+    run_until_dry();
+    EXPECT_FALSE(ed->modified);
+    EXPECT_EQ(script_title(), "DavaDez");
+}
+
 }  // namespace

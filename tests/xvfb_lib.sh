@@ -70,7 +70,7 @@ start_editor() {
     APP_PID=$!
     WID=""
     for _ in $(seq 200); do
-        WID=$(xdotool search --name '^DavaDez$' 2>/dev/null | head -n1)
+        WID=$(xdotool search --name 'DavaDez$' 2>/dev/null | head -n1)
         [ -n "$WID" ] && break
         kill -0 "$APP_PID" 2>/dev/null || { show_app_output; fail "the editor ended before its window appeared"; }
         sleep 0.1

@@ -18,6 +18,17 @@ APP_ENV="SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$AUDIO"
 mkdir -p "$WORK/run"
 cp "$MODULE" "$WORK/run/tune.mod"
 
+# The title bar names the open module (within 5 s).
+expect_title() {
+    local title=""
+    for _ in $(seq 25); do
+        title=$(xdotool getwindowname "$WID" 2>/dev/null)
+        [ "$title" = "$1" ] && { note "title: $title"; return 0; }
+        sleep 0.2
+    done
+    fail "window title is '$title', not '$1'"
+}
+
 start_display
 start_editor
 reach_main_loop
@@ -35,6 +46,7 @@ for _ in $(seq 100); do
 done
 note "Load: $changed pixels of the staves changed"
 [ "${changed:-0}" -gt 500 ] || { show_app_output; fail "no notes on the staves after Load"; }
+expect_title "tune.mod - DavaDez"
 
 # --- F1: the score is heard -------------------------------------------------
 : >"$AUDIO"
@@ -62,6 +74,7 @@ for _ in $(seq 50); do [ -s "$WORK/run/saved.mod" ] && break; sleep 0.2; done
 [ -s "$WORK/run/saved.mod" ] || { show_app_output; fail "Save wrote no file"; }
 openmpt123 --info "$WORK/run/saved.mod" >"$WORK/info.txt" 2>&1 || { cat "$WORK/info.txt" >&2; fail "openmpt123 cannot open the saved module"; }
 note "Save: $(stat -c %s "$WORK/run/saved.mod") bytes, opened by openmpt123"
+expect_title "saved.mod - DavaDez"
 
 end_by_menu_quit
 note "PASS"

@@ -24,7 +24,7 @@ mkdir "$WORK/run"
 # frame: no shell or xdotool start-up in the figures.
 read -r APP_PID WINDOW_MS FRAME_MS < <("$PROBE" launch "$WORK/run" "$BIN") ||
     { cat "$WORK/run/app.out" >&2; echo "no window or no first frame" >&2; exit 1; }
-WID=$(xdotool search --name '^DavaDez$' | head -n1)
+WID=$(xdotool search --name 'DavaDez$' | head -n1)
 
 sleep 1  # let start-up settle before measuring
 ticks() { awk '{ print $14 + $15 }' "/proc/$APP_PID/stat"; }

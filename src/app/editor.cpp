@@ -267,6 +267,7 @@ void start_up(EditorState& ed) {
 
 void main_loop(EditorState& ed) {
     while (!ed.quit_requested) {
+        platform_set_title(window_title(ed));
         hilight_effect_digits(ed.score, ed.effect_high_digit, ed.effect_low_digit);
         draw_status_line(ed.score.current_sheet, ed.effect_high_digit, ed.effect_low_digit, ed.song.samples[ed.choice.sample].name);
         int16_t button, wheel;

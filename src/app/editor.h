@@ -19,6 +19,7 @@ struct EditorState {
     int16_t effect_low_digit = 0;
     int16_t menu = 0, item = 0;
     std::string file_name;
+    std::string open_file;  // the module the score came from or was saved as; empty for a new one
     bool modified = false;
     bool module_playing = false;
     bool quit_requested = false;

@@ -15,6 +15,7 @@ namespace {
 constexpr const char* LOAD_TITLE = "-=Load File=-";
 constexpr const char* SAVE_TITLE = "-=Save File=-";
 constexpr const char* LOAD_QUESTION = "ARE YOU SURE YOU WANT TO LOAD A NEW MODULE?";
+constexpr const char* APP_TITLE = "DavaDez";
 constexpr const char* NEW_QUESTION = "ARE YOU SURE YOU WANT TO CREATE A NEW MODULE?";
 }  // namespace
 
@@ -32,6 +33,7 @@ void open_module_file(EditorState& ed, const std::string& path) {
     // whether the score counts as changed.
     if (!load_module(ed.file_name, ed.song, ed.score, ed.read_sharps_as, ed.optimize_up_to)) return;
     ed.modified = false;
+    ed.open_file = ed.file_name;
     undo_reset();  // a new score starts a new history
 }
 
@@ -42,6 +44,7 @@ void new_command(EditorState& ed) {
     }
     new_module(ed.song, ed.score);
     ed.modified = false;
+    ed.open_file.clear();
     undo_reset();
 }
 
@@ -49,7 +52,19 @@ void save_command(EditorState& ed) {
     ed.file_name = select_file(module_mask(), SAVE_TITLE);
     if (ed.file_name.empty()) return;
     // A failed save has shown its message; the score still counts as changed.
-    if (save_module(ed.file_name, ed.song, ed.score, sample_colour)) ed.modified = false;
+    if (save_module(ed.file_name, ed.song, ed.score, sample_colour)) {
+        ed.modified = false;
+        ed.open_file = ed.file_name;
+    }
+}
+
+std::string window_title(const EditorState& ed) {
+    std::string title = ed.modified ? "*" : "";
+    if (!ed.open_file.empty()) {
+        const size_t slash = ed.open_file.find_last_of('/');
+        title += (slash == std::string::npos ? ed.open_file : ed.open_file.substr(slash + 1)) + " - ";
+    }
+    return title + APP_TITLE;
 }
 
 void file_settings_command(EditorState& ed) { file_settings_dialog(ed.read_sharps_as, ed.optimize_up_to); }

@@ -13,3 +13,7 @@ void open_module_file(EditorState& ed, const std::string& path);
 void new_command(EditorState& ed);
 void save_command(EditorState& ed);
 void file_settings_command(EditorState& ed);
+// What the window's title bar says: the open module's file name (none for a
+// new score) and the program's, with a leading "*" while there are changes
+// to save, as desktop editors show it.
+std::string window_title(const EditorState& ed);

@@ -49,6 +49,7 @@ struct ScriptState {
     int audio_opens = 0;
     int audio_lock_depth = 0;
     bool animating = false;
+    std::string title = "DavaDez";
     std::string dropped_file;
 };
 
@@ -120,6 +121,8 @@ void platform_pump(bool may_wait) {
 }
 
 void platform_set_animating(bool on) { g_script.animating = on; }
+
+void platform_set_title(const std::string& title) { g_script.title = title; }
 
 bool platform_take_dropped_file(std::string& path) {
     if (g_script.dropped_file.empty()) return false;
@@ -229,6 +232,8 @@ int script_audio_rate() { return g_script.audio_rate; }
 
 int script_audio_open_count() { return g_script.audio_opens; }
 bool script_animating() { return g_script.animating; }
+
+std::string script_title() { return g_script.title; }
 
 int screen_pixel(int x, int y) {
     if (x < 0 || x >= SCREEN_W || y < 0 || y >= SCREEN_H) return 0;

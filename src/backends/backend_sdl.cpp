@@ -58,6 +58,7 @@ struct SdlState {
     int window_w = 0, window_h = 0;
     bool need_present = false;  // exposed or resized: present even if clean
     bool clear_borders = false;
+    std::string title = WINDOW_TITLE;
     uint32_t last_present = 0;
     uint32_t last_poll = 0;      // SDL_GetTicks() of the last look at events
     uint32_t last_activity = 0;       // of the last event
@@ -551,6 +552,12 @@ constexpr int WAIT_FOR_EVER = -1;
 }  // namespace
 
 void platform_set_animating(bool on) { g_animating = on; }
+
+void platform_set_title(const std::string& title) {
+    if (!sdl.window || sdl.display_lost || title == sdl.title) return;
+    sdl.title = title;
+    SDL_SetWindowTitle(sdl.window, title.c_str());
+}
 
 void platform_pump(bool may_wait) {
     if (!sdl.window) return;

@@ -65,6 +65,8 @@ int script_audio_rate();
 int script_audio_open_count();
 // Whether the program last said that something follows the clock.
 bool script_animating();
+// The window title the program last set.
+std::string script_title();
 
 // The colour index at a screen pixel (0 outside the screen).
 int screen_pixel(int x, int y);

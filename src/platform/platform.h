@@ -22,6 +22,10 @@ void platform_pump(bool may_wait);
 // once cleared, an idle program sleeps as long as before.
 void platform_set_animating(bool on);
 
+// The window's title (the back end adds nothing; unchanged titles cost
+// nothing, so a caller may set it on every round).
+void platform_set_title(const std::string& title);
+
 // A file dropped on the window since the last call, as a request to open
 // it; the latest drop wins. False when there is none.
 bool platform_take_dropped_file(std::string& path);
