@@ -8,6 +8,7 @@
 #include "editing/undo.h"
 #include "module/export.h"
 #include "module/import.h"
+#include "platform/files.h"
 #include "ui/boxes.h"
 #include "ui/fileselect.h"
 
@@ -60,10 +61,7 @@ void save_command(EditorState& ed) {
 
 std::string window_title(const EditorState& ed) {
     std::string title = ed.modified ? "*" : "";
-    if (!ed.open_file.empty()) {
-        const size_t slash = ed.open_file.find_last_of('/');
-        title += (slash == std::string::npos ? ed.open_file : ed.open_file.substr(slash + 1)) + " - ";
-    }
+    if (!ed.open_file.empty()) title += file_name_of(ed.open_file) + " - ";
     return title + APP_TITLE;
 }
 

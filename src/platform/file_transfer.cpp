@@ -31,11 +31,6 @@ std::string directory_of(const std::string& path) {
     return path.substr(0, slash);
 }
 
-std::string name_of(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 long long file_size_of(const std::string& path) {
@@ -86,7 +81,7 @@ bool write_zeros(FILE* to, uint64_t bytes) {
 
 bool pending_open_beside(PendingFile& pending, const std::string& target) {
     pending = PendingFile{};
-    std::string pattern = directory_of(target) + "/." + name_of(target) + ".XXXXXX";
+    std::string pattern = directory_of(target) + "/." + file_name_of(target) + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     int fd = mkstemp(name.data());

@@ -150,6 +150,11 @@ std::string join_path(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
 }
 
+std::string file_name_of(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::string without_trailing_separator(const std::string& dir) {
     if (dir.size() > 1 && dir.back() == '/') return dir.substr(0, dir.size() - 1);
     return dir;

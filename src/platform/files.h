@@ -54,6 +54,8 @@ std::vector<uint8_t> read_exact_data_file(const std::string& path, size_t bytes)
 
 // Joins a directory and a name with '/'; a directory never ends in '/'.
 std::string join_path(const std::string& dir, const std::string& name);
+// The last part of a path: the file's own name.
+std::string file_name_of(const std::string& path);
 
 // The current directory, never ending with '/' (unless it is the root).
 std::string current_directory();

@@ -5,6 +5,7 @@
 
 #include "config/config.h"
 #include "platform/file_transfer.h"
+#include "platform/files.h"
 #include "module/mod_format.h"
 #include "samples/sample_formats.h"
 
@@ -69,9 +70,7 @@ bool rebuild_swap_file(const SongRecord& song, int k, const std::string* source_
 
 std::string sample_name_for_path(const std::string& path) {
     if (path.size() <= SAMPLE_NAME_MAX) return path;
-    size_t slash = path.find_last_of('/');
-    std::string own = slash == std::string::npos ? path : path.substr(slash + 1);
-    return own.substr(0, SAMPLE_NAME_MAX);
+    return file_name_of(path).substr(0, SAMPLE_NAME_MAX);
 }
 
 bool replace_sample_data(SongRecord& song, int k, const std::string& source_path, SampleLoad& load) {

@@ -13,6 +13,7 @@
 #include "support/mod_test_support.h"
 #include "module/song.h"
 #include "support/score_test_support.h"
+#include "support/swap_dir.h"
 
 inline void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     write_file(path, std::string(bytes.begin(), bytes.end()));
@@ -28,8 +29,7 @@ protected:
     void SetUp() override {
         fresh_screen();  // an unexpected box ends the test
         here = std::filesystem::current_path().string();
-        config_defaults(g_config);
-        set_config_text(g_config.swap_dir, here);
+        default_config_swapping_in(here);
         init_song(song);
     }
     void TearDown() override { clear_song(song); }

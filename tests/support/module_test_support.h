@@ -15,6 +15,7 @@
 #include "support/dialog_test_support.h"
 #include "support/notation_test_support.h"
 #include "support/scratch_dir.h"
+#include "support/swap_dir.h"
 #include "support/score_test_support.h"
 
 namespace module_test {
@@ -108,9 +109,7 @@ protected:
 
     void SetUp() override {
         SongScreen::SetUp();
-        config_defaults(g_config);
-        set_config_text(g_config.swap_dir, dir.path);
-        set_config_text(g_config.next_swap_dir, dir.path);
+        default_config_swapping_in(dir.path);
         prepare_swap_area(g_config);
     }
 

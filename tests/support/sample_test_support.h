@@ -13,6 +13,7 @@
 #include "support/dialog_test_support.h"
 #include "support/notation_test_support.h"
 #include "support/scratch_dir.h"
+#include "support/swap_dir.h"
 #include "support/score_test_support.h"
 #include "ui/font_metrics.h"
 
@@ -43,8 +44,7 @@ protected:
 
     void SetUp() override {
         SongScreen::SetUp();
-        config_defaults(g_config);
-        set_config_text(g_config.swap_dir, dir.path);
+        default_config_swapping_in(dir.path);
         write_swap({});
         for (int t = 1; t <= TRACK_COUNT; ++t) redraw_track(score, t);
         script_wait(OPEN_POLLS);
