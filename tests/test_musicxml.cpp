@@ -138,6 +138,17 @@ TEST_F(MusicXmlScore, LeavesTheResidentTrackResident) {
     EXPECT_EQ(score.resident_track, 3);
 }
 
+TEST_F(MusicXmlScore, TheWriteTakesNoFileOfTheUsersBesideTheTarget) {
+    const std::string path = dir.path + "/out.musicxml";
+    { std::ofstream(path + ".part") << "mine"; }
+    ASSERT_TRUE(export_musicxml(path, score, song));
+    std::ifstream in(path + ".part");
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "mine");
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
 TEST_F(MusicXmlScore, AFailedWriteLeavesNoFile) {
     const std::string path = dir.path + "/missing/out.musicxml";
     EXPECT_FALSE(export_musicxml(path, score, song));

@@ -119,6 +119,7 @@ TEST_F(Render, TrackVolumesReachTheMix) {
 
 TEST_F(Render, ProgressRisesToTheEndAndCancelLeavesNoFile) {
     { std::ofstream(at("song.wav")) << "earlier"; }
+    { std::ofstream(at("song.wav.part")) << "mine"; }  // a file of the user's beside it
     RenderJob job;
     ASSERT_TRUE(render_begin(job, SHORT_MOD, at("song.wav"), FULL));
     double last = render_progress(job);
@@ -130,7 +131,7 @@ TEST_F(Render, ProgressRisesToTheEndAndCancelLeavesNoFile) {
     }
     EXPECT_LT(last, 0.5);
     render_cancel(job);
-    EXPECT_TRUE(only_files({"song.wav"}));
+    EXPECT_TRUE(only_files({"song.wav", "song.wav.part"}));
     std::ifstream in(at("song.wav"));
     std::string text;
     in >> text;
@@ -141,8 +142,11 @@ TEST_F(Render, ProgressRisesToTheEndAndCancelLeavesNoFile) {
     }
     EXPECT_EQ(render_progress(job), 1.0);
     EXPECT_TRUE(render_finish(job));
-    EXPECT_TRUE(only_files({"song.wav"}));
+    EXPECT_TRUE(only_files({"song.wav", "song.wav.part"}));
     EXPECT_GT(fs::file_size(at("song.wav")), 1000000u);
+    std::ifstream mine(at("song.wav.part"));
+    mine >> text;
+    EXPECT_EQ(text, "mine") << "no temporary name may take a file of the user's";
 }
 
 TEST_F(Render, RefusedRendersLeaveNothing) {

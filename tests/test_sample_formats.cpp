@@ -124,7 +124,12 @@ TEST_F(SampleFormats, ALongSoundIsCutToWhatAModuleHolds) {
 
 TEST_F(SampleFormats, WavIsWrittenAsEightBitMonoAtTheModuleRate) {
     const std::vector<int8_t> bytes = {0, 1, -1, 127, -128};
+    { std::ofstream(path("out.WAV.part")) << "mine"; }  // a file of the user's beside it
     ASSERT_TRUE(write_wav_sample(path("out.WAV"), bytes));
+    std::ifstream mine(path("out.WAV.part"));
+    std::string text;
+    mine >> text;
+    EXPECT_EQ(text, "mine") << "no temporary name may take a file of the user's";
     SF_INFO info{};
     SNDFILE* f = sf_open(path("out.WAV").c_str(), SFM_READ, &info);
     ASSERT_NE(f, nullptr);

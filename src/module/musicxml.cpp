@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "notation/sheet.h"
+#include "platform/file_transfer.h"
 #include "score/track_storage.h"
 
 namespace {
@@ -245,12 +246,11 @@ std::string score_to_musicxml(ScoreStore& store, const SongRecord& song) {
 
 bool export_musicxml(const std::string& path, ScoreStore& store, const SongRecord& song) {
     const std::string text = score_to_musicxml(store, song);
-    const std::string temp = path + ".part";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temp.c_str());
-    return ok;
+    PendingFile out;
+    if (!pending_open_beside(out, path)) return false;
+    if (!write_exactly(out.file, text.data(), text.size())) {
+        pending_discard(out);
+        return false;
+    }
+    return pending_commit(out);
 }

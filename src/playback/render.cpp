@@ -34,12 +34,11 @@ void close_module(RenderJob& job) {
     job.mod = nullptr;
 }
 
-// Closes both ends; the temporary file goes unless `keep`.
-void close_all(RenderJob& job, bool keep) {
+// Closes both ends; the temporary file stays open for the commit.
+void close_sound(RenderJob& job) {
     close_module(job);
     if (job.sound && sf_close(job.sound) != 0) job.failed = true;
     job.sound = nullptr;
-    if (!keep && !job.temp_path.empty()) std::remove(job.temp_path.c_str());
 }
 
 }  // namespace
@@ -54,7 +53,6 @@ bool render_begin(RenderJob& job, const std::string& module_path, const std::str
                   const int16_t track_volume[4]) {
     render_cancel(job);  // a job still open is dropped, not leaked
     job = RenderJob{};
-    job.out_path = out_path;
     const RenderFormat format = render_format_for(out_path);
     std::vector<char> data;
     if (format == RenderFormat::none || !read_file(module_path, data)) return false;
@@ -77,16 +75,15 @@ bool render_begin(RenderJob& job, const std::string& module_path, const std::str
                                                double(PLAYER_MAX_VOLUME));
     }
 
-    // A name of our own next to the output, so the rename stays on one disk.
-    job.temp_path = out_path + ".part";
     SF_INFO info{};
     info.samplerate = RENDER_RATE;
     info.channels = RENDER_CHANNELS;
     info.format = (format == RenderFormat::wav ? SF_FORMAT_WAV : SF_FORMAT_FLAC) | SF_FORMAT_PCM_16;
-    job.sound = sf_open(job.temp_path.c_str(), SFM_WRITE, &info);
+    if (pending_open_beside(job.out, out_path))
+        job.sound = sf_open_fd(fileno(job.out.file), SFM_WRITE, &info, SF_FALSE);
     if (!job.sound) {
         close_module(job);
-        job.temp_path.clear();  // nothing was created
+        pending_discard(job.out);
         return false;
     }
     return true;
@@ -113,19 +110,18 @@ double render_progress(const RenderJob& job) {
 }
 
 bool render_finish(RenderJob& job) {
-    close_all(job, job.done && !job.failed);
+    close_sound(job);
     if (!job.done || job.failed) {
-        std::remove(job.temp_path.c_str());
+        pending_discard(job.out);
         return false;
     }
-    if (std::rename(job.temp_path.c_str(), job.out_path.c_str()) != 0) {
-        std::remove(job.temp_path.c_str());
-        return false;
-    }
-    return true;
+    return pending_commit(job.out);
 }
 
-void render_cancel(RenderJob& job) { close_all(job, false); }
+void render_cancel(RenderJob& job) {
+    close_sound(job);
+    pending_discard(job.out);
+}
 
 bool render_module_audio(const std::string& module_path, const std::string& out_path,
                          const int16_t track_volume[4]) {

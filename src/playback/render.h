@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_transfer.h"
+
 struct openmpt_module;
 struct openmpt_module_ext;
 struct sf_private_tag;
@@ -26,9 +28,8 @@ RenderFormat render_format_for(const std::string& path);
 struct RenderJob {
     openmpt_module_ext* ext = nullptr;
     openmpt_module* mod = nullptr;
-    sf_private_tag* sound = nullptr;  // the temporary file being written
-    std::string out_path;
-    std::string temp_path;
+    sf_private_tag* sound = nullptr;  // writes into `out`'s temporary file
+    PendingFile out;
     double total_seconds = 0;
     int64_t frames_written = 0;
     bool done = false;    // the whole song has been rendered

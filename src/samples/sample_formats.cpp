@@ -1,5 +1,7 @@
 #include "samples/sample_formats.h"
 
+#include "platform/file_transfer.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -59,15 +61,19 @@ bool write_wav_sample(const std::string& path, const std::vector<int8_t>& bytes)
     info.channels = 1;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_U8;
     // Written beside the target and renamed, so a failure keeps an old file.
-    const std::string temporary = path + ".part";
-    SNDFILE* f = sf_open(temporary.c_str(), SFM_WRITE, &info);
-    if (!f) return false;
+    PendingFile out;
+    if (!pending_open_beside(out, path)) return false;
+    SNDFILE* f = sf_open_fd(fileno(out.file), SFM_WRITE, &info, SF_FALSE);
+    if (!f) {
+        pending_discard(out);
+        return false;
+    }
     std::vector<short> wide(bytes.size());
     for (size_t i = 0; i < bytes.size(); ++i) wide[i] = short(bytes[i] * 256);
     const bool ok = sf_write_short(f, wide.data(), sf_count_t(wide.size())) == sf_count_t(wide.size());
     if (sf_close(f) != 0 || !ok) {
-        std::remove(temporary.c_str());
+        pending_discard(out);
         return false;
     }
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
+    return pending_commit(out);
 }
