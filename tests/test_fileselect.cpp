@@ -263,6 +263,41 @@ TEST_F(FileSelectorTest, TypedNameIsChosenByAPressButCancel) {
     EXPECT_EQ(run("*.MOD"), "");
 }
 
+// The same once the field was clicked: Cancel throws the typed name away,
+// and a field left empty hands its key or press on to the dialog.
+TEST_F(FileSelectorTest, AClickedNameFieldEndsAsTheOpenOneDoes) {
+    struct Case {
+        const char* what;
+        const char* typed;
+        bool then_cancel;  // else Enter
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"typed, Cancel", "new.mod", true, ""},
+        {"typed, Enter", "new.mod", false, "new.mod"},
+        {"nothing typed, Enter is Done", "", false, mod_entries().front()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_toolkit();
+        script_click_at(LIST_X, list_row_y(0), BUTTON_RIGHT);  // ends the typing the dialog opened with
+        script_wait(SLACK_POLLS);
+        script_click_at(NAME_FIELD_CLICK_X, NAME_FIELD_CLICK_Y, BUTTON_LEFT);
+        script_text(c.typed);
+        script_wait(SLACK_POLLS + POLLS_PER_KEY * 7);
+        if (c.then_cancel)
+            script_click_at(CANCEL_X, BUTTON_Y, BUTTON_LEFT);
+        else
+            script_key(KEY_ENTER);
+        script_wait(SLACK_POLLS);
+        EXPECT_EQ(run("*.MOD"), c.expected);
+    }
+    fresh_toolkit();
+    script_key(KEY_ENTER);  // at once, into the empty field
+    script_wait(SLACK_POLLS);
+    EXPECT_EQ(run("*.MOD"), mod_entries().front()) << "Enter in the empty field at once is Done";
+}
+
 TEST_F(FileSelectorTest, TypedMaskInAnotherDirectoryListsThatDirectory) {
     type_new_mask("*.MOD", "sub/*.MOD");
     script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);

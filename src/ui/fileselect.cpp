@@ -119,6 +119,29 @@ void try_new_mask(std::string& mask, TextField& dir_field) {
     list_draw(LIST);
 }
 
+
+// Typing in the name field has ended. With a name typed the dialog is done:
+// `result` is the name, or empty when Esc or a press on Cancel ended it.
+// With the field empty only Esc ends the dialog; otherwise `input` carries
+// the key or press on to the dialog (Enter is then Done).
+bool name_typing_ended(FieldExit exit, const TextField& field, std::string& result, int16_t& input) {
+    if (exit == FieldExit::Escape) {
+        result.clear();
+        return true;
+    }
+    if (field.text.empty()) {
+        if (exit == FieldExit::Enter)
+            input = DIALOG_ENTER;
+        else
+            input = exit == FieldExit::LeftPressOutside ? BUTTON_LEFT : BUTTON_RIGHT;
+        return false;
+    }
+    const bool on_cancel = exit == FieldExit::LeftPressOutside && button_any_at_pointer() &&
+                           dialog_pressed_button() == CANCEL_BUTTON;
+    result = on_cancel ? std::string() : field.text;
+    return true;
+}
+
 }  // namespace
 
 bool dos_wildcard_match(const std::string& pattern, const std::string& name) {
@@ -180,23 +203,15 @@ std::string select_file(const std::string& mask_in, const std::string& title) {
     // typing and counts as a press of the dialog below.
     bool done = false;
     bool typing = true;
+    int16_t carried = 0;  // the key or press that ended typing in an empty name field
     while (!done) {
         int16_t input;
         if (typing) {
             typing = false;
-            const FieldExit exit = type_into_text_field(name_field);
-            if (exit == FieldExit::Escape) break;
-            if (exit == FieldExit::Enter) {
-                result = name_field.text;
-                break;
-            }
-            input = exit == FieldExit::LeftPressOutside ? BUTTON_LEFT : BUTTON_RIGHT;
-            // A typed name is chosen by any press but one on Cancel.
-            if (!name_field.text.empty()) {
-                if (!(input == BUTTON_LEFT && button_any_at_pointer() && dialog_pressed_button() == CANCEL_BUTTON))
-                    result = name_field.text;
-                break;
-            }
+            if (name_typing_ended(type_into_text_field(name_field), name_field, result, input)) break;
+        } else if (carried != 0) {
+            input = carried;
+            carried = 0;
         } else {
             input = dialog_wait_input(BUTTON_EITHER);
         }
@@ -217,8 +232,7 @@ std::string select_file(const std::string& mask_in, const std::string& title) {
                 }
             }
         } else if (text_field_hit(name_field, px, py)) {
-            if (edit_text_field(name_field) != FieldExit::Escape) result = name_field.text;
-            done = true;
+            done = name_typing_ended(edit_text_field(name_field), name_field, result, carried);
         } else if (text_field_hit(dir_field, px, py)) {
             edit_text_field(dir_field);
             try_new_mask(mask, dir_field);
