@@ -158,6 +158,41 @@ TEST_F(Environment, ANewModuleMaskChangesTheNextLoadsList) {
     EXPECT_EQ(list_matching_entries(module_mask(cfg)), std::vector<std::string>{"tune.xm"});
 }
 
+// Esc cancels, also while typing; Enter once typing has ended is Done; a
+// right press on a button presses it.
+TEST_F(Environment, EscEnterAndTheRightButtonWorkAsInEveryDialog) {
+    struct Case {
+        const char* what;
+        bool finish_with_enter;  // Enter ends the typing first
+        uint8_t key;             // 0: a right press on Cancel instead
+        bool applied;
+    };
+    const Case cases[] = {
+        {"Esc while typing", false, KEY_ESCAPE, false},
+        {"Esc after typing", true, KEY_ESCAPE, false},
+        {"Enter after typing is Done", true, KEY_ENTER, true},
+        {"right press on Cancel", true, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_toolkit();
+        SetUp();
+        const std::vector<std::string> before = texts();
+        retype(MODULE_DIR, "mods", 1, c.finish_with_enter);
+        if (c.key != 0) {
+            key(c.key);
+        } else {
+            script_move(CANCEL_X, BUTTON_Y);
+            script_press(BUTTON_RIGHT);
+            script_wait(5);
+            script_release(BUTTON_RIGHT);
+            script_wait(SLACK_POLLS);
+        }
+        ASSERT_TRUE(finishes());
+        EXPECT_EQ(config_text(cfg.module_dir), c.applied ? "mods" : before[2]);
+    }
+}
+
 TEST_F(Environment, CancelAfterEditingEveryFieldChangesNothing) {
     const std::vector<std::string> before = texts();
     retype(SWAP, "swap2", 1);

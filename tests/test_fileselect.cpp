@@ -276,6 +276,7 @@ TEST_F(FileSelectorTest, AClickedNameFieldEndsAsTheOpenOneDoes) {
         {"typed, Cancel", "new.mod", true, ""},
         {"typed, Enter", "new.mod", false, "new.mod"},
         {"nothing typed, Enter is Done", "", false, mod_entries().front()},
+        {"nothing typed, the press on Cancel acts", "", true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -41,18 +41,24 @@ int field_at_pointer(const TextField (&fields)[FIELD_COUNT]) {
 
 // Runs the dialog's presses until Done (true) or Cancel (false). A press
 // that ends the editing of one field may land on another field or on a
-// button, and acts there at once.
+// button, and acts there at once. Esc is Cancel, also while typing; Enter
+// away from a field is Done.
 bool run_fields(TextField (&fields)[FIELD_COUNT]) {
-    bool carried = false;  // a press already taken by the field editor
+    bool carried = false;  // a press the field editor took, of `carried_button`
+    int16_t carried_button = BUTTON_LEFT;
     for (;;) {
-        if (!carried) dialog_wait_press(BUTTON_EITHER);
+        const int16_t input = carried ? carried_button : dialog_wait_input(BUTTON_EITHER);
         carried = false;
+        if (input == DIALOG_ENTER || input == DIALOG_ESCAPE) return dialog_key_button(input) == DIALOG_BUTTON_1;
         const int f = field_at_pointer(fields);
         if (f >= 0) {
-            carried = edit_text_field(fields[f]) != FieldExit::Enter;
+            const FieldExit exit = edit_text_field(fields[f]);
+            if (exit == FieldExit::Escape) return false;
+            carried = exit != FieldExit::Enter;
+            carried_button = exit == FieldExit::RightPressOutside ? BUTTON_RIGHT : BUTTON_LEFT;
             continue;
         }
-        const int16_t b = dialog_pressed_button();
+        const int16_t b = dialog_pressed_button(input);
         if (b == DIALOG_BUTTON_1) return true;
         if (b == DIALOG_BUTTON_2) return false;
     }

@@ -203,15 +203,16 @@ std::string select_file(const std::string& mask_in, const std::string& title) {
     // typing and counts as a press of the dialog below.
     bool done = false;
     bool typing = true;
-    int16_t carried = 0;  // the key or press that ended typing in an empty name field
+    bool carrying = false;  // typing in an empty name field ended with `carried`
+    int16_t carried = 0;
     while (!done) {
         int16_t input;
         if (typing) {
             typing = false;
             if (name_typing_ended(type_into_text_field(name_field), name_field, result, input)) break;
-        } else if (carried != 0) {
+        } else if (carrying) {
             input = carried;
-            carried = 0;
+            carrying = false;
         } else {
             input = dialog_wait_input(BUTTON_EITHER);
         }
@@ -233,6 +234,7 @@ std::string select_file(const std::string& mask_in, const std::string& title) {
             }
         } else if (text_field_hit(name_field, px, py)) {
             done = name_typing_ended(edit_text_field(name_field), name_field, result, carried);
+            carrying = !done;
         } else if (text_field_hit(dir_field, px, py)) {
             edit_text_field(dir_field);
             try_new_mask(mask, dir_field);
@@ -248,7 +250,7 @@ std::string select_file(const std::string& mask_in, const std::string& title) {
             result.clear();
             done = true;
         }
-        mouse_flush();
+        if (!carrying) mouse_flush();  // a carried press keeps its release
     }
 
     list_free(LIST);
