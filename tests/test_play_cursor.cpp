@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/editor.h"
+#include "app/file_commands.h"
 #include "app/play_cursor.h"
 #include "app/sound_commands.h"
 #include "backends/script.h"
@@ -150,6 +151,26 @@ TEST_F(PlayCursor, ALateFirstBufferDoesNotEndTheLine) {
     EXPECT_TRUE(script_animating()) << "the line still waits for the music";
     one_buffer();
     EXPECT_TRUE(play_cursor_shown(sheet, unit));
+}
+
+// The music plays on, but the line belonged to the score that went.
+TEST_F(PlayCursor, NewAndLoadTakeTheLineAway) {
+    for (const bool by_load : {false, true}) {
+        SCOPED_TRACE(by_load ? "Load" : "New");
+        ed->modified = false;
+        dispatch_command(*ed, 3, 1);
+        one_buffer();
+        int16_t sheet, unit;
+        ASSERT_TRUE(play_cursor_shown(sheet, unit));
+        if (by_load)
+            open_module_file(*ed, SHORT_MOD);
+        else
+            new_command(*ed);
+        EXPECT_FALSE(play_cursor_shown(sheet, unit));
+        one_buffer();
+        EXPECT_FALSE(play_cursor_shown(sheet, unit)) << "nothing turns the new score's sheets";
+        stop_playing(*ed);
+    }
 }
 
 TEST_F(PlayCursor, ThePlayerIsAskedOnlyWhileSomethingPlays) {

@@ -209,6 +209,8 @@ TEST_F(Playback, KeysAreReadAgainOnceASongPlayedOnceHasEnded) {
             // Past the song's 69 seconds, one second at a time.
             for (int s = 0; s < 75; ++s) peak_of_next(RENDER_RATE);
         }
+        const bool ended = c.order == PLAYER_PLAY_ONCE && c.render_to_end;
+        EXPECT_EQ(player_has_ended(), ended);
         new_script();
         script_key('5');
         script_wait(5);
@@ -218,6 +220,8 @@ TEST_F(Playback, KeysAreReadAgainOnceASongPlayedOnceHasEnded) {
         wait_for_input(ed->module_playing, button, key);
         EXPECT_EQ(key == '5', c.key_read);
         EXPECT_EQ(ed->module_playing, !c.key_read);
+        EXPECT_FALSE(player_has_ended()) << "an ended song gives its audio output back";
+        EXPECT_EQ(player_is_playing(), !ended);
         player_stop();
     }
 }

@@ -78,7 +78,9 @@ void wait_for_input(bool& module_playing, int16_t& button, uint8_t& key, int16_t
     key = NO_KEY;
     wheel = 0;
     do {
-        // A song played once has ended by itself: the keys work again.
+        // A song played once has ended by itself: the keys work again, and
+        // the audio output goes, so that an idle editor sleeps.
+        if (player_has_ended()) stop_module();
         if (module_playing && !player_is_playing()) module_playing = false;
         if (mouse_pressed(BUTTON_LEFT)) button = 1;
         play_cursor_poll();  // every query may have waited: the line keeps time

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/editor.h"
+#include "app/play_cursor.h"
 #include "config/config.h"
 #include "editing/hilight.h"
 #include "editing/undo.h"
@@ -32,6 +33,8 @@ void open_module_file(EditorState& ed, const std::string& path) {
     if (ed.modified && confirm_box(LOAD_QUESTION) != CONFIRM_YES) return;
     // A file that fails the check leaves everything as it was, including
     // whether the score counts as changed.
+    // The line follows the music of the score being replaced.
+    play_cursor_stop();
     if (!load_module(ed.file_name, ed.song, ed.score, ed.read_sharps_as, ed.optimize_up_to)) return;
     ed.modified = false;
     ed.open_file = ed.file_name;
@@ -43,6 +46,7 @@ void new_command(EditorState& ed) {
         if (confirm_box(NEW_QUESTION) != CONFIRM_YES) return;
         drop_hilight();
     }
+    play_cursor_stop();
     new_module(ed.song, ed.score);
     ed.modified = false;
     ed.open_file.clear();

@@ -8,7 +8,6 @@
 
 constexpr const char* CONFIG_FILE_NAME = "DAVADEZ.CFG";
 constexpr const char* CONFIG_MISSING_MESSAGE = "Missing the Configuration File.Creating new one.";
-constexpr const char* SWAP_FILE_SUFFIX = ".$$$";  // every swap file ends so
 // The only files the housekeeping touches (names compared without case).
 constexpr const char* OWN_SWAP_FILES[] = {"Track1.$$$",   "Track2.$$$",  "Track3.$$$",  "Track4.$$$",
                                           "SAMPFILE.$$$", "TEMPSAMP.$$$", "TEMPMOD.$$$", "PLAYSAMP.$$$",

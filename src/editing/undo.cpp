@@ -215,6 +215,5 @@ std::string redo_step(ScoreStore& score, std::string& song_name) {
 
 int undo_step_count() { return int(g_history.done.size()); }
 
-int redo_step_count() { return int(g_history.undone.size()); }
 
 size_t undo_history_bytes() { return g_history.bytes; }

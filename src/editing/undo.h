@@ -70,5 +70,4 @@ std::string redo_step(ScoreStore& score, std::string& song_name);
 
 // What the history holds: steps, and bytes of their records.
 int undo_step_count();
-int redo_step_count();
 size_t undo_history_bytes();

@@ -85,11 +85,6 @@ void checked_close(FILE* f, const std::string& path) {
     if (std::fclose(f) != 0) runtime_error_report(errno ? errno : EIO, "close", path);
 }
 
-void checked_remove(const std::string& path) {
-    errno = 0;
-    if (std::remove(path.c_str()) != 0) runtime_error_report(errno ? errno : EIO, "delete", path);
-}
-
 namespace {
 int open_flags(const char* mode) {
     const bool plus = std::strchr(mode, '+') != nullptr;

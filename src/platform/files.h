@@ -37,7 +37,6 @@ FILE* checked_open(const std::string& path, const char* mode);
 void checked_read(FILE* f, void* buffer, size_t bytes, const std::string& path);
 void checked_write(FILE* f, const void* buffer, size_t bytes, const std::string& path);
 void checked_close(FILE* f, const std::string& path);
-void checked_remove(const std::string& path);
 
 // Opens a file only the program itself makes (its swap files) in an fopen
 // mode. A symbolic link under the name is never followed: a writing mode

@@ -180,6 +180,13 @@ bool player_is_playing() {
     return playing;
 }
 
+bool player_has_ended() {
+    platform_audio_lock();
+    const bool ended = player.mod && player.ended;
+    platform_audio_unlock();
+    return ended;
+}
+
 bool player_heard_position(PlayPosition& out) {
     const uint32_t now = platform_ticks();
     platform_audio_lock();

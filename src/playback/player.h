@@ -59,6 +59,10 @@ int player_render(int16_t* stereo_out, int frames);
 // once.
 bool player_is_playing();
 
+// A song played once has come to its end and still holds the module and the
+// audio output (player_stop releases both).
+bool player_has_ended();
+
 // Where the music is. libopenmpt knows where its rendering has got to; what
 // is heard lags by the buffer the device is playing, so each render notes
 // the position at its start and when it ran, and the heard position is the

@@ -271,7 +271,7 @@ void read_track_image(ScoreStore& store, int track, TrackBuffer& out) {
         xms_fetch(store.xms_handle[track], &out, TRACK_IMAGE_BYTES);
     } else {
         const std::string path = track_swap_path(track);
-        FILE* in = checked_open(path, "rb");
+        FILE* in = checked_open_own(path, "rb");
         checked_read(in, &out, TRACK_IMAGE_BYTES, path);
         checked_close(in, path);
     }
@@ -285,7 +285,7 @@ void write_track_image(ScoreStore& store, int track, const TrackBuffer& image) {
         xms_store(&image, store.xms_handle[track], TRACK_IMAGE_BYTES);
     } else {
         const std::string path = track_swap_path(track);
-        FILE* out = checked_open(path, "wb");
+        FILE* out = checked_open_own(path, "wb");
         checked_write(out, &image, TRACK_IMAGE_BYTES, path);
         checked_close(out, path);
     }

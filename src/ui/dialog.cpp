@@ -7,12 +7,6 @@
 
 bool rect_hit(const Rect& r, int16_t x, int16_t y) { return in_rect(r.x1, r.y1, r.x2, r.y2, x, y); }
 
-bool pointer_in(const Rect& r) {
-    int16_t x = 0, y = 0;
-    mouse_position(x, y);
-    return rect_hit(r, x, y);
-}
-
 void dialog_button(int16_t slot, const Rect& r, const std::string& caption) {
     button_define(slot, r.x1, r.y1, r.x2, r.y2, DIALOG_BUTTON_COLOUR, caption);
 }

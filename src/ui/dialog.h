@@ -14,8 +14,6 @@ struct Rect {
 
 // Corners included, like every hit test of the toolkit.
 bool rect_hit(const Rect& r, int16_t x, int16_t y);
-// Whether the pointer is inside the rectangle.
-bool pointer_in(const Rect& r);
 
 // The look shared by the editor's dialogs.
 constexpr int16_t DIALOG_BORDER = WHITE;
