@@ -123,6 +123,17 @@ TEST_F(SamplePreview, HigherAndLowerMoveThroughThePeriodTableToItsEnds) {
     EXPECT_NE(period_table[26], period_table[FIRST_INDEX]);
 }
 
+// A preview module that cannot be written gives nothing to play: the
+// message, and no window waiting for presses.
+TEST_F(SamplePreview, AnUnwritablePreviewModuleIsToldAndOpensNothing) {
+    fs::create_directories(path("PSAM_MOD.$$$/in the way"));
+    choose_sample(2);
+    EXPECT_TRUE(shows_message("Error Writing Preview Module", [&] { preview_sample(song); }));
+    EXPECT_FALSE(player_is_playing());
+    EXPECT_EQ(window_depth(), 0);
+    EXPECT_EQ(button_free_slot(), 1);
+}
+
 TEST_F(SamplePreview, AnEmptySamplePreviewsWithoutError) {
     choose_sample(7);
     press(HIGHER, 1);

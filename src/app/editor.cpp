@@ -278,7 +278,7 @@ void main_loop(EditorState& ed) {
         if (g_close_pending) {
             // Closing the window asks the same question as File, Quit.
             g_close_pending = false;
-            dispatch_command(ed, 1, 8);
+            dispatch_command(ed, command_menu(CMD_QUIT), command_item(CMD_QUIT));
             continue;
         }
         if (!g_dropped_file.empty()) {

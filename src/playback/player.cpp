@@ -161,7 +161,6 @@ int player_render(int16_t* stereo_out, int frames) {
         g_next_mark = (g_next_mark + 1) % RENDER_MARKS;
         m.ticks = platform_ticks();
         m.length_ms = uint32_t(int64_t(frames) * 1000 / player.rate);
-        m.position.order = openmpt_module_get_current_order(player.mod);
         m.position.pattern = openmpt_module_get_current_pattern(player.mod);
         m.position.row = openmpt_module_get_current_row(player.mod);
         m.used = true;

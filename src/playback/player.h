@@ -68,7 +68,6 @@ bool player_has_ended();
 // the position at its start and when it ran, and the heard position is the
 // newest start whose buffer should be sounding by now.
 struct PlayPosition {
-    int order = 0;    // song position, from 0
     int pattern = 0;  // pattern index, from 0
     int row = 0;      // 0..63
 };

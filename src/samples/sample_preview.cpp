@@ -22,8 +22,6 @@ constexpr const char* PREVIEW_WRITE_MESSAGE = "Error Writing Preview Module";
 
 constexpr uint16_t FIRST_PERIOD = 428;  // the first sound, whatever the table holds
 constexpr int16_t FIRST_PITCH_INDEX = 25;
-constexpr long FIRST_ROW_OFFSET = 1084;  // the 1,084-byte header, then pattern 0
-constexpr uint8_t SAMPLE_1_CELL_BYTE = 0x10;
 
 constexpr Rect PREVIEW_WINDOW{270, 200, 370, 280};
 constexpr Rect DONE_BUTTON{272, 260, 318, 278};
@@ -53,16 +51,13 @@ bool write_preview_module(const SongRecord& song, int k, const std::string& data
 
 // Rewrites the first row of the written module for a new period.
 bool patch_first_row(const std::string& module_path, int16_t period) {
-    uint8_t row[MOD_CHANNELS * 4];
-    for (int c = 0; c < MOD_CHANNELS; ++c) {
-        row[4 * c] = uint8_t((period >> 8) & 0x0F);
-        row[4 * c + 1] = uint8_t(period & 0xFF);
-        row[4 * c + 2] = SAMPLE_1_CELL_BYTE;
-        row[4 * c + 3] = 0;
-    }
+    // Sample 1 in every channel at the new period: pattern 0's first row,
+    // right after the header.
+    uint8_t row[MOD_CHANNELS * MOD_CELL_BYTES];
+    for (int c = 0; c < MOD_CHANNELS; ++c) encode_cell(NoteRecord{uint16_t(period), 0, 1, 0}, row + c * MOD_CELL_BYTES);
     FILE* f = std::fopen(module_path.c_str(), "r+b");
     if (!f) return false;
-    bool ok = std::fseek(f, FIRST_ROW_OFFSET, SEEK_SET) == 0 && std::fwrite(row, 1, sizeof row, f) == sizeof row;
+    bool ok = std::fseek(f, long(MOD_HEADER_BYTES), SEEK_SET) == 0 && std::fwrite(row, 1, sizeof row, f) == sizeof row;
     return std::fclose(f) == 0 && ok;
 }
 
@@ -93,7 +88,12 @@ void preview_sample(const SongRecord& song) {
     // Without a readable swap file there is no data file and the module
     // comes out without sample bytes.
     extract_sample_data(song, k, data_path);
-    write_preview_module(song, k, data_path, module_path);
+    if (!write_preview_module(song, k, data_path, module_path)) {
+        // Nothing to play: no window for it.
+        message_box(PREVIEW_WRITE_MESSAGE);
+        buttons_clear();
+        return;
+    }
 
     open_preview_window();
     play_file(module_path);
