@@ -18,7 +18,6 @@ HilightSnapshot g_hilight_snapshot;
 
 namespace {
 
-constexpr int SEMITONES = 12;
 constexpr int16_t FIRST_PITCH = 1;
 constexpr int16_t LAST_PITCH = PERIOD_COUNT;
 
@@ -27,11 +26,6 @@ constexpr uint16_t NIBBLE_MASK = 0x0F;  // a command or a digit is 4 bits
 constexpr uint16_t DIGIT_HIGH_MASK = 0x00F0;
 constexpr int DIGIT_HIGH_SHIFT = 4;
 constexpr uint16_t DIGIT_LOW_MASK = 0x000F;
-
-// Semitones 1..12 (C..B) of the black keys.
-bool is_black_key(int semitone) {
-    return semitone == 2 || semitone == 4 || semitone == 7 || semitone == 9 || semitone == 11;
-}
 
 bool valid_track(int track) { return track >= 1 && track <= TRACK_COUNT; }
 

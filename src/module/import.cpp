@@ -8,19 +8,13 @@
 
 namespace {
 
-constexpr int SEMITONES = 12;
 constexpr int LEVELS = 5;  // 32nd .. half merged into the next value
 constexpr uint8_t COLOUR_MASK = 0x0F;  // sixteen colours
 
-// Semitones 1..12 from C: the black keys are C#, D#, F#, G#, A#.
-bool is_black_key(uint16_t period) {
-    int s = period_to_index(int16_t(period)) % SEMITONES;
-    if (s == 0) s = SEMITONES;
-    return s == 2 || s == 4 || s == 7 || s == 9 || s == 11;
-}
-
 uint16_t spelling_for(uint16_t period, uint16_t spelling) {
-    return period != 0 && is_black_key(period) ? spelling : 0;
+    if (period == 0) return 0;
+    const int s = (period_to_index(int16_t(period)) - 1) % SEMITONES + 1;  // index 1 is a C
+    return is_black_key(s) ? spelling : 0;
 }
 
 // An empty row: nothing sounds, nothing changes, so it may lengthen the
@@ -134,12 +128,21 @@ ConvertResult convert_rows(const SongRecord& song, ScoreStore& store, int16_t re
     return result;
 }
 
-void convert_patterns(SongRecord& song, ScoreStore& store, int16_t read_sharps_as) {
+namespace {
+
+// The conversion with an own module's data area when it has one (true then).
+bool convert_with_data_area(const SongRecord& song, ScoreStore& store, int16_t read_sharps_as) {
     DataArea area;
-    const bool own = song.samples[SAMPLE_COUNT].name == DATA_AREA_SAMPLE_NAME &&
-                     read_data_area(song.module_path, area);
+    const bool own = carries_data_area(song) && read_data_area(song.module_path, area);
     if (convert_rows(song, store, read_sharps_as, own ? &area : nullptr).truncated)
         message_box(TOO_MANY_POSITIONS_MESSAGE);
+    return own;
+}
+
+}  // namespace
+
+void convert_patterns(SongRecord& song, ScoreStore& store, int16_t read_sharps_as) {
+    convert_with_data_area(song, store, read_sharps_as);
 }
 
 void merge_notes(ScoreStore& store, uint8_t v) {
@@ -204,10 +207,7 @@ LoadOutcome read_and_convert(const std::string& path, SongRecord& song, ScoreSto
         init_store(store);
         return LoadOutcome::emptied;
     }
-    DataArea area;
-    const bool own = song.samples[SAMPLE_COUNT].name == DATA_AREA_SAMPLE_NAME && read_data_area(path, area);
-    const ConvertResult converted = convert_rows(song, store, read_sharps_as, own ? &area : nullptr);
-    if (converted.truncated) message_box(TOO_MANY_POSITIONS_MESSAGE);
+    const bool own = convert_with_data_area(song, store, read_sharps_as);
     free_patterns(song);
     if (own) {
         optimize(store, OPTIMIZE_ALL);

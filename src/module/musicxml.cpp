@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int SEMITONES = 12;
 constexpr int XML_OCTAVE_OF_INDEX_1 = 1;  // index 37 (middle C) is C4
 constexpr int XML_HIGHEST_OCTAVE = 9;
 constexpr int16_t MIDDLE_C_Y = 40;        // the ledger position between the staves
@@ -24,8 +23,6 @@ constexpr int MAX_VALUE_UNITS = 32;
 // Letter and alteration of semitones 1..12, spelled with sharps and with flats.
 constexpr char SHARP_STEP[SEMITONES] = {'C', 'C', 'D', 'D', 'E', 'F', 'F', 'G', 'G', 'A', 'A', 'B'};
 constexpr char FLAT_STEP[SEMITONES] = {'C', 'D', 'D', 'E', 'E', 'F', 'G', 'G', 'A', 'A', 'B', 'B'};
-constexpr bool BLACK_KEY[SEMITONES] = {false, true, false, true, false, false,
-                                       true,  false, true, false, true, false};
 
 struct Event {
     int start;  // units from the start of the track
@@ -191,7 +188,7 @@ XmlPitch musicxml_pitch(uint16_t period, uint16_t effect_word) {
     const int semitone = (n - 1) % SEMITONES;  // 0 = C
     int octave = (n - 1) / SEMITONES + XML_OCTAVE_OF_INDEX_1;
     while (octave > XML_HIGHEST_OCTAVE) --octave;
-    if (!BLACK_KEY[semitone]) return {SHARP_STEP[semitone], 0, octave};
+    if (!is_black_key(semitone + 1)) return {SHARP_STEP[semitone], 0, octave};
     if (is_flat(effect_word)) return {FLAT_STEP[semitone], -1, octave};
     return {SHARP_STEP[semitone], 1, octave};
 }

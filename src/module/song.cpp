@@ -20,7 +20,4 @@ void init_song(SongRecord& song) {
     song.highest_pattern = 0;
 }
 
-void clear_song(SongRecord& song) {
-    free_patterns(song);
-    init_song(song);
-}
+void clear_song(SongRecord& song) { init_song(song); }

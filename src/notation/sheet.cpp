@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int SEMITONES = 12;
 constexpr int LOW_OCTAVES = 2;      // octaves 0 and 1 share the bass-clef fold
 constexpr int FOLDED_OCTAVE = 4;    // octaves 4..9 fold onto the top of the treble
 constexpr int LOW_ROW = 0;          // rows of HEAD_Y

@@ -4,6 +4,7 @@
 
 #include "editing/edit_dialogs.h"
 #include "editing/hilight.h"
+#include "module/export.h"
 #include "module/mod_format.h"
 #include "samples/sample_commands.h"
 #include "ui/boxes.h"
@@ -87,10 +88,8 @@ void pick_colour(int k, int16_t x, int16_t y) {
 
 // The staves again, notes in their samples' colours, and the band.
 void repaint_staves(ScoreStore& store) {
-    mouse_hide();
-    for (int16_t t = 1; t <= TRACK_COUNT; ++t) refresh_staff(store, t, false);
+    repaint_all_staves(store);
     show_hilight();
-    mouse_show();
 }
 
 uint32_t loop_bytes(const std::string& text) {

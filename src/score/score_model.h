@@ -118,6 +118,12 @@ void load_period_table();
 // Binary search; a period not in the table gives the last index probed.
 int16_t period_to_index(int16_t period);
 
+constexpr int SEMITONES = 12;
+// Semitones 1..12 (C..B): the black keys are C#, D#, F#, G#, A#.
+constexpr bool is_black_key(int semitone) {
+    return semitone == 2 || semitone == 4 || semitone == 7 || semitone == 9 || semitone == 11;
+}
+
 // Inserts before `index` (appends when past the end). No room check on
 // units; refuses only when all 4,096 slots are used or index < 1.
 bool insert_at_index(ScoreStore& store, int track, uint16_t period, uint8_t value_code, uint8_t sample,
