@@ -10,10 +10,12 @@
 #include "app/editor.h"
 #include "backends/script.h"
 #include "config/config.h"
+#include "editing/undo.h"
 #include "module/export.h"
 #include "score/track_storage.h"
 #include "support/editor_test_support.h"
 #include "support/score_test_support.h"
+#include "ui/input_driver.h"
 #include "ui/mouse.h"
 
 namespace {
@@ -119,6 +121,26 @@ TEST_F(DroppedFile, TheTitleNamesTheOpenModuleAndMarksChanges) {
     run_until_dry();
     EXPECT_FALSE(ed->modified);
     EXPECT_EQ(script_title(), "DavaDez");
+}
+
+// A read that fails after the file passed its check leaves an empty score:
+// it counts as unchanged, its title names no file and Undo has nothing
+// from the score before to bring back.
+TEST_F(DroppedFile, AReadThatFailsMidwayLeavesAFreshEmptyScore) {
+    place_a_note();
+    std::filesystem::remove(swap_file_path("TEMPSAMP.$$$"));
+    std::filesystem::create_directory(swap_file_path("TEMPSAMP.$$$"));  // the reader's scratch file cannot be made
+    script_drop_file(SHORT_MOD);
+    script_wait(SLACK);
+    script_click(yes_x, yes_y, BUTTON_LEFT);  // the score was changed: YES
+    script_wait(SLACK);
+    script_key(KEY_ENTER);  // "Error Reading Module": Continue
+    script_wait(SLACK);
+    run_until_dry();
+    EXPECT_EQ(records(1), 0);
+    EXPECT_FALSE(ed->modified);
+    EXPECT_EQ(script_title(), "DavaDez");
+    EXPECT_EQ(undo_step_count(), 0);
 }
 
 }  // namespace

@@ -35,9 +35,13 @@ void open_module_file(EditorState& ed, const std::string& path) {
     // whether the score counts as changed.
     // The line follows the music of the score being replaced.
     play_cursor_stop();
-    if (!load_module(ed.file_name, ed.song, ed.score, ed.read_sharps_as, ed.optimize_up_to)) return;
+    bool emptied = false;
+    const bool loaded = load_module(ed.file_name, ed.song, ed.score, ed.read_sharps_as, ed.optimize_up_to, &emptied);
+    if (!loaded && !emptied) return;
+    // A read that failed midway left an empty score in place of the old
+    // one: as after New, nothing to save and no history to go back through.
     ed.modified = false;
-    ed.open_file = ed.file_name;
+    ed.open_file = loaded ? ed.file_name : std::string();
     undo_reset();  // a new score starts a new history
 }
 

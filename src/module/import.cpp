@@ -223,8 +223,9 @@ LoadOutcome read_and_convert(const std::string& path, SongRecord& song, ScoreSto
 }  // namespace
 
 bool load_module(const std::string& path, SongRecord& song, ScoreStore& store, int16_t read_sharps_as,
-                 int16_t optimize_up_to) {
+                 int16_t optimize_up_to, bool* emptied) {
     const LoadOutcome outcome = read_and_convert(path, song, store, read_sharps_as, optimize_up_to, true);
+    if (emptied) *emptied = outcome == LoadOutcome::emptied;
     if (outcome != LoadOutcome::refused) repaint_all_staves(store);
     return outcome == LoadOutcome::loaded;
 }

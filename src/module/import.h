@@ -56,9 +56,11 @@ void replace_sample(ScoreStore& store, uint8_t from, uint8_t to);
 
 // Load, after the file was chosen and confirmed. A file that fails the
 // check shows "Error Reading Module" and leaves score, samples, key
-// signature and every swap file as they were. False when nothing was loaded.
+// signature and every swap file as they were. False when nothing was loaded;
+// `emptied` then says whether a read that failed after the check left an
+// empty score (the old sample bytes went with the swap files).
 bool load_module(const std::string& path, SongRecord& song, ScoreStore& store, int16_t read_sharps_as,
-                 int16_t optimize_up_to);
+                 int16_t optimize_up_to, bool* emptied = nullptr);
 
 // The same reading, conversion and optimisation without a screen: nothing
 // is drawn, and the notes of a foreign module's sample 31 keep that number
