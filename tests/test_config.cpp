@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -320,6 +321,17 @@ TEST_F(Config, LinksUnderTheProgramsNamesAreNeverFollowed) {
             EXPECT_EQ(std::filesystem::file_size(d.link), CONFIG_BYTES);
         }
     }
+}
+
+// A configuration file the user made private stays private.
+TEST_F(Config, RewritingKeepsTheFilesPermissions) {
+    AppConfig cfg = sample_config();
+    ASSERT_EQ(write_config(cfg), "");
+    ASSERT_EQ(chmod(CONFIG_FILE_NAME, 0600), 0);
+    ASSERT_EQ(write_config(cfg), "");
+    struct stat st {};
+    ASSERT_EQ(stat(CONFIG_FILE_NAME, &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(Config, ConfigurationIsReplacedWholeOrNotAtAll) {

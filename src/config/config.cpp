@@ -1,5 +1,7 @@
 #include "config/config.h"
 
+#include "platform/file_transfer.h"
+
 #include <cerrno>
 
 #include <dirent.h>
@@ -104,7 +106,6 @@ std::string make_private_swap_dir(const std::string& shared) {
     return "";
 }
 
-constexpr mode_t NEW_CONFIG_MODE = 0666;  // narrowed by the umask
 
 std::string reason_text(int error_number);
 
@@ -263,36 +264,19 @@ std::string write_config(AppConfig& cfg) {
     uint8_t bytes[CONFIG_BYTES];
     config_to_bytes(cfg, bytes);
     // A new file beside the old one, on disk before it replaces it: a full
-    // disk or a kill midway leaves the old settings. mkstemp never follows
-    // a link, and the rename replaces a link rather than its target.
-    std::string temp = std::string(CONFIG_FILE_NAME) + ".XXXXXX";
+    // disk or a kill midway leaves the old settings, and a link under the
+    // name is replaced rather than written through.
     errno = 0;
-    int fd = mkstemp(temp.data());
-    if (fd < 0) return config_not_saved(errno ? errno : EIO);
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, NEW_CONFIG_MODE & ~mask);
-    size_t done = 0;
-    while (done < CONFIG_BYTES) {
-        ssize_t n = write(fd, bytes + done, CONFIG_BYTES - done);
-        if (n <= 0) break;
-        done += size_t(n);
+    PendingFile out;
+    bool ok = pending_open_beside(out, CONFIG_FILE_NAME);
+    if (ok && !write_exactly(out.file, bytes, CONFIG_BYTES)) {
+        const int e = errno;
+        pending_discard(out);
+        errno = e;
+        ok = false;
     }
-    int e = done == CONFIG_BYTES ? 0 : (errno ? errno : ENOSPC);
-    if (!e && fsync(fd) != 0) e = errno;
-    if (close(fd) != 0 && !e) e = errno;
-    if (!e && rename(temp.c_str(), CONFIG_FILE_NAME) != 0) e = errno;
-    if (e) {
-        unlink(temp.c_str());
-        return config_not_saved(e);
-    }
-    // The rename itself is on disk once the directory is.
-    int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return "";
+    if (ok) ok = pending_commit(out);
+    return ok ? "" : config_not_saved(errno ? errno : EIO);
 }
 
 std::string swap_file_path(const std::string& name, const AppConfig& cfg) {

@@ -115,8 +115,19 @@ bool pending_commit(PendingFile& pending) {
     if (ok) ok = std::fflush(f) == 0 && (!pending.durable || fsync(fileno(f)) == 0);
     if (f && std::fclose(f) != 0) ok = false;
     if (ok) ok = std::rename(pending.temporary.c_str(), pending.target.c_str()) == 0;
-    if (!ok) pending_discard(pending);
-    return ok;
+    if (!ok) {
+        pending_discard(pending);
+        return false;
+    }
+    if (pending.durable) {
+        // The rename itself is on disk once the directory is.
+        const int dir = open(directory_of(pending.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            fsync(dir);
+            close(dir);
+        }
+    }
+    return true;
 }
 
 void pending_discard(PendingFile& pending) {
