@@ -3,6 +3,8 @@
 // the editor holds is replaced, so a refused or broken file changes nothing.
 #include "module/mod_file.h"
 
+#include <sys/stat.h>
+
 #include <new>
 #include <utility>
 
@@ -34,6 +36,24 @@ bool orders_below_limit(const uint8_t header[MOD_HEADER_BYTES]) {
     return true;
 }
 
+// At least the smallest module's size, song length 1..128.
+bool header_is_valid(const uint8_t header[MOD_HEADER_BYTES], long long size) {
+    const uint8_t song_length = header[MOD_SONG_LENGTH_OFFSET];
+    return size >= static_cast<long long>(MOD_MIN_FILE_BYTES) && song_length >= 1 &&
+           song_length <= MOD_MAX_SONG_LENGTH;
+}
+
+// The whole check (module_file_check) on a header already read.
+bool header_passes_check(const uint8_t header[MOD_HEADER_BYTES], long long size) {
+    if (!header_is_valid(header, size) || !orders_below_limit(header)) return false;
+    if (!is_four_channel_signature(header + MOD_SIGNATURE_OFFSET)) return false;
+    std::array<uint8_t, MAX_PATTERNS> order;
+    std::copy(header + MOD_ORDER_OFFSET, header + MOD_ORDER_OFFSET + MAX_PATTERNS, order.begin());
+    const long long needed =
+        static_cast<long long>(MOD_HEADER_BYTES + MOD_PATTERN_BYTES * (highest_order_entry(order) + 1u));
+    return size >= needed;
+}
+
 // Samples 1..30 of an own module; everything after the patterns otherwise
 // (sample 31's data and any trailing bytes go along). Data cut short by the
 // end of the file is filled with zeros, so the swap file always holds at
@@ -46,12 +66,13 @@ bool copy_sample_data(FILE* module, FILE* swap, const SongRecord& song) {
     return copied >= claimed || write_zeros(swap, claimed - copied);
 }
 
-// Fills `song` (a fresh record) from the open module file.
-ReadResult read_into(FILE* module, SongRecord& song) {
+// Fills `song` (a fresh record) from the open module file of `size` bytes,
+// which passes the whole check first.
+ReadResult read_into(FILE* module, long long size, SongRecord& song) {
     uint8_t header[MOD_HEADER_BYTES];
-    if (!read_exactly(module, header, MOD_HEADER_BYTES)) return ReadResult::Refused;
+    if (!read_exactly(module, header, MOD_HEADER_BYTES) || !header_passes_check(header, size))
+        return ReadResult::Refused;
     decode_header(header, song);
-    if (song.highest_pattern >= MAX_PATTERNS) return ReadResult::Refused;  // the file changed since the check
     uint8_t bytes[MOD_PATTERN_BYTES];
     for (int p = 0; p <= song.highest_pattern; ++p) {
         song.patterns[p] = new (std::nothrow) PatternBlock;
@@ -73,37 +94,28 @@ ReadResult read_into(FILE* module, SongRecord& song) {
 
 }  // namespace
 
+// A size of -1 (not a regular file) fails every size test.
 bool module_file_is_valid(const std::string& path) {
-    long long size = file_size_of(path);
     uint8_t header[MOD_HEADER_BYTES];
-    if (size < static_cast<long long>(MOD_MIN_FILE_BYTES) || !read_header(path, header)) return false;
-    uint8_t song_length = header[MOD_SONG_LENGTH_OFFSET];
-    return song_length >= 1 && song_length <= MOD_MAX_SONG_LENGTH;
+    return read_header(path, header) && header_is_valid(header, file_size_of(path));
 }
 
 bool module_file_check(const std::string& path) {
-    if (!file_exists(path) || !module_file_is_valid(path)) return false;
     uint8_t header[MOD_HEADER_BYTES];
-    if (!read_header(path, header) || !orders_below_limit(header)) return false;
-    if (!is_four_channel_signature(header + MOD_SIGNATURE_OFFSET)) return false;
-    std::array<uint8_t, MAX_PATTERNS> order;
-    std::copy(header + MOD_ORDER_OFFSET, header + MOD_ORDER_OFFSET + MAX_PATTERNS, order.begin());
-    long long needed = static_cast<long long>(MOD_HEADER_BYTES + MOD_PATTERN_BYTES * (highest_order_entry(order) + 1u));
-    return file_size_of(path) >= needed;
+    return read_header(path, header) && header_passes_check(header, file_size_of(path));
 }
 
 bool read_module(const std::string& path, SongRecord& song) {
-    if (!module_file_check(path)) {
-        message_box(READ_ERROR_MESSAGE);
-        return false;
-    }
+    // One open for the check and the read: the bytes checked are the bytes read.
     FILE* module = std::fopen(path.c_str(), "rb");
-    if (!module) {
+    struct stat st {};
+    if (!module || fstat(fileno(module), &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (module) std::fclose(module);
         message_box(READ_ERROR_MESSAGE);
         return false;
     }
     SongRecord read;
-    ReadResult result = read_into(module, read);
+    ReadResult result = read_into(module, static_cast<long long>(st.st_size), read);
     std::fclose(module);
     if (result != ReadResult::Done) {
         free_patterns(read);  // before the box: nothing is held while it waits
