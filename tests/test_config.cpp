@@ -11,6 +11,7 @@
 
 #include "platform/files.h"
 #include "config/config.h"
+#include "config/environment_dialog.h"
 #include "support/score_test_support.h"
 
 namespace {
@@ -376,6 +377,11 @@ TEST_F(Config, ASecondEditorInTheSwapDirectoryWorksInAPrivateOne) {
     EXPECT_EQ(mine, private_swap_dir());
     EXPECT_TRUE(std::filesystem::exists(mine + "/TEMPSAMP.$$$"));
     EXPECT_EQ(config_text(cfg.next_swap_dir), here + "/next") << "the private directory is for this run only";
+    // The Environment dialog shows and compares the directory as configured.
+    EXPECT_EQ(configured_swap_dir(cfg), swap);
+    EXPECT_FALSE(apply_environment(cfg, EnvironmentTexts{swap, ".", ".", "*.MOD", "*.SMP"}))
+        << "the directory in effect typed again is no new swap directory";
+    EXPECT_EQ(config_text(cfg.next_swap_dir), swap);
     empty_swap_files(cfg);
     delete_swap_files(cfg);
     EXPECT_FALSE(std::filesystem::exists(mine)) << "the private directory goes with the run";

@@ -74,6 +74,7 @@ std::vector<std::string> swap_files(const AppConfig& cfg, bool with_links) {
 // left behind) for the run; a second editor there gets a private directory.
 int g_swap_lock = -1;
 std::string g_private_swap_dir;
+std::string g_shared_swap_dir;  // the configured one, while a private one stands in
 constexpr const char* PRIVATE_SWAP_PATTERN = "DAVADEZ-XXXXXX";
 
 void release_swap_lock() {
@@ -229,7 +230,8 @@ void prepare_swap_area(AppConfig& cfg) {
     g_private_swap_dir.clear();
     if (!lock_swap_dir(config_text(cfg.swap_dir))) {
         // Another editor works here: its swap files are not ours to empty.
-        g_private_swap_dir = make_private_swap_dir(config_text(cfg.swap_dir));
+        g_shared_swap_dir = config_text(cfg.swap_dir);
+        g_private_swap_dir = make_private_swap_dir(g_shared_swap_dir);
         if (g_private_swap_dir.empty())
             fatal_file_problem("Another DavaDez uses the swap directory " + config_text(cfg.swap_dir) +
                                " and no private one could be made.");
@@ -240,6 +242,11 @@ void prepare_swap_area(AppConfig& cfg) {
 }
 
 std::string private_swap_dir() { return g_private_swap_dir; }
+
+std::string configured_swap_dir(const AppConfig& cfg) {
+    const std::string in_use = config_text(cfg.swap_dir);
+    return !g_private_swap_dir.empty() && in_use == g_private_swap_dir ? g_shared_swap_dir : in_use;
+}
 
 void empty_swap_files(const AppConfig& cfg) {
     for (const std::string& path : swap_files(cfg, false)) create_empty_file(path);

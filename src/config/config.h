@@ -71,6 +71,9 @@ bool read_config(AppConfig& cfg = g_config);
 void prepare_swap_area(AppConfig& cfg = g_config);
 // The private swap directory of this run, empty when the shared one is ours.
 std::string private_swap_dir();
+// The swap directory as configured: the shared one while a private one
+// stands in for it this run.
+std::string configured_swap_dir(const AppConfig& cfg = g_config);
 // The program's own swap files (OWN_SWAP_FILES) in the swap directory are
 // cut to 0 bytes / deleted; nothing else there is touched, links are never
 // followed. Deleting also gives up the swap directory and returns a line

@@ -69,7 +69,7 @@ bool run_fields(TextField (&fields)[FIELD_COUNT]) {
 bool apply_environment(AppConfig& cfg, const EnvironmentTexts& t) {
     bool message = false;
     if (directory_exists(t.swap_dir)) {
-        const std::string in_effect = config_text(cfg.swap_dir);
+        const std::string in_effect = configured_swap_dir(cfg);
         if (same_directory(t.swap_dir, in_effect)) {
             // Typing the directory in effect again undoes an earlier change.
             set_config_text(cfg.next_swap_dir, in_effect);
