@@ -74,7 +74,7 @@ TEST_F(SampleBank, ReplacingAnEmptySampleInsertsItsDataInPlace) {
     EXPECT_EQ(s.loop_start, 0u);
     EXPECT_EQ(s.loop_length, 0u);
     EXPECT_EQ(song.samples[3].name, "three");
-    EXPECT_FALSE(std::filesystem::exists(path(SAMPLE_SCRATCH_NAME)));
+    EXPECT_FALSE(std::filesystem::exists(path(SAMPLE_SCRATCH_FILE)));
 }
 
 TEST_F(SampleBank, ReplacingASampleDropsItsOldBytes) {
@@ -158,7 +158,7 @@ TEST_F(SampleBank, FailedWalksLeaveTheSwapFileAndTheTable) {
         EXPECT_EQ(swap_bytes(), swap_before);
         EXPECT_EQ(table_text(), table_before);
         EXPECT_EQ(file_bytes(path("target.sam")), (Bytes{'o', 'l', 'd'}));
-        EXPECT_FALSE(std::filesystem::exists(path(SAMPLE_SCRATCH_NAME)));
+        EXPECT_FALSE(std::filesystem::exists(path(SAMPLE_SCRATCH_FILE)));
     };
     SampleLoad load;
 

@@ -237,8 +237,8 @@ void prepare_swap_area(AppConfig& cfg) {
                                " and no private one could be made.");
         set_config_text(cfg.swap_dir, g_private_swap_dir);
     }
-    create_empty_file(swap_file_path("TEMPSAMP.$$$", cfg));
-    create_empty_file(swap_file_path("SAMPFILE.$$$", cfg));
+    create_empty_file(swap_file_path(SAMPLE_SCRATCH_FILE, cfg));
+    create_empty_file(swap_file_path(SAMPLE_SWAP_FILE, cfg));
 }
 
 std::string private_swap_dir() { return g_private_swap_dir; }

@@ -8,10 +8,17 @@
 
 constexpr const char* CONFIG_FILE_NAME = "DAVADEZ.CFG";
 constexpr const char* CONFIG_MISSING_MESSAGE = "Missing the Configuration File.Creating new one.";
+// The program's swap files, in the swap directory.
+constexpr const char* TRACK_SWAP_FILES[] = {"Track1.$$$", "Track2.$$$", "Track3.$$$", "Track4.$$$"};
+constexpr const char* SAMPLE_SWAP_FILE = "SAMPFILE.$$$";     // the score's sample bytes
+constexpr const char* SAMPLE_SCRATCH_FILE = "TEMPSAMP.$$$";  // a sample file being rebuilt
+constexpr const char* TEMP_MODULE_FILE = "TEMPMOD.$$$";      // the module being played
+constexpr const char* PLAY_SAMPLE_FILE = "PLAYSAMP.$$$";     // Play Sample's sample bytes
+constexpr const char* PREVIEW_MODULE_FILE = "PSAM_MOD.$$$";  // Play Sample's module
 // The only files the housekeeping touches (names compared without case).
-constexpr const char* OWN_SWAP_FILES[] = {"Track1.$$$",   "Track2.$$$",  "Track3.$$$",  "Track4.$$$",
-                                          "SAMPFILE.$$$", "TEMPSAMP.$$$", "TEMPMOD.$$$", "PLAYSAMP.$$$",
-                                          "PSAM_MOD.$$$"};
+constexpr const char* OWN_SWAP_FILES[] = {TRACK_SWAP_FILES[0], TRACK_SWAP_FILES[1], TRACK_SWAP_FILES[2],
+                                          TRACK_SWAP_FILES[3], SAMPLE_SWAP_FILE,    SAMPLE_SCRATCH_FILE,
+                                          TEMP_MODULE_FILE,    PLAY_SAMPLE_FILE,    PREVIEW_MODULE_FILE};
 constexpr int CONFIG_STRING_MAX = 255;
 
 // A length byte and up to 255 characters; bytes past the length mean nothing.

@@ -17,8 +17,6 @@ namespace {
 
 constexpr const char* READ_ERROR_MESSAGE = "Error Reading Module";
 constexpr const char* READ_MEMORY_MESSAGE = "Out of Memory Read Module, Mod is Probably Corrupt";
-constexpr const char* SAMPLE_SWAP_FILE = "SAMPFILE.$$$";
-constexpr const char* SAMPLE_SCRATCH_FILE = "TEMPSAMP.$$$";
 
 enum class ReadResult { Done, Refused, OutOfMemory };
 

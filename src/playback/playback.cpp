@@ -23,7 +23,7 @@ const char* player_result_message(int16_t result) {
 
 }  // namespace
 
-std::string temp_module_path() { return swap_file_path(TEMP_MODULE_NAME); }
+std::string temp_module_path() { return swap_file_path(TEMP_MODULE_FILE); }
 
 bool play_file(const std::string& path) {
     if (!file_exists(path)) {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "config/config.h"
+
 struct PlaybackSettings {
     int16_t output_device = 1;     // 1-based choice; the player gets it minus 1
     int16_t mixing_speed = 10000;  // Hz, 5,000..25,000
@@ -24,12 +26,10 @@ constexpr const char* OUT_OF_MEMORY_MESSAGE = "Out of memory";
 constexpr const char* NO_AUDIO_MESSAGE = "No audio output: the module cannot be heard";
 constexpr const char* PLAY_DISK_TITLE = "-=Play Mod From Disk=-";
 
-// The module every exporting play command writes and plays.
-constexpr const char* TEMP_MODULE_NAME = "TEMPMOD.$$$";
 // The swap directory's TEMPMOD.$$$ (Play Current Module, Pattern, HiLighted).
 std::string temp_module_path();
 // Play Track writes its module under the bare name, in the current directory.
-constexpr const char* PLAY_TRACK_FILE = TEMP_MODULE_NAME;
+constexpr const char* PLAY_TRACK_FILE = TEMP_MODULE_FILE;
 
 // Starts the player on a module file with the playback settings. Every
 // failure shows its one message and leaves nothing playing. Without an

@@ -45,10 +45,10 @@ bool append_source(FILE* to, const std::string& source_path, SampleLoad& load) {
 // Rebuilds the swap file with sample k's data replaced by the source, or
 // dropped when there is no source.
 bool rebuild_swap_file(const SongRecord& song, int k, const std::string* source_path, SampleLoad& load) {
-    FILE* old_file = std::fopen(swap_file_path(SAMPLE_SWAP_NAME).c_str(), "rb");
+    FILE* old_file = std::fopen(swap_file_path(SAMPLE_SWAP_FILE).c_str(), "rb");
     if (!old_file) return false;
     PendingFile rebuilt;
-    bool ok = pending_open_as(rebuilt, swap_file_path(SAMPLE_SWAP_NAME), swap_file_path(SAMPLE_SCRATCH_NAME));
+    bool ok = pending_open_as(rebuilt, swap_file_path(SAMPLE_SWAP_FILE), swap_file_path(SAMPLE_SCRATCH_FILE));
     for (int i = 1; ok && i <= SCORE_SAMPLES; ++i) {
         uint32_t length = song.samples[i].length;
         if (i != k) {
@@ -93,7 +93,7 @@ bool remove_sample_data(SongRecord& song, int k) {
 
 bool extract_sample_data(const SongRecord& song, int k, const std::string& target_path) {
     if (!valid_sample(k)) return false;
-    FILE* swap = std::fopen(swap_file_path(SAMPLE_SWAP_NAME).c_str(), "rb");
+    FILE* swap = std::fopen(swap_file_path(SAMPLE_SWAP_FILE).c_str(), "rb");
     if (!swap) return false;
     bool ok = true;
     for (int i = 1; ok && i < k; ++i) ok = copy_exactly(swap, nullptr, song.samples[i].length);

@@ -9,9 +9,6 @@
 
 #include "module/song.h"
 
-constexpr const char* SAMPLE_SWAP_NAME = "SAMPFILE.$$$";
-constexpr const char* SAMPLE_SCRATCH_NAME = "TEMPSAMP.$$$";
-
 struct SampleLoad {
     uint32_t length = 0;  // the new length in bytes
     bool cut = false;     // the source was longer than a module can hold

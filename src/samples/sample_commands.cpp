@@ -60,10 +60,10 @@ struct KeepDirectory {
 // Whether the swap file can be read and the scratch file created, as Save
 // asks before it writes anything.
 bool swap_files_open() {
-    FILE* swap = std::fopen(swap_file_path(SAMPLE_SWAP_NAME).c_str(), "rb");
+    FILE* swap = std::fopen(swap_file_path(SAMPLE_SWAP_FILE).c_str(), "rb");
     if (!swap) return false;
     std::fclose(swap);
-    FILE* scratch = std::fopen(swap_file_path(SAMPLE_SCRATCH_NAME).c_str(), "wb");
+    FILE* scratch = std::fopen(swap_file_path(SAMPLE_SCRATCH_FILE).c_str(), "wb");
     if (!scratch) return false;
     std::fclose(scratch);
     return true;
@@ -71,7 +71,7 @@ bool swap_files_open() {
 
 // The sample's bytes go through the scratch file into a WAV file.
 bool save_as_wav(const SongRecord& song, int k, const std::string& path) {
-    const std::string scratch = swap_file_path(SAMPLE_SCRATCH_NAME);
+    const std::string scratch = swap_file_path(SAMPLE_SCRATCH_FILE);
     if (!extract_sample_data(song, k, scratch)) return false;
     std::ifstream in(scratch, std::ios::binary);
     std::vector<int8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

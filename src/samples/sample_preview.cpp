@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr const char* PLAY_SAMPLE_NAME = "PLAYSAMP.$$$";
-constexpr const char* PREVIEW_MODULE_NAME = "PSAM_MOD.$$$";
 constexpr const char* PREVIEW_WRITE_MESSAGE = "Error Writing Preview Module";
 
 constexpr uint16_t FIRST_PERIOD = 428;  // the first sound, whatever the table holds
@@ -81,8 +79,8 @@ void preview_sample(const SongRecord& song) {
         buttons_clear();
         return;
     }
-    const std::string data_path = swap_file_path(PLAY_SAMPLE_NAME);
-    const std::string module_path = swap_file_path(PREVIEW_MODULE_NAME);
+    const std::string data_path = swap_file_path(PLAY_SAMPLE_FILE);
+    const std::string module_path = swap_file_path(PREVIEW_MODULE_FILE);
     std::remove(data_path.c_str());
     std::remove(module_path.c_str());
     // Without a readable swap file there is no data file and the module

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "config/config.h"
 #include "platform/files.h"
 #include "ui/boxes.h"
 
@@ -35,7 +36,6 @@ struct EmulatedXms {
 EmulatedXms g_xms;
 
 const char* const NO_XMS_MESSAGE = "Not enough freem XMS, you must use swap files";
-const char* const SWAP_NAMES[TRACK_COUNT + 1] = {"", "Track1.$$$", "Track2.$$$", "Track3.$$$", "Track4.$$$"};
 
 EmulatedBlock* block_of(uint16_t handle) {
     if (handle == 0 || handle > XMS_HANDLE_LIMIT || !g_xms.blocks[handle].used) return nullptr;
@@ -231,7 +231,7 @@ void set_track_swap_dir(const std::string& dir) { g_track_storage.swap_dir = dir
 
 std::string track_swap_path(int track) {
     if (track < 1 || track > TRACK_COUNT) return "";
-    return join_path(g_track_storage.swap_dir, SWAP_NAMES[track]);
+    return join_path(g_track_storage.swap_dir, TRACK_SWAP_FILES[track - 1]);
 }
 
 void init_store(ScoreStore& store) {
