@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "playback/render.h"
+#include "platform/files.h"
 
 #ifndef DAVADEZ_VERSION
 #define DAVADEZ_VERSION "unknown"
@@ -11,13 +12,6 @@
 namespace {
 
 constexpr const char* HINT = " (try davadez --help)";
-
-bool ends_with_ci(const std::string& s, const std::string& tail) {
-    if (s.size() < tail.size()) return false;
-    for (size_t i = 0; i < tail.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[s.size() - tail.size() + i])) != tail[i]) return false;
-    return true;
-}
 
 CommandLine failure(const std::string& text) {
     CommandLine c;
@@ -31,7 +25,7 @@ bool is_option(const std::string& a) { return a.size() > 1 && a[0] == '-'; }
 }  // namespace
 
 ExportFormat export_kind_for(const std::string& path) {
-    if (ends_with_ci(path, ".musicxml") || ends_with_ci(path, ".xml")) return ExportFormat::musicxml;
+    if (has_extension(path, ".musicxml") || has_extension(path, ".xml")) return ExportFormat::musicxml;
     switch (render_format_for(path)) {
         case RenderFormat::wav: return ExportFormat::wav;
         case RenderFormat::flac: return ExportFormat::flac;

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "module/mod_file.h"
 #include "module/mod_format.h"
 #include "module/song.h"
 #include "score/score_model.h"
 
-constexpr const char* READ_ERROR_MESSAGE = "Error Reading Module";
 constexpr const char* TOO_MANY_POSITIONS_MESSAGE = "Warning!!! Can Only Read In First 64 Patterns";
 constexpr const char* SAMPLE_31_INVALID_MESSAGE = "You have enter an invalid number";
 constexpr const char* SAMPLE_31_RANGE_MESSAGE = "The Number must be greater than 0 and less than 31";

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr const char* READ_ERROR_MESSAGE = "Error Reading Module";
 constexpr const char* READ_MEMORY_MESSAGE = "Out of Memory Read Module, Mod is Probably Corrupt";
 
 enum class ReadResult { Done, Refused, OutOfMemory };

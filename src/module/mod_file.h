@@ -8,6 +8,8 @@
 #include "module/mod_format.h"
 #include "module/song.h"
 
+constexpr const char* READ_ERROR_MESSAGE = "Error Reading Module";
+
 // Size at least 2,179 bytes and song length 1..128.
 bool module_file_is_valid(const std::string& path);
 // The whole check made before Load touches anything: the file exists, is

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr const char* SAVE_ERROR_MESSAGE = "Error Saving Module";
-constexpr const char* READ_ERROR_MESSAGE = "Error Reading Module";
 
 std::string sample_data_path(const SongRecord& song) {
     return song.sample_data_file.empty() ? swap_file_path(SAMPLE_SWAP_FILE) : song.sample_data_file;

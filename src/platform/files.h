@@ -55,6 +55,8 @@ std::vector<uint8_t> read_exact_data_file(const std::string& path, size_t bytes)
 std::string join_path(const std::string& dir, const std::string& name);
 // The last part of a path: the file's own name.
 std::string file_name_of(const std::string& path);
+// Whether the path ends with `extension` (lower case, with its dot), in any case.
+bool has_extension(const std::string& path, const std::string& extension);
 
 // The current directory, never ending with '/' (unless it is the root).
 std::string current_directory();

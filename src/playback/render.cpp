@@ -11,15 +11,9 @@
 #include <iterator>
 
 #include "playback/player.h"
+#include "platform/files.h"
 
 namespace {
-
-bool ends_with_ci(const std::string& s, const std::string& tail) {
-    if (s.size() < tail.size()) return false;
-    for (size_t i = 0; i < tail.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[s.size() - tail.size() + i])) != tail[i]) return false;
-    return true;
-}
 
 bool read_file(const std::string& path, std::vector<char>& data) {
     std::ifstream in(path, std::ios::binary);
@@ -44,8 +38,8 @@ void close_sound(RenderJob& job) {
 }  // namespace
 
 RenderFormat render_format_for(const std::string& path) {
-    if (ends_with_ci(path, ".wav")) return RenderFormat::wav;
-    if (ends_with_ci(path, ".flac")) return RenderFormat::flac;
+    if (has_extension(path, ".wav")) return RenderFormat::wav;
+    if (has_extension(path, ".flac")) return RenderFormat::flac;
     return RenderFormat::none;
 }
 

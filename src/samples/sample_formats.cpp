@@ -1,6 +1,7 @@
 #include "samples/sample_formats.h"
 
 #include "platform/file_transfer.h"
+#include "platform/files.h"
 
 #include <sndfile.h>
 
@@ -48,12 +49,7 @@ bool read_sound_file(const std::string& path, uint64_t limit, std::vector<int8_t
     return true;
 }
 
-bool wants_wav(const std::string& path) {
-    if (path.size() < 4) return false;
-    std::string end = path.substr(path.size() - 4);
-    for (char& ch : end) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-    return end == ".wav";
-}
+bool wants_wav(const std::string& path) { return has_extension(path, ".wav"); }
 
 bool write_wav_sample(const std::string& path, const std::vector<int8_t>& bytes) {
     SF_INFO info{};
