@@ -91,12 +91,35 @@ bool remove_sample_data(SongRecord& song, int k) {
     return true;
 }
 
-bool extract_sample_data(const SongRecord& song, int k, const std::string& target_path) {
-    if (!valid_sample(k)) return false;
+namespace {
+
+// The swap file opened at sample k's first byte; nullptr when it cannot be.
+FILE* open_swap_at_sample(const SongRecord& song, int k) {
+    if (!valid_sample(k)) return nullptr;
     FILE* swap = std::fopen(swap_file_path(SAMPLE_SWAP_FILE).c_str(), "rb");
-    if (!swap) return false;
+    if (!swap) return nullptr;
     bool ok = true;
     for (int i = 1; ok && i < k; ++i) ok = copy_exactly(swap, nullptr, song.samples[i].length);
+    if (ok) return swap;
+    std::fclose(swap);
+    return nullptr;
+}
+
+}  // namespace
+
+bool read_sample_bytes(const SongRecord& song, int k, std::vector<int8_t>& bytes) {
+    FILE* swap = open_swap_at_sample(song, k);
+    if (!swap) return false;
+    bytes.resize(song.samples[k].length);
+    const bool ok = read_exactly(swap, bytes.data(), bytes.size());
+    std::fclose(swap);
+    return ok;
+}
+
+bool extract_sample_data(const SongRecord& song, int k, const std::string& target_path) {
+    FILE* swap = open_swap_at_sample(song, k);
+    if (!swap) return false;
+    bool ok = true;
     PendingFile target;
     ok = ok && pending_open_beside(target, target_path);
     ok = ok && copy_exactly(swap, target.file, song.samples[k].length);

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "module/song.h"
 
@@ -27,3 +28,5 @@ bool remove_sample_data(SongRecord& song, int k);
 // The bare bytes of sample k go to the target; an existing target is
 // replaced only when they are all written.
 bool extract_sample_data(const SongRecord& song, int k, const std::string& target_path);
+// Sample k's bytes from the swap file, in memory; false when they cannot be read.
+bool read_sample_bytes(const SongRecord& song, int k, std::vector<int8_t>& bytes);

@@ -3,8 +3,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 #include <system_error>
 
@@ -69,15 +67,9 @@ bool swap_files_open() {
     return true;
 }
 
-// The sample's bytes go through the scratch file into a WAV file.
 bool save_as_wav(const SongRecord& song, int k, const std::string& path) {
-    const std::string scratch = swap_file_path(SAMPLE_SCRATCH_FILE);
-    if (!extract_sample_data(song, k, scratch)) return false;
-    std::ifstream in(scratch, std::ios::binary);
-    std::vector<int8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    std::remove(scratch.c_str());
-    return bytes.size() == song.samples[k].length && write_wav_sample(path, bytes);
+    std::vector<int8_t> bytes;
+    return read_sample_bytes(song, k, bytes) && write_wav_sample(path, bytes);
 }
 
 }  // namespace
