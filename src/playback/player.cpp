@@ -18,8 +18,6 @@ constexpr size_t READ_CHUNK = 64 * 1024;
 struct PlayerState {
     openmpt_module_ext* ext = nullptr;  // null when nothing is loaded
     openmpt_module* mod = nullptr;
-    openmpt_module_ext_interface_interactive interactive{};
-    bool has_interactive = false;
     bool ended = false;
     int rate = 10000;
     int16_t device = 0;
@@ -72,20 +70,44 @@ ReadResult read_whole_file(const std::string& path, std::vector<unsigned char>& 
 
 // Caller holds the audio lock (or no device is open).
 void apply_volumes() {
-    if (!player.ext || !player.has_interactive) return;
-    for (int c = 0; c < PLAYER_CHANNELS; ++c)
-        player.interactive.set_channel_volume(player.ext, c,
-                                              player.volume[c] / double(PLAYER_MAX_VOLUME));
+    if (player.ext) set_track_volumes(player.ext, player.volume);
 }
 
 }  // namespace
+
+openmpt_module_ext* open_module_file(const std::string& path, int16_t& result) {
+    std::vector<unsigned char> data;
+    const ReadResult read = read_whole_file(path, data);
+    if (read != ReadResult::ok) {
+        result = read == ReadResult::out_of_memory ? PLAYER_OUT_OF_MEMORY : PLAYER_NOT_A_MODULE;
+        return nullptr;
+    }
+    // No dither: muted channels and the end of a song are true silence,
+    // and the same module renders the same samples every time.
+    const openmpt_module_initial_ctl ctls[] = {{"dither", "0"}, {nullptr, nullptr}};
+    int error = OPENMPT_ERROR_OK;
+    openmpt_module_ext* ext = openmpt_module_ext_create_from_memory(
+        data.data(), data.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
+        nullptr, &error, nullptr, ctls);
+    result = ext ? PLAYER_OK : error == OPENMPT_ERROR_OUT_OF_MEMORY ? PLAYER_OUT_OF_MEMORY : PLAYER_NOT_A_MODULE;
+    return ext;
+}
+
+void set_track_volumes(openmpt_module_ext* ext, const int16_t volume[PLAYER_CHANNELS]) {
+    openmpt_module_ext_interface_interactive interactive{};
+    if (!openmpt_module_ext_get_interface(ext, LIBOPENMPT_EXT_C_INTERFACE_INTERACTIVE, &interactive,
+                                          sizeof interactive))
+        return;
+    for (int c = 0; c < PLAYER_CHANNELS; ++c)
+        interactive.set_channel_volume(ext, c,
+                                       std::clamp<int16_t>(volume[c], 0, PLAYER_MAX_VOLUME) / double(PLAYER_MAX_VOLUME));
+}
 
 void player_stop() {
     platform_audio_lock();
     openmpt_module_ext* ext = player.ext;
     player.ext = nullptr;
     player.mod = nullptr;
-    player.has_interactive = false;
     player.ended = false;
     clear_marks();
     platform_audio_unlock();
@@ -106,23 +128,8 @@ void player_play(int16_t& result, int16_t device, int16_t mixing_speed, int16_t 
     // A song that was played once and has ended still holds its memory.
     player_stop();
 
-    std::vector<unsigned char> data;
-    ReadResult read = read_whole_file(path, data);
-    if (read != ReadResult::ok) {
-        result = read == ReadResult::out_of_memory ? PLAYER_OUT_OF_MEMORY : PLAYER_NOT_A_MODULE;
-        return;
-    }
-    // No dither: muted channels and the end of a song are true silence,
-    // and the same module renders the same samples every time.
-    const openmpt_module_initial_ctl ctls[] = {{"dither", "0"}, {nullptr, nullptr}};
-    int error = OPENMPT_ERROR_OK;
-    openmpt_module_ext* ext = openmpt_module_ext_create_from_memory(
-        data.data(), data.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
-        nullptr, &error, nullptr, ctls);
-    if (!ext) {
-        result = error == OPENMPT_ERROR_OUT_OF_MEMORY ? PLAYER_OUT_OF_MEMORY : PLAYER_NOT_A_MODULE;
-        return;
-    }
+    openmpt_module_ext* ext = open_module_file(path, result);
+    if (!ext) return;
     openmpt_module* mod = openmpt_module_ext_get_module(ext);
     openmpt_module_set_repeat_count(mod, loop_mode == PLAYER_LOOP ? -1 : 0);
 
@@ -132,9 +139,6 @@ void player_play(int16_t& result, int16_t device, int16_t mixing_speed, int16_t 
     platform_audio_lock();
     player.ext = ext;
     player.mod = mod;
-    player.has_interactive =
-        openmpt_module_ext_get_interface(ext, LIBOPENMPT_EXT_C_INTERFACE_INTERACTIVE,
-                                         &player.interactive, sizeof player.interactive) != 0;
     player.ended = false;
     player.rate = rate;
     apply_volumes();

@@ -46,6 +46,15 @@ void player_play(int16_t& result, int16_t device, int16_t mixing_speed, int16_t 
 // at once and kept for every later play.
 void player_set_volumes(int16_t v1, int16_t v2, int16_t v3, int16_t v4);
 
+struct openmpt_module_ext;
+// The module file read whole and opened by libopenmpt, without dither (the
+// same module gives the same samples); nullptr with `result` 1 (not a
+// module, unreadable) or 4 (out of memory). The player and the audio
+// render share it.
+openmpt_module_ext* open_module_file(const std::string& path, int16_t& result);
+// Track volumes 0..255 (clamped) applied to an open module.
+void set_track_volumes(openmpt_module_ext* ext, const int16_t volume[PLAYER_CHANNELS]);
+
 // The device index of the last play call.
 int16_t player_device();
 

@@ -5,22 +5,12 @@
 #include <sndfile.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "playback/player.h"
 #include "platform/files.h"
 
 namespace {
-
-bool read_file(const std::string& path, std::vector<char>& data) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 
 void close_module(RenderJob& job) {
     if (job.ext) openmpt_module_ext_destroy(job.ext);
@@ -48,26 +38,14 @@ bool render_begin(RenderJob& job, const std::string& module_path, const std::str
     render_cancel(job);  // a job still open is dropped, not leaked
     job = RenderJob{};
     const RenderFormat format = render_format_for(out_path);
-    std::vector<char> data;
-    if (format == RenderFormat::none || !read_file(module_path, data)) return false;
-
-    // No dither, as the player: the same module gives the same samples.
-    const openmpt_module_initial_ctl ctls[] = {{"dither", "0"}, {nullptr, nullptr}};
-    job.ext = openmpt_module_ext_create_from_memory(data.data(), data.size(), openmpt_log_func_silent, nullptr,
-                                                    openmpt_error_func_ignore, nullptr, nullptr, nullptr, ctls);
+    if (format == RenderFormat::none) return false;
+    int16_t opened = PLAYER_OK;
+    job.ext = open_module_file(module_path, opened);
     if (!job.ext) return false;
     job.mod = openmpt_module_ext_get_module(job.ext);
     openmpt_module_set_repeat_count(job.mod, 0);
     job.total_seconds = openmpt_module_get_duration_seconds(job.mod);
-
-    openmpt_module_ext_interface_interactive interactive{};
-    if (openmpt_module_ext_get_interface(job.ext, LIBOPENMPT_EXT_C_INTERFACE_INTERACTIVE, &interactive,
-                                         sizeof interactive)) {
-        for (int c = 0; c < PLAYER_CHANNELS; ++c)
-            interactive.set_channel_volume(job.ext, c,
-                                           std::clamp<int16_t>(track_volume[c], 0, PLAYER_MAX_VOLUME) /
-                                               double(PLAYER_MAX_VOLUME));
-    }
+    set_track_volumes(job.ext, track_volume);
 
     SF_INFO info{};
     info.samplerate = RENDER_RATE;
