@@ -26,6 +26,7 @@ bool is_option(const std::string& a) { return a.size() > 1 && a[0] == '-'; }
 
 ExportFormat export_kind_for(const std::string& path) {
     if (has_extension(path, ".musicxml") || has_extension(path, ".xml")) return ExportFormat::musicxml;
+    if (has_extension(path, ".mid")) return ExportFormat::midi;
     switch (render_format_for(path)) {
         case RenderFormat::wav: return ExportFormat::wav;
         case RenderFormat::flac: return ExportFormat::flac;
@@ -55,7 +56,7 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
         if (c.export_path.empty() || c.module_path.empty()) return failure("--export needs OUT and IN.mod");
         c.export_kind = export_kind_for(c.export_path);
         if (c.export_kind == ExportFormat::none)
-            return failure("cannot export to '" + c.export_path + "': use .musicxml, .xml, .wav or .flac");
+            return failure("cannot export to '" + c.export_path + "': use .musicxml, .xml, .mid, .wav or .flac");
         c.action = CommandAction::export_;
         return c;
     }
@@ -72,8 +73,8 @@ std::string command_line_help() {
            "       davadez --export OUT IN.mod\n"
            "Shows a four-track MOD module as music notation.\n"
            "  FILE.mod            open this module at start-up\n"
-           "  --export OUT IN.mod convert without a window: MusicXML (.musicxml, .xml)\n"
-           "                      or audio (.wav, .flac), chosen by OUT's extension\n"
+           "  --export OUT IN.mod convert without a window: MusicXML (.musicxml, .xml),\n"
+           "                      MIDI (.mid) or audio (.wav, .flac), chosen by OUT's extension\n"
            "  --help              show this text\n"
            "  --version           show the version\n";
 }

@@ -12,6 +12,7 @@
 #include "config/config.h"
 #include "module/import.h"
 #include "module/mod_file.h"
+#include "module/midi_export.h"
 #include "module/musicxml.h"
 #include "playback/player.h"
 #include "playback/render.h"
@@ -63,7 +64,8 @@ std::string reason(const QuietSession& s, const std::string& fallback) {
     return s.messages.empty() ? fallback : s.messages.back();
 }
 
-int export_musicxml_quietly(const CommandLine& c, std::string& error_line) {
+// The score as the editor would load it, to MusicXML or MIDI.
+int export_score_quietly(const CommandLine& c, std::string& error_line) {
     QuietSession s;
     if (!session_begin(s)) {
         error_line = failure_line("no temporary directory for the conversion");
@@ -73,7 +75,8 @@ int export_musicxml_quietly(const CommandLine& c, std::string& error_line) {
     if (!load_module_quietly(c.module_path, *s.song, *s.score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL)) {
         error_line = failure_line("cannot read '" + c.module_path + "': " + reason(s, READ_ERROR_MESSAGE));
         code = COMMAND_LINE_ERROR_EXIT;
-    } else if (!export_musicxml(c.export_path, *s.score, *s.song)) {
+    } else if (!(c.export_kind == ExportFormat::midi ? export_midi(c.export_path, *s.score, *s.song)
+                                                    : export_musicxml(c.export_path, *s.score, *s.song))) {
         error_line = failure_line("cannot write '" + c.export_path + "'");
         code = COMMAND_LINE_ERROR_EXIT;
     } else {
@@ -91,7 +94,8 @@ int export_without_window(const CommandLine& c, std::string& error_line) {
         error_line = failure_line("cannot read '" + c.module_path + "': not a four-track MOD module");
         return COMMAND_LINE_ERROR_EXIT;
     }
-    if (c.export_kind == ExportFormat::musicxml) return export_musicxml_quietly(c, error_line);
+    if (c.export_kind == ExportFormat::musicxml || c.export_kind == ExportFormat::midi)
+        return export_score_quietly(c, error_line);
     if (!render_module_audio(c.module_path, c.export_path, FULL_VOLUME)) {
         error_line = failure_line("cannot write '" + c.export_path + "'");
         return COMMAND_LINE_ERROR_EXIT;
