@@ -52,8 +52,11 @@ std::vector<std::string> data_file_places(const std::string& name) {
 
 std::string data_file_path(const std::string& name) {
     const std::vector<std::string> places = data_file_places(name);
+    // A file in the current directory keeps its bare name, as the run-time
+    // error lines have always shown it.
+    const std::string here = join_path(current_directory(), name);
     for (const std::string& place : places)
-        if (readable(place)) return place;
+        if (readable(place)) return place == here ? name : place;
     // Say where it was looked for, then the run-time error line as for any
     // file that cannot be opened.
     const int error = errno ? errno : ENOENT;
