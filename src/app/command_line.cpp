@@ -35,6 +35,7 @@ const option LONG_OPTIONS[] = {
 }  // namespace
 
 ExportFormat export_kind_for(const std::string& path) {
+    if (has_extension(path, ".mod")) return ExportFormat::mod;
     if (has_extension(path, ".musicxml") || has_extension(path, ".xml")) return ExportFormat::musicxml;
     switch (render_format_for(path)) {
         case RenderFormat::wav: return ExportFormat::wav;
@@ -83,11 +84,11 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
     if (export_given) {
         if (c.launcher) return failure("--export and --launcher do not go together");
         if (files.size() != 1 || c.export_path.empty() || files[0].empty())
-            return failure("--export needs OUT and IN.mod");
+            return failure("--export needs OUT and IN");
         c.module_path = files[0];
         c.export_kind = export_kind_for(c.export_path);
         if (c.export_kind == ExportFormat::none)
-            return failure("cannot export to '" + c.export_path + "': use .musicxml, .xml, .wav or .flac");
+            return failure("cannot export to '" + c.export_path + "': use .mod, .musicxml, .xml, .wav or .flac");
         c.action = CommandAction::export_;
         return c;
     }
@@ -100,12 +101,14 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
 }
 
 std::string command_line_help() {
-    return "Usage: davadez [--launcher] [FILE.mod]\n"
-           "       davadez --export=OUT IN.mod\n"
+    return "Usage: davadez [--launcher] [FILE]\n"
+           "       davadez --export=OUT IN\n"
            "Shows a four-track MOD module as music notation.\n"
-           "  FILE.mod            open this module at start-up\n"
-           "  --export=OUT        convert IN.mod without a window: MusicXML (.musicxml,\n"
-           "                      .xml) or audio (.wav, .flac), chosen by OUT's extension\n"
+           "  FILE                open this module at start-up, or import this score\n"
+           "                      (.musicxml, .xml, .mxl, .mid, .midi)\n"
+           "  --export=OUT        convert IN without a window: IN a module or a score,\n"
+           "                      OUT a module (.mod), MusicXML (.musicxml, .xml)\n"
+           "                      or audio (.wav, .flac), chosen by OUT's extension\n"
            "  --launcher          start in $XDG_DATA_HOME/davadez/work (the desktop\n"
            "                      launcher's way), so settings and swap files stay there\n"
            "  -h, --help          show this text\n"
