@@ -234,21 +234,7 @@ std::vector<int> spell_rows(int from, int to) {
 
 double row_seconds(int speed, int tempo) { return speed * SECONDS_PER_TICK_AT_TEMPO_1 / tempo; }
 
-double quarter_bpm(int speed, int tempo) { return 60.0 / (ROWS_PER_QUARTER * row_seconds(speed, tempo)); }
-
-void speed_tempo_for_bpm(double bpm, int& speed, int& tempo) {
-    // tempo = bpm * speed / 3: the speed that keeps tempo within 32..255.
-    for (int s : {DEFAULT_SPEED, 3, 4, 5, 7, 8, 2, 9, 10, 12, 16, 20, 24, 31, 1}) {
-        const long t = std::lround(bpm * s * ROWS_PER_QUARTER * SECONDS_PER_TICK_AT_TEMPO_1 / 60.0);
-        if (t >= FIRST_TEMPO_COMMAND && t <= 255) {
-            speed = s;
-            tempo = int(t);
-            return;
-        }
-    }
-    speed = bpm < 1 ? 31 : 1;
-    tempo = bpm < 1 ? FIRST_TEMPO_COMMAND : 255;
-}
+double quarter_bpm(int speed, int tempo) { return bpm_of({speed, tempo}); }
 
 std::vector<PlayedRow> walk_song(const SongRecord& song) {
     std::vector<PlayedRow> out;

@@ -12,13 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "module/notation_tables.h"
 #include "module/song.h"
 #include "score/score_model.h"
 
 constexpr int ROWS_PER_QUARTER = 8;
 constexpr int ROWS_PER_BAR = 4 * ROWS_PER_QUARTER;  // 4/4
-constexpr int DEFAULT_SPEED = 6;                    // ticks a row when the song sets none
-constexpr int DEFAULT_TEMPO = 125;
 constexpr int FIRST_TEMPO_COMMAND = 32;  // F below this sets the speed, from it the tempo
 // Pitches as libopenmpt and trackers name them: period 428 (ProTracker's
 // C-2, period-table index 25) is middle C, MIDI key 60, an octave above
@@ -35,11 +34,9 @@ std::vector<int> spell_rows(int from, int to);
 
 // Seconds of one row of `speed` ticks at `tempo`.
 double row_seconds(int speed, int tempo);
-// Quarter notes a minute for a row of `speed` ticks at `tempo` (3 tempo / speed).
+// Quarter notes a minute for a row of `speed` ticks at `tempo` (3 tempo /
+// speed, bpm_of; speed_tempo_for_bpm goes the other way).
 double quarter_bpm(int speed, int tempo);
-// The speed and tempo (6 and 32..255 when it can) whose quarter lasts what
-// a quarter of `bpm` lasts: the other way round, for readers of scores.
-void speed_tempo_for_bpm(double bpm, int& speed, int& tempo);
 
 // One row as the song plays it.
 struct PlayedRow {
