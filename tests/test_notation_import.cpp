@@ -6,7 +6,10 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -113,7 +116,7 @@ TEST_F(NotationImport, FixtureMelodyWithChordTripletTieTempoAndThreeFlats) {
     EXPECT_EQ(track_events(3), (std::vector<Event>{{0, C4 + 3, uint16_t(fx(0xC, 48) | FLAT), 1}}));
     EXPECT_EQ(track_events(4), (std::vector<Event>{{0, 0, fx(0xF, 3), 0}}));
     for (int t = 1; t <= TRACK_COUNT; ++t) EXPECT_EQ(length_of(records_of(t)), 64) << "track " << t;
-    EXPECT_EQ(out.report, (std::vector<std::string>{"3 notes off the 32nd grid rounded (tuplets)",
+    EXPECT_EQ(out.report, (std::vector<std::string>{"2 notes off the 32nd grid rounded (tuplets)",
                                                     "1 volume changes gave way to tempo"}));
 }
 
@@ -496,3 +499,107 @@ INSTANTIATE_TEST_SUITE_P(Tecnoballz, OwnRoundTrip, ::testing::ValuesIn(tecnoball
                          });
 
 }  // namespace
+
+// --- round trip through MuseScore -------------------------------------------------
+
+namespace roundtrip {
+
+using musicxml_test::HeardNote;
+
+struct Onset {
+    int onset, midi;
+    bool operator<(const Onset& o) const { return onset != o.onset ? onset < o.onset : midi < o.midi; }
+    bool operator==(const Onset& o) const { return onset == o.onset && midi == o.midi; }
+};
+
+std::vector<Onset> onsets_of(const std::vector<NoteRecord>& records) {
+    std::vector<Onset> out;
+    for (const HeardNote& h : musicxml_test::heard_notes(records)) out.push_back({h.onset, h.midi});
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void expect_same_onsets(const std::vector<Onset>& got, const std::vector<Onset>& want, const std::string& what) {
+    EXPECT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < std::min(got.size(), want.size()); ++i)
+        if (!(got[i] == want[i])) {
+            ADD_FAILURE() << what << " note " << i << ": at " << got[i].onset << " key " << got[i].midi
+                          << ", loaded at " << want[i].onset << " key " << want[i].midi;
+            return;
+        }
+}
+
+}  // namespace roundtrip
+
+class MuseScoreRoundTrip : public NotationImport, public ::testing::WithParamInterface<const char*> {};
+
+// Our MusicXML through MuseScore 3 to MusicXML and to MIDI: both import
+// to the loaded notes, pitch and onset (MuseScore writes a part's two
+// staves as two MIDI tracks on the part's channel, so MIDI voices are
+// gathered by channel here).
+TEST_P(MuseScoreRoundTrip, ImportsTheSameNotes) {
+    using namespace roundtrip;
+    const std::string module = MODULE_DIR + "/" + GetParam();
+    if (!std::filesystem::exists(module)) GTEST_SKIP() << module << " is not installed";
+    if (!have_program("mscore3")) GTEST_SKIP() << "MuseScore 3 is not installed";
+    std::vector<std::string> messages;
+    collect_box_messages(&messages);
+    ASSERT_TRUE(load_module_quietly(module, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL));
+    collect_box_messages(nullptr);
+    std::vector<std::vector<Onset>> want;
+    for (const auto& t : all_records()) want.push_back(onsets_of(t));
+    ASSERT_TRUE(export_musicxml(path("ours.musicxml"), score, song));
+    for (const char* out : {"back.musicxml", "back.mid"}) {
+        const CommandResult r = musicxml_test::musescore_convert(path("ours.musicxml"), path(out));
+        ASSERT_EQ(r.status, 0) << r.output;
+    }
+
+    struct AllFour {
+        static bool choose(const NotationScore& s, ImportMapping& m, void*) {
+            EXPECT_EQ(s.voices.size(), size_t(TRACK_COUNT));
+            for (int t = 1; t <= TRACK_COUNT; ++t) m.source[t] = t - 1;
+            return true;
+        }
+    };
+    const ImportOutcome xml = import_file(path("back.musicxml"), AllFour::choose);
+    ASSERT_TRUE(xml.imported) << xml.message;
+    for (int t = 1; t <= TRACK_COUNT; ++t)
+        expect_same_onsets(onsets_of(records_of(t)), want[size_t(t - 1)], "MusicXML track " + std::to_string(t));
+
+    NotationScore mid;
+    const NotationRead read = read_midi(file_text(path("back.mid")), mid);
+    ASSERT_TRUE(read.ok) << read.message;
+    std::map<int, std::vector<Onset>> by_channel;
+    for (const NotationVoice& v : mid.voices)
+        for (const NotationNote& n : v.notes) {
+            bool off = false;
+            const double u = n.start * 8;
+            off = std::fabs(u - std::round(u)) > 1e-6;
+            EXPECT_FALSE(off) << v.name << " onset " << n.start;
+            by_channel[v.channel].push_back({int(std::lround(u)), n.pitch});
+        }
+    std::vector<std::vector<Onset>> got;
+    for (auto& [channel, notes] : by_channel) {
+        std::sort(notes.begin(), notes.end());
+        got.push_back(notes);
+    }
+    // Empty tracks have no channel: compare the tracks that hold notes.
+    std::vector<std::vector<Onset>> want_played;
+    for (const auto& w : want)
+        if (!w.empty()) want_played.push_back(w);
+    ASSERT_EQ(got.size(), want_played.size());
+    for (size_t i = 0; i < got.size(); ++i) expect_same_onsets(got[i], want_played[i], "MIDI part " + std::to_string(i + 1));
+    const ImportOutcome midi = import_file(path("back.mid"));
+    EXPECT_TRUE(midi.imported) << midi.message;
+}
+
+const char* const MUSESCORE_MODULES[] = {"high-score.mod", "over-theme.mod"};
+
+INSTANTIATE_TEST_SUITE_P(Tecnoballz, MuseScoreRoundTrip, ::testing::ValuesIn(MUSESCORE_MODULES),
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                             std::string name = p.param;
+                             name = name.substr(0, name.find('.'));
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });

@@ -85,9 +85,11 @@ std::vector<Onset> voice_onsets(const NotationVoice& v, int source, const Import
     std::vector<Placed> placed;
     placed.reserve(v.notes.size());
     for (const NotationNote& n : v.notes) {
-        bool off = false;
+        // A note counts as moved when its onset was: ends are often cut a
+        // little short on purpose (MIDI players' articulation).
+        bool off = false, end_off = false;
         const int start = to_unit(n.start, off);
-        int end = to_unit(n.start + n.length, off);
+        int end = to_unit(n.start + n.length, end_off);
         counts.rounded += off;
         if (end <= start) end = start + 1;
         Placed p{start, end, 0, m.sample[track], ACCIDENTAL_NONE, n.volume, source};
