@@ -117,7 +117,7 @@ TEST_F(NotationImport, FixtureMelodyWithChordTripletTieTempoAndThreeFlats) {
     EXPECT_EQ(track_events(4), (std::vector<Event>{{0, 0, fx(0xF, 3), 0}}));
     for (int t = 1; t <= TRACK_COUNT; ++t) EXPECT_EQ(length_of(records_of(t)), 64) << "track " << t;
     EXPECT_EQ(out.report, (std::vector<std::string>{"2 notes off the 32nd grid rounded (tuplets)",
-                                                    "1 volume changes gave way to tempo"}));
+                                                    "1 volume change gave way to tempo"}));
 }
 
 TEST_F(NotationImport, ChordsDroppedAreCountedWithTheirFirstBar) {

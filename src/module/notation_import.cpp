@@ -375,16 +375,19 @@ ImportResult build_import(const NotationScore& score, const ImportMapping& mappi
 
 std::vector<std::string> import_report(const ImportCounts& c) {
     std::vector<std::string> out;
-    auto notes = [](int n) { return std::to_string(n) + (n == 1 ? " note" : " notes"); };
+    auto counted = [](int n, const char* one, const char* more) { return std::to_string(n) + (n == 1 ? one : more); };
+    auto notes = [&](int n) { return counted(n, " note", " notes"); };
     if (c.chord_notes_dropped)
         out.push_back(notes(c.chord_notes_dropped) + " of chords dropped, the first in bar " +
                       std::to_string(c.first_dropped_bar));
     if (c.octave_moves) out.push_back(notes(c.octave_moves) + " moved by octaves into range");
     if (c.rounded) out.push_back(notes(c.rounded) + " off the 32nd grid rounded (tuplets)");
-    if (c.grace_notes) out.push_back(std::to_string(c.grace_notes) + " grace notes left out");
+    if (c.grace_notes) out.push_back(counted(c.grace_notes, " grace note", " grace notes") + " left out");
     if (c.past_end) out.push_back(notes(c.past_end) + " past sheet 128 left out");
-    if (c.volumes_dropped) out.push_back(std::to_string(c.volumes_dropped) + " volume changes gave way to tempo");
-    if (c.tempo_changes_lost) out.push_back(std::to_string(c.tempo_changes_lost) + " tempo changes found no room");
+    if (c.volumes_dropped)
+        out.push_back(counted(c.volumes_dropped, " volume change", " volume changes") + " gave way to tempo");
+    if (c.tempo_changes_lost)
+        out.push_back(counted(c.tempo_changes_lost, " tempo change", " tempo changes") + " found no room");
     if (c.key_fifths_unshown)
         out.push_back("Key of " + std::to_string(std::abs(c.key_fifths_unshown)) +
                       (c.key_fifths_unshown > 0 ? " sharps" : " flats") + " written with accidentals");
