@@ -37,6 +37,21 @@ fi
 ls | grep -q '\.part$' && fail "a temporary file was left behind"
 [ -e DAVADEZ.CFG ] && fail "a conversion wrote a configuration file"
 
+# Scores in: imported as File → Import... imports them, what changed told
+# on stderr, and the module written is one libopenmpt reads.
+IMPORTS=$SCHEMA/../import
+run --export tune.mod "$IMPORTS/melody.musicxml" || fail "--export of a MusicXML score: exit $? $(cat err.txt)"
+grep -q "^davadez: 2 notes off the 32nd grid rounded (tuplets)$" err.txt || fail "the import's report: $(cat err.txt)"
+run --export drums.mod "$IMPORTS/tune.mid" || fail "--export of a MIDI file: exit $? $(cat err.txt)"
+run --export tune.musicxml "$IMPORTS/melody.mxl" || fail "--export of an .mxl score: exit $? $(cat err.txt)"
+grep -q "<note" tune.musicxml || fail "tune.musicxml holds no notes"
+if command -v openmpt123 >/dev/null; then
+    for m in tune.mod drums.mod; do
+        openmpt123 --info "$m" 2>&1 | grep -q "Type.*mod" || fail "openmpt123 does not read $m as a MOD"
+    done
+fi
+head -c 700 "$IMPORTS/melody.musicxml" >cut.musicxml
+
 run --help && grep -q -- "--export" out.txt || fail "--help"
 run --version && grep -q "^davadez " out.txt || fail "--version"
 
@@ -56,5 +71,7 @@ check_mistake --export bad.musicxml /etc/hostname
 check_mistake --export bad.wav "$WORK/missing.mod"
 check_mistake --export "$WORK/no/such/dir/x.musicxml" "$MOD"
 check_mistake "$MOD" extra.mod
-[ -e bad.musicxml ] || [ -e bad.wav ] && fail "a failed conversion left a file"
+check_mistake --export bad.mod cut.musicxml
+check_mistake --export bad.mod "$WORK/missing.mid"
+[ -e bad.musicxml ] || [ -e bad.wav ] || [ -e bad.mod ] && fail "a failed conversion left a file"
 exit $status

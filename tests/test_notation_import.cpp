@@ -3,6 +3,7 @@
 // (the score stays as it was), and round trips through the program's own
 // export and through MuseScore.
 #include <gtest/gtest.h>
+#include <libopenmpt/libopenmpt.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -603,3 +604,56 @@ INSTANTIATE_TEST_SUITE_P(Tecnoballz, MuseScoreRoundTrip, ::testing::ValuesIn(MUS
                                  if (c == '-') c = '_';
                              return name;
                          });
+
+// --- what another player reads from the saved import ------------------------------
+
+// Every note of the written module as libopenmpt's pattern walk finds it:
+// (row from the start, channel, note, instrument).
+struct PlayedNote {
+    int row, channel, note, instrument;
+    bool operator==(const PlayedNote& o) const {
+        return row == o.row && channel == o.channel && note == o.note && instrument == o.instrument;
+    }
+};
+
+std::vector<PlayedNote> pattern_walk(const std::string& bytes) {
+    std::vector<PlayedNote> out;
+    openmpt_module* mod = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr, nullptr,
+                                                             nullptr, nullptr, nullptr, nullptr);
+    if (!mod) return out;
+    const int32_t orders = openmpt_module_get_num_orders(mod);
+    for (int32_t o = 0; o < orders; ++o) {
+        const int32_t p = openmpt_module_get_order_pattern(mod, o);
+        const int32_t rows = openmpt_module_get_pattern_num_rows(mod, p);
+        for (int32_t r = 0; r < rows; ++r)
+            for (int32_t c = 0; c < MOD_CHANNELS; ++c) {
+                const int note = openmpt_module_get_pattern_row_channel_command(mod, p, r, c, OPENMPT_MODULE_COMMAND_NOTE);
+                if (note > 0 && note < 120)
+                    out.push_back({int(o) * PATTERN_ROWS + r, c + 1, note,
+                                   openmpt_module_get_pattern_row_channel_command(mod, p, r, c,
+                                                                                  OPENMPT_MODULE_COMMAND_INSTRUMENT)});
+            }
+    }
+    openmpt_module_destroy(mod);
+    return out;
+}
+
+// libopenmpt numbers ProTracker's C-1 (period-table index 13) as note 49.
+constexpr int OPENMPT_NOTE_OF_INDEX_0 = 36;
+
+TEST_F(NotationImport, SavedImportPlaysTheImportedNotesAtTheirRows) {
+    for (const char* fixture : {"melody.musicxml", "melody.mxl", "tune.mid"}) {
+        const ImportOutcome out = import_file(FIXTURES + "/" + fixture);
+        ASSERT_TRUE(out.imported) << fixture << ": " << out.message;
+        std::vector<PlayedNote> want;
+        for (int t = 1; t <= TRACK_COUNT; ++t)
+            for (const Event& e : track_events(t))
+                if (e.index != 0) want.push_back({e.onset, t, e.index + OPENMPT_NOTE_OF_INDEX_0, e.sample});
+        std::sort(want.begin(), want.end(), [](const PlayedNote& a, const PlayedNote& b) {
+            return a.row != b.row ? a.row < b.row : a.channel < b.channel;
+        });
+        ASSERT_FALSE(want.empty()) << fixture;
+        ASSERT_TRUE(save_module(path("import.mod"), song, score, sample_colour)) << fixture;
+        EXPECT_EQ(pattern_walk(file_text(path("import.mod"))), want) << fixture;
+    }
+}
