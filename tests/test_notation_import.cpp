@@ -418,6 +418,28 @@ TEST(NotationTables, SpeedAndTempoPlayTheMarkedTempo) {
     }
     EXPECT_EQ(speed_tempo_for_bpm(120).speed, 3);
     EXPECT_EQ(speed_tempo_for_bpm(120).tempo, 120);
+    // Marks beyond what a module plays get its fastest or slowest.
+    EXPECT_EQ(speed_tempo_for_bpm(1e300).speed, 1);
+    EXPECT_EQ(speed_tempo_for_bpm(1e300).tempo, 255);
+    EXPECT_EQ(speed_tempo_for_bpm(1e-300).speed, 31);
+    EXPECT_EQ(speed_tempo_for_bpm(1e-300).tempo, 32);
+    EXPECT_EQ(volume_of_dynamics_percent(1e300), 64);
+    EXPECT_EQ(volume_of_dynamics_percent(std::nan("")), 0);
+}
+
+TEST_F(NotationImport, AbsurdDurationsStayOnTheLastSheet) {
+    // A duration of 1e308 divisions runs past every sheet; one backed up
+    // by as much makes infinities cancel. Both import, nothing past the end.
+    write_text(path("long.musicxml"),
+               "<score-partwise><part id=\"P\"><measure><attributes><divisions>1e-300</divisions></attributes>"
+               "<note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration></note>"
+               "<note><pitch><step>D</step><octave>4</octave></pitch><duration>1e308</duration></note>"
+               "<backup><duration>1e308</duration></backup>"
+               "<note><pitch><step>E</step><octave>4</octave></pitch><duration>1</duration></note>"
+               "</measure></part></score-partwise>");
+    const ImportOutcome out = import_file(path("long.musicxml"));
+    ASSERT_TRUE(out.imported) << out.message;
+    for (int t = 1; t <= TRACK_COUNT; ++t) EXPECT_EQ(length_of(records_of(t)), MAX_TRACK_UNITS);
 }
 
 // --- round trip through the program's own export ------------------------------

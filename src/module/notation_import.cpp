@@ -43,11 +43,16 @@ struct Cell {
     uint16_t spelling = 0;
 };
 
+// Times far past the last sheet all land on one unit past it; a time that
+// is no number (a file's infinite durations cancelling) counts as 0.
 int to_unit(double quarters, bool& off_grid) {
+    constexpr double BEYOND = double(MAX_TRACK_UNITS) * 4;
     const double u = quarters * UNITS_PER_QUARTER;
+    if (!(u >= 0)) return 0;
+    if (u > BEYOND) return int(BEYOND);
     const double r = std::round(u);
     if (std::fabs(u - r) > GRID_EPSILON) off_grid = true;
-    return r > double(MAX_TRACK_UNITS) * 4 ? MAX_TRACK_UNITS * 4 : r < 0 ? 0 : int(r);
+    return int(r);
 }
 
 // Period-table index of a key number, moved by octaves into the table.
