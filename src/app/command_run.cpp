@@ -92,10 +92,12 @@ int export_without_window(const CommandLine& c, std::string& error_line) {
         return COMMAND_LINE_ERROR_EXIT;
     }
     if (c.export_kind == ExportFormat::musicxml) return export_musicxml_quietly(c, error_line);
-    if (!render_module_audio(c.module_path, c.export_path, FULL_VOLUME)) {
+    bool cut = false;
+    if (!render_module_audio(c.module_path, c.export_path, FULL_VOLUME, &cut)) {
         error_line = failure_line("cannot write '" + c.export_path + "'");
         return COMMAND_LINE_ERROR_EXIT;
     }
+    if (cut) std::fprintf(stderr, "davadez: %s\n", RENDER_CUT_MESSAGE);
     return 0;
 }
 
