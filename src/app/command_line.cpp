@@ -25,6 +25,7 @@ bool is_option(const std::string& a) { return a.size() > 1 && a[0] == '-'; }
 }  // namespace
 
 ExportFormat export_kind_for(const std::string& path) {
+    if (has_extension(path, ".mod")) return ExportFormat::mod;
     if (has_extension(path, ".musicxml") || has_extension(path, ".xml")) return ExportFormat::musicxml;
     switch (render_format_for(path)) {
         case RenderFormat::wav: return ExportFormat::wav;
@@ -49,13 +50,13 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
         return c;
     }
     if (first == "--export") {
-        if (rest != 2) return failure("--export needs OUT and IN.mod");
+        if (rest != 2) return failure("--export needs OUT and IN");
         c.export_path = argv[2];
         c.module_path = argv[3];
-        if (c.export_path.empty() || c.module_path.empty()) return failure("--export needs OUT and IN.mod");
+        if (c.export_path.empty() || c.module_path.empty()) return failure("--export needs OUT and IN");
         c.export_kind = export_kind_for(c.export_path);
         if (c.export_kind == ExportFormat::none)
-            return failure("cannot export to '" + c.export_path + "': use .musicxml, .xml, .wav or .flac");
+            return failure("cannot export to '" + c.export_path + "': use .mod, .musicxml, .xml, .wav or .flac");
         c.action = CommandAction::export_;
         return c;
     }
@@ -68,11 +69,13 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
 }
 
 std::string command_line_help() {
-    return "Usage: davadez [FILE.mod]\n"
-           "       davadez --export OUT IN.mod\n"
+    return "Usage: davadez [FILE]\n"
+           "       davadez --export OUT IN\n"
            "Shows a four-track MOD module as music notation.\n"
-           "  FILE.mod            open this module at start-up\n"
-           "  --export OUT IN.mod convert without a window: MusicXML (.musicxml, .xml)\n"
+           "  FILE                open this module at start-up, or import this score\n"
+           "                      (.musicxml, .xml, .mxl, .mid, .midi)\n"
+           "  --export OUT IN     convert without a window: IN a module or a score,\n"
+           "                      OUT a module (.mod), MusicXML (.musicxml, .xml)\n"
            "                      or audio (.wav, .flac), chosen by OUT's extension\n"
            "  --help              show this text\n"
            "  --version           show the version\n";

@@ -1,4 +1,4 @@
-// The command line: `davadez [FILE.mod]`, `davadez --export OUT IN.mod`,
+// The command line: `davadez [FILE]`, `davadez --export OUT IN`,
 // `--help` and `--version`, read into a plain record before anything else
 // starts. Parsing prints nothing; the caller acts on the record.
 #pragma once
@@ -15,7 +15,7 @@ enum class CommandAction {
     error,    // `message` holds the one line to print; exit with 1
 };
 
-enum class ExportFormat { none, musicxml, wav, flac };
+enum class ExportFormat { none, mod, musicxml, wav, flac };
 
 struct CommandLine {
     CommandAction action = CommandAction::start;
@@ -27,7 +27,7 @@ struct CommandLine {
 
 CommandLine parse_command_line(int argc, const char* const argv[]);
 
-// What the output name's extension asks for: .musicxml or .xml, .wav, .flac.
+// What the output name's extension asks for: .mod, .musicxml or .xml, .wav, .flac.
 ExportFormat export_kind_for(const std::string& path);
 
 // The lines --help prints.
