@@ -12,11 +12,13 @@
 #include "score/score_model.h"
 
 constexpr const char* EXPORT_OUT_OF_MEMORY_MESSAGE = "Out of Memory Building Patterns";
+// A play command's temporary module could not be written.
+constexpr const char* PLAY_MODULE_ERROR_MESSAGE = "Error Writing the Module to Play";
 
 // What a record writes into its cell, and which tracks write.
 enum class ExportKind : uint8_t {
     Save,        // the whole record; flag maps filled
-    WholeScore,  // Play Current Module: a rest writes only its effect
+    WholeScore,  // Play Current Module: the whole record, as Save
     Pattern,     // Play Pattern: the whole record
     Track,       // Play Track n: the whole record, track n only
 };
@@ -37,7 +39,8 @@ bool keep_only_pattern(SongRecord& song, int p);
 bool layout_hilighted(SongRecord& song, const NoteRecord* entries, int count);
 
 // The commands. Each writes its file, frees the blocks and returns whether
-// the file was written.
+// the file was written; the play exports show PLAY_MODULE_ERROR_MESSAGE
+// when it was not.
 // Save: the whole score with the editor's data area; colours indexed 1..30.
 bool save_module(const std::string& path, SongRecord& song, ScoreStore& store,
                  const uint8_t (&colours)[SCORE_SAMPLES + 1]);
@@ -49,7 +52,7 @@ bool export_pattern(const std::string& path, SongRecord& song, ScoreStore& store
 bool export_track(const std::string& path, SongRecord& song, ScoreStore& store, int track);
 // Play HiLighted: the hilighted notes of the current sheet on channel 1.
 bool export_hilighted(const std::string& path, SongRecord& song, ScoreStore& store);
-// New: empty song and score, the four staves repainted.
+// New: empty song, sample swap file and score, the four staves repainted.
 void new_module(SongRecord& song, ScoreStore& store);
 // The four staves cleared, ruled and drawn from the tracks' current sheets.
 void repaint_all_staves(ScoreStore& store);

@@ -189,6 +189,12 @@ void clear_rest_markers(ScoreStore& store) {
     });
 }
 
+bool uses_sample(ScoreStore& store, uint8_t sample) {
+    bool used = false;
+    change_every_record(store, [&used, sample](const NoteRecord& r) { used = used || r.sample == sample; });
+    return used;
+}
+
 void replace_sample(ScoreStore& store, uint8_t from, uint8_t to) {
     change_every_record(store, [from, to](NoteRecord& r) {
         if (r.sample == from) r.sample = to;
@@ -223,7 +229,9 @@ LoadOutcome read_and_convert(const std::string& path, SongRecord& song, ScoreSto
         clear_rest_markers(store);
     } else {
         optimize(store, optimize_up_to);
-        if (ask_sample_31 && song.samples[SAMPLE_COUNT].length != 0)
+        // Only rows that name sample 31 need another sample: its data alone
+        // is dropped on the next save without changing what plays.
+        if (ask_sample_31 && uses_sample(store, SAMPLE_COUNT))
             replace_sample(store, SAMPLE_COUNT, sample_31_dialog());
     }
     return LoadOutcome::loaded;

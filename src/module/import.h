@@ -56,6 +56,8 @@ void merge_rests(ScoreStore& store, uint8_t w);
 void clear_rest_markers(ScoreStore& store);
 // Every record of sample `from` gets sample `to`.
 void replace_sample(ScoreStore& store, uint8_t from, uint8_t to);
+// Whether any note or rest of the four tracks carries this sample number.
+bool uses_sample(ScoreStore& store, uint8_t sample);
 
 // Load, after the file was chosen and confirmed. A file that fails the
 // check shows "Error Reading Module" and leaves score, samples, key

@@ -30,10 +30,10 @@ constexpr int16_t SAMPLE_31_TEXT_X = 225;
 constexpr Line SAMPLE_31_LINES[] = {
     {SAMPLE_31_TEXT_X, 204, "This module is using sample 31,"},
     {SAMPLE_31_TEXT_X, 212, "however, DavaDez requires this"},
-    {SAMPLE_31_TEXT_X, 220, "area for it own use. Please enter"},
+    {SAMPLE_31_TEXT_X, 220, "area for its own use. Please enter"},
     {SAMPLE_31_TEXT_X, 228, "a new sample number in which all"},
     {SAMPLE_31_TEXT_X, 236, "notes using sample 31 will be"},
-    {SAMPLE_31_TEXT_X, 242, "set eqaul to."},
+    {SAMPLE_31_TEXT_X, 242, "set equal to."},
 };
 
 // File Settings.
@@ -94,18 +94,26 @@ void restore_overhang(const Overhang& o) {
     mouse_show();
 }
 
-// The next press on the field (edited) or on the OK button. A left press
-// on OK that ends the editing counts as the press on OK.
+// Waits until OK is chosen: a press of either mouse button on it (also the
+// press that ends typing in the field), or Enter outside the field. Enter
+// in the field only ends the typing, as in the other one-field dialogs; Esc
+// does nothing, since there is no way out without a number.
 void wait_for_ok(TextField& field) {
     for (;;) {
-        const bool left = dialog_wait_press(BUTTON_EITHER) == BUTTON_LEFT;
+        const int16_t input = dialog_wait_input(BUTTON_EITHER);
+        if (input < 0) {
+            if (dialog_key_button(input) == DIALOG_BUTTON_1) return;
+            continue;
+        }
         int16_t px = 0, py = 0;
         mouse_position(px, py);
+        int16_t ending_press = input;
         if (text_field_hit(field, px, py)) {
-            if (edit_text_field(field) == FieldExit::LeftPressOutside && dialog_pressed_button() == DIALOG_BUTTON_1) return;
-        } else if (left && dialog_pressed_button() == DIALOG_BUTTON_1) {
-            return;
+            const FieldExit exit = edit_text_field(field);
+            if (exit != FieldExit::LeftPressOutside && exit != FieldExit::RightPressOutside) continue;
+            ending_press = exit == FieldExit::LeftPressOutside ? BUTTON_LEFT : BUTTON_RIGHT;
         }
+        if (dialog_pressed_button(ending_press) == DIALOG_BUTTON_1) return;
     }
 }
 
