@@ -27,12 +27,9 @@ class MusicXmlModule : public module_test::ModuleTest, public ::testing::WithPar
 TEST_P(MusicXmlModule, ValidAndReadByMuseScoreNoteForNote) {
     const std::string module = MODULE_DIR + "/" + GetParam();
     if (!std::filesystem::exists(module)) GTEST_SKIP() << module << " is not installed";
-    std::vector<std::string> messages;
-    collect_box_messages(&messages);
-    const bool loaded = load_module_quietly(module, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL);
-    collect_box_messages(nullptr);
-    ASSERT_TRUE(loaded);
-    EXPECT_TRUE(messages.empty()) << messages.front();
+    const LoadOutcome loaded = load_module(module, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL, keep_sample_31);
+    ASSERT_EQ(loaded.result, LoadResult::Loaded);
+    EXPECT_TRUE(loaded.messages.empty()) << loaded.messages.front();
 
     const std::vector<std::vector<NoteRecord>> tracks = all_records();
     size_t notes = 0;

@@ -16,7 +16,6 @@
 #include "playback/player.h"
 #include "playback/render.h"
 #include "score/track_storage.h"
-#include "ui/boxes.h"
 
 namespace {
 
@@ -39,13 +38,12 @@ bool session_begin(QuietSession& s) {
     std::string pattern = (std::filesystem::temp_directory_path(ec) / "davadez_export_XXXXXX").string();
     if (ec || !mkdtemp(pattern.data())) return false;
     s.swap_dir = pattern;
-    collect_box_messages(&s.messages);
     config_defaults(g_config);
     set_config_text(g_config.swap_dir, s.swap_dir);
     set_config_text(g_config.next_swap_dir, s.swap_dir);
     prepare_swap_area(g_config);
     set_track_swap_dir(s.swap_dir);
-    init_store(*s.score);
+    take_messages(s.messages, init_store(*s.score));
     init_song(*s.song);
     return true;
 }
@@ -55,10 +53,9 @@ void session_end(QuietSession& s) {
     close_track_swap_file(*s.score);
     delete_swap_files(g_config);
     rmdir(s.swap_dir.c_str());
-    collect_box_messages(nullptr);
 }
 
-// The last thing the boxes would have said, or `fallback`.
+// The last thing the session was told, or `fallback`.
 std::string reason(const QuietSession& s, const std::string& fallback) {
     return s.messages.empty() ? fallback : s.messages.back();
 }
@@ -70,7 +67,10 @@ int export_musicxml_quietly(const CommandLine& c, std::string& error_line) {
         return COMMAND_LINE_ERROR_EXIT;
     }
     int code = 0;
-    if (!load_module_quietly(c.module_path, *s.song, *s.score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL)) {
+    const LoadOutcome loaded =
+        load_module(c.module_path, *s.song, *s.score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL, keep_sample_31);
+    s.messages.insert(s.messages.end(), loaded.messages.begin(), loaded.messages.end());
+    if (loaded.result != LoadResult::Loaded) {
         error_line = failure_line("cannot read '" + c.module_path + "': " + reason(s, READ_ERROR_MESSAGE));
         code = COMMAND_LINE_ERROR_EXIT;
     } else if (!export_musicxml(c.export_path, *s.score, *s.song)) {
