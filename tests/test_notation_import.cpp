@@ -465,11 +465,8 @@ TEST_P(OwnRoundTrip, LoadExportImportGivesTheLoadedRecords) {
     const std::string module = GetParam();
     if (!std::filesystem::exists(module)) GTEST_SKIP() << module << " is not installed";
     if (!module_file_check(module)) GTEST_SKIP() << module << " is no four-track module";
-    std::vector<std::string> messages;
-    collect_box_messages(&messages);
-    const bool loaded = load_module_quietly(module, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL);
-    collect_box_messages(nullptr);
-    ASSERT_TRUE(loaded);
+    const LoadOutcome loaded = load_module(module, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL, keep_sample_31);
+    ASSERT_EQ(loaded.result, LoadResult::Loaded);
     const auto want = all_records();
     const std::string xml = score_to_musicxml(score, song);
 
@@ -565,10 +562,8 @@ TEST_P(MuseScoreRoundTrip, ImportsTheSameNotes) {
     const std::string module = MODULE_DIR + "/" + GetParam();
     if (!std::filesystem::exists(module)) GTEST_SKIP() << module << " is not installed";
     if (!have_program("mscore3")) GTEST_SKIP() << "MuseScore 3 is not installed";
-    std::vector<std::string> messages;
-    collect_box_messages(&messages);
-    ASSERT_TRUE(load_module_quietly(module, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL));
-    collect_box_messages(nullptr);
+    ASSERT_EQ(load_module(module, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL, keep_sample_31).result,
+              LoadResult::Loaded);
     std::vector<std::vector<Onset>> want;
     for (const auto& t : all_records()) want.push_back(onsets_of(t));
     ASSERT_TRUE(export_musicxml(path("ours.musicxml"), score, song));
