@@ -37,7 +37,8 @@ constexpr Line SAMPLE_31_LINES[] = {
 };
 
 // File Settings.
-constexpr Rect SETTINGS_WINDOW{220, 200, 420, 280};
+// 10 pixels wider each side than 220..420, so that "Sharps" fits.
+constexpr Rect SETTINGS_WINDOW{210, 200, 430, 280};
 constexpr Rect SETTINGS_OK{222, 260, 318, 278};
 constexpr Rect SETTINGS_CANCEL{322, 260, 418, 278};
 constexpr int16_t SHARPS_SELECTOR_X = 380, SHARPS_SELECTOR_Y = 220;
@@ -98,11 +99,17 @@ void restore_overhang(const Overhang& o) {
 // on OK that ends the editing counts as the press on OK.
 void wait_for_ok(TextField& field) {
     for (;;) {
-        const bool left = dialog_wait_press(BUTTON_EITHER) == BUTTON_LEFT;
+        // Enter is OK; Esc has nothing to cancel: sample 31 must move.
+        const int16_t input = dialog_wait_input(BUTTON_EITHER);
+        if (input == DIALOG_ENTER) return;
+        if (input == DIALOG_ESCAPE) continue;
+        const bool left = input == BUTTON_LEFT;
         int16_t px = 0, py = 0;
         mouse_position(px, py);
         if (text_field_hit(field, px, py)) {
-            if (edit_text_field(field) == FieldExit::LeftPressOutside && dialog_pressed_button() == DIALOG_BUTTON_1) return;
+            const FieldExit exit = edit_text_field(field);
+            if (exit == FieldExit::Enter) return;
+            if (exit == FieldExit::LeftPressOutside && dialog_pressed_button() == DIALOG_BUTTON_1) return;
         } else if (left && dialog_pressed_button() == DIALOG_BUTTON_1) {
             return;
         }
@@ -159,15 +166,16 @@ void file_settings_dialog(int16_t& read_sharps_as, int16_t& optimize_up_to) {
     mouse_show();
 
     for (;;) {
-        dialog_wait_press(BUTTON_LEFT);
-        if (selector_hit(sharps)) {
+        // Enter is OK, Esc Cancel.
+        const int16_t key_button = dialog_key_button(dialog_wait_input(BUTTON_LEFT));
+        if (key_button == 0 && selector_hit(sharps)) {
             read_sharps_as = selector_pick(sharps);
             selector_draw(sharps);
-        } else if (selector_hit(optimisation)) {
+        } else if (key_button == 0 && selector_hit(optimisation)) {
             optimize_up_to = selector_pick(optimisation);
             selector_draw(optimisation);
         } else {
-            const int16_t b = dialog_pressed_button();
+            const int16_t b = key_button != 0 ? key_button : dialog_pressed_button();
             // Cancel takes back only the spelling; the optimisation stays as chosen.
             if (b == DIALOG_BUTTON_2) read_sharps_as = old_read_sharps_as;
             if (b == DIALOG_BUTTON_1 || b == DIALOG_BUTTON_2) break;
