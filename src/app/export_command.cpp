@@ -123,6 +123,7 @@ bool export_score_to(EditorState& ed, const std::string& path) {
             if (!export_whole_score(module, ed.song, ed.score)) return false;
             return render_with_progress(module, path);
         }
+        case ExportFormat::mod:  // Save writes modules
         case ExportFormat::none: break;
     }
     message_box(EXPORT_CHOICES_MESSAGE);
