@@ -67,6 +67,7 @@ std::vector<KeyCase> key_cases() {
         {"PlaySampleEnter", CMD_PLAY_SAMPLE, {ENTER, ENTER}, true, nothing},
         {"LoadEsc", CMD_LOAD, {ESC}, false, [](const EditorState& e) { return e.file_name.empty(); }},
         {"ExportEsc", CMD_EXPORT, {ESC}, false, nothing},
+        {"ImportEsc", CMD_IMPORT, {ESC}, false, nothing},
     };
 }
 

@@ -70,6 +70,7 @@ std::vector<WalkCase> walk_cases() {
         {"DisplayMemory", CMD_DISPLAY_MEMORY, false, nullptr, nullptr},
         {"Quit", CMD_QUIT, false, nullptr, nullptr},
         {"Export", CMD_EXPORT, false, nullptr, nullptr},
+        {"Import", CMD_IMPORT, false, nullptr, nullptr},
         {"Transpose", CMD_TRANSPOSE, false, nullptr, nullptr},
         {"KeySignature", CMD_KEY_SIGNATURE, false, nullptr, nullptr},
         {"GotoPage", CMD_GOTO_PAGE, false, nullptr, nullptr},
