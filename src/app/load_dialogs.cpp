@@ -23,19 +23,20 @@ struct Line {
     const char* text;
 };
 
-// Sample 31.
-constexpr Rect SAMPLE_31_WINDOW{220, 200, 420, 300};
-constexpr Rect SAMPLE_31_OK{222, 280, 418, 298};
-constexpr int16_t SAMPLE_31_FIELD_X = 222, SAMPLE_31_FIELD_Y = 260, SAMPLE_31_FIELD_WIDTH = 190;
+// Sample 31: its lines one line height apart from the top of the window,
+// then the field and OK, all inside the border.
+constexpr Rect SAMPLE_31_WINDOW{200, 180, 440, 300};
+constexpr Rect SAMPLE_31_OK{202, 278, 438, 296};
+constexpr int16_t SAMPLE_31_FIELD_X = 206, SAMPLE_31_FIELD_Y = 254, SAMPLE_31_FIELD_WIDTH = 226;
 constexpr const char* SAMPLE_31_FIRST_GUESS = "1";
-constexpr int16_t SAMPLE_31_TEXT_X = 225;
+constexpr int16_t SAMPLE_31_TEXT_X = 206;
 constexpr Line SAMPLE_31_LINES[] = {
-    {SAMPLE_31_TEXT_X, 204, "This module is using sample 31,"},
-    {SAMPLE_31_TEXT_X, 212, "however, DavaDez requires this"},
-    {SAMPLE_31_TEXT_X, 220, "area for its own use. Please enter"},
-    {SAMPLE_31_TEXT_X, 228, "a new sample number in which all"},
-    {SAMPLE_31_TEXT_X, 236, "notes using sample 31 will be"},
-    {SAMPLE_31_TEXT_X, 242, "set equal to."},
+    {SAMPLE_31_TEXT_X, 186, "This module is using sample 31,"},
+    {SAMPLE_31_TEXT_X, 196, "however, DavaDez requires this"},
+    {SAMPLE_31_TEXT_X, 206, "area for its own use. Please enter"},
+    {SAMPLE_31_TEXT_X, 216, "a new sample number in which all"},
+    {SAMPLE_31_TEXT_X, 226, "notes using sample 31 will be"},
+    {SAMPLE_31_TEXT_X, 236, "set equal to."},
 };
 
 // File Settings.
