@@ -38,8 +38,9 @@ const char* const MODULES[] = {
     "over-theme.mod",        "tecno-winn.mod",   "tecnoballz.mod",    "termigator_reg-zbb.mod",
 };
 
-// libopenmpt numbers middle C (MIDI key 60) 61.
-constexpr int MIDI_OF_OPENMPT_NOTE = -1;
+// libopenmpt numbers ProTracker's C-3 (period 214), the staff's middle C
+// (MIDI key 60), 73 (its C-6): an octave above its own middle C, 61.
+constexpr int MIDI_OF_OPENMPT_NOTE = 60 - 73;
 constexpr double ONSET_SECONDS = 0.005;  // libopenmpt's rows are found to the millisecond
 
 std::string test_name(const ::testing::TestParamInfo<const char*>& p) {

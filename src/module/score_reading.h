@@ -19,10 +19,10 @@
 constexpr int ROWS_PER_QUARTER = 8;
 constexpr int ROWS_PER_BAR = 4 * ROWS_PER_QUARTER;  // 4/4
 constexpr int FIRST_TEMPO_COMMAND = 32;  // F below this sets the speed, from it the tempo
-// Pitches as libopenmpt and trackers name them: period 428 (ProTracker's
-// C-2, period-table index 25) is middle C, MIDI key 60, an octave above
-// where the editor's staff draws it.
-constexpr int SOUNDING_MIDI_OF_INDEX_1 = 36;
+// Pitches as the editor's staff draws them and its import reads them:
+// period-table index 37 (period 214, ProTracker's C-3) is middle C, MIDI
+// key 60. libopenmpt names the same notes an octave higher.
+constexpr int SOUNDING_MIDI_OF_INDEX_1 = 24;
 constexpr int MIDI_DRUM_CHANNEL = 9;     // channel 10 as musicians count
 
 // [from, to) rows into a 4/4 bar as written values, largest first: plain
