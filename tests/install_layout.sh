@@ -2,7 +2,9 @@
 # The installed program: `cmake --install --prefix P` puts everything under
 # P, the program finds its data beside itself (../share/davadez) from any
 # folder, also after P is moved, and carries no path of the build machine.
-# Usage: install_layout.sh BUILD_DIR SOURCE_DIR
+# Usage: install_layout.sh BUILD_DIR SOURCE_DIR [SANITIZED]
+# (SANITIZED ON: AddressSanitizer writes each source file's own path into
+# the program, so the path check is left to the normal build.)
 # Exit 0 pass, 1 fail, 77 skip (no tecnoballz module installed).
 set -u
 BUILD=${1:?usage: install_layout.sh BUILD_DIR SOURCE_DIR}
@@ -22,9 +24,11 @@ for f in bin/davadez share/davadez/Note.Val share/davadez/Font1.Siz share/davade
     [ -f "$WORK/p/$f" ] || fail "$f is not installed"
 done
 
-for dir in "$BUILD" "$SOURCE"; do
-    grep -q -F -- "$(realpath "$dir")" "$WORK/p/bin/davadez" && fail "the installed program holds the path $dir"
-done
+if [ "${3:-OFF}" != ON ]; then
+    for dir in "$BUILD" "$SOURCE"; do
+        grep -q -F -- "$(realpath "$dir")" "$WORK/p/bin/davadez" && fail "the installed program holds the path $dir"
+    done
+fi
 
 # From a folder of its own, with no data files in it, after a move of the
 # whole prefix: only the data beside the program can be found.
