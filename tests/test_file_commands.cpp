@@ -134,3 +134,4 @@ TEST_F(FileCommands, LoadOfAFileThatIsNoModuleKeepsTheScore) {
 }
 
 }  // namespace
+

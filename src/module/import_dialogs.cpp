@@ -21,20 +21,8 @@ struct Line {
     const char* text;
 };
 
-// Sample 31.
-constexpr Rect SAMPLE_31_WINDOW{220, 200, 420, 300};
-constexpr Rect SAMPLE_31_OK{222, 280, 418, 298};
-constexpr int16_t SAMPLE_31_FIELD_X = 222, SAMPLE_31_FIELD_Y = 260, SAMPLE_31_FIELD_WIDTH = 190;
+// Sample 31 (the layout is in import.h).
 constexpr const char* SAMPLE_31_FIRST_GUESS = "1";
-constexpr int16_t SAMPLE_31_TEXT_X = 225;
-constexpr Line SAMPLE_31_LINES[] = {
-    {SAMPLE_31_TEXT_X, 204, "This module is using sample 31,"},
-    {SAMPLE_31_TEXT_X, 212, "however, DavaDez requires this"},
-    {SAMPLE_31_TEXT_X, 220, "area for its own use. Please enter"},
-    {SAMPLE_31_TEXT_X, 228, "a new sample number in which all"},
-    {SAMPLE_31_TEXT_X, 236, "notes using sample 31 will be"},
-    {SAMPLE_31_TEXT_X, 242, "set equal to."},
-};
 
 // File Settings.
 constexpr Rect SETTINGS_WINDOW{220, 200, 420, 280};
@@ -126,7 +114,13 @@ uint8_t sample_31_dialog() {
     create_text_field(field, SAMPLE_31_FIELD_X, SAMPLE_31_FIELD_Y, DIALOG_FONT, DIALOG_TEXT_SIZE, DIALOG_FIELD_COLOUR,
                       SAMPLE_31_FIELD_WIDTH, SAMPLE_31_FIRST_GUESS);
 
-    open_dialog(SAMPLE_31_WINDOW, SAMPLE_31_LINES);
+    mouse_hide();
+    dialog_open(SAMPLE_31_WINDOW);
+    int16_t y = SAMPLE_31_FIRST_LINE_Y;
+    for (const char* line : SAMPLE_31_TEXT) {
+        dialog_label(SAMPLE_31_TEXT_X, y, line);
+        y = int16_t(y + SAMPLE_31_LINE_STEP);
+    }
     button_draw(DIALOG_BUTTON_1);
     draw_text_field(field);
     mouse_show();
