@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/file_commands.h"
 #include "app/editor.h"
 #include "app/export_command.h"
 #include "backends/script.h"
@@ -110,7 +111,7 @@ protected:
         // A render looks for Cancel now and then; with nothing scripted
         // those looks find nothing and the render goes on.
         script_on_dry(ScriptDry::Idle);
-        ASSERT_TRUE(load_module(SHORT_MOD, ed->song, ed->score, ed->read_sharps_as, ed->optimize_up_to));
+        ASSERT_EQ(load_and_show(SHORT_MOD, ed->song, ed->score, ed->read_sharps_as, ed->optimize_up_to), LoadResult::Loaded);
         for (int16_t& v : g_playback.track_volume) v = 255;
     }
     void TearDown() override {
@@ -224,7 +225,7 @@ TEST_F(ExportCommand, TheWavOfAJustLoadedModuleIsTheModulesOwnRender) {
     modules.push_back(fs::absolute("sample-only.mod").string());
     for (const std::string& module : modules) {
         SCOPED_TRACE(module);
-        ASSERT_TRUE(load_module(module, ed->song, ed->score, ed->read_sharps_as, ed->optimize_up_to));
+        ASSERT_EQ(load_and_show(module, ed->song, ed->score, ed->read_sharps_as, ed->optimize_up_to), LoadResult::Loaded);
         ASSERT_TRUE(quiet_export("module.wav"));
         const std::vector<int16_t> ours = sound_samples("module.wav"), theirs = reference_render(module);
         ASSERT_FALSE(theirs.empty());

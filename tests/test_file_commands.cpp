@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/editor.h"
+#include "app/file_commands.h"
 #include "backends/script.h"
 #include "config/config.h"
 #include "platform/memory_info.h"
@@ -107,7 +108,7 @@ TEST_F(FileCommands, SaveNewLoadBringsTheScoreBack) {
 TEST_F(FileCommands, NewLeavesNoSampleBytesForTheNextSave) {
     const std::vector<uint8_t> module = mod_fixture::own_module().bytes;
     write_file("old.mod", std::string(module.begin(), module.end()));
-    ASSERT_TRUE(load_module("old.mod", ed->song, ed->score, ed->read_sharps_as, ed->optimize_up_to));
+    ASSERT_EQ(load_and_show("old.mod", ed->song, ed->score, ed->read_sharps_as, ed->optimize_up_to), LoadResult::Loaded);
     ASSERT_GT(file_bytes(swap_file_path("SAMPFILE.$$$")).size(), 0u);
     ed->modified = false;
 

@@ -1,10 +1,12 @@
 // The two dialogs of Load: the sample that takes over sample 31's notes,
 // and File Settings.
+#include "app/load_dialogs.h"
+
 #include <initializer_list>
 #include <vector>
 
 #include "editing/edit_dialogs.h"
-#include "module/import.h"
+#include "score/score_model.h"
 #include "ui/boxes.h"
 #include "ui/dialog.h"
 #include "ui/graphics.h"
@@ -21,7 +23,7 @@ struct Line {
     const char* text;
 };
 
-// Sample 31 (the layout is in import.h).
+// Sample 31 (its layout is in load_dialogs.h).
 constexpr const char* SAMPLE_31_FIRST_GUESS = "1";
 
 // File Settings.
