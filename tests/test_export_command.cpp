@@ -225,7 +225,8 @@ TEST_F(ExportCommand, TheWavOfAJustLoadedModuleIsTheModulesOwnRender) {
     modules.push_back(fs::absolute("sample-only.mod").string());
     for (const std::string& module : modules) {
         SCOPED_TRACE(module);
-        ASSERT_EQ(load_and_show(module, ed->song, ed->score, ed->read_sharps_as, ed->optimize_up_to), LoadResult::Loaded);
+        ASSERT_EQ(load_module(module, ed->song, ed->score, ed->read_sharps_as, ed->optimize_up_to, keep_sample_31).result,
+                  LoadResult::Loaded);
         ASSERT_TRUE(quiet_export("module.wav"));
         const std::vector<int16_t> ours = sound_samples("module.wav"), theirs = reference_render(module);
         ASSERT_FALSE(theirs.empty());

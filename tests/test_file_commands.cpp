@@ -108,7 +108,8 @@ TEST_F(FileCommands, SaveNewLoadBringsTheScoreBack) {
 TEST_F(FileCommands, NewLeavesNoSampleBytesForTheNextSave) {
     const std::vector<uint8_t> module = mod_fixture::own_module().bytes;
     write_file("old.mod", std::string(module.begin(), module.end()));
-    ASSERT_EQ(load_and_show("old.mod", ed->song, ed->score, ed->read_sharps_as, ed->optimize_up_to), LoadResult::Loaded);
+    ASSERT_EQ(load_module("old.mod", ed->song, ed->score, ed->read_sharps_as, ed->optimize_up_to, keep_sample_31).result,
+              LoadResult::Loaded);
     ASSERT_GT(file_bytes(swap_file_path("SAMPFILE.$$$")).size(), 0u);
     ed->modified = false;
 

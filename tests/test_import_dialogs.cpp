@@ -210,8 +210,8 @@ TEST_F(ImportDialogs, FileSettingsShowsTheCurrentChoicesAndPutsTheScreenBack) {
     EXPECT_FALSE(finishes([&] { file_settings_dialog(sharps_as, optimize_up_to); }));
     // The window's cyan face, and a selector's box showing its entry.
     EXPECT_EQ(screen_pixel(225, 270), LIGHTGRAY) << "a button";
-    EXPECT_EQ(screen_pixel(221, 250), CYAN);
-    EXPECT_EQ(screen_pixel(219, 250), LIGHTGREEN);
+    EXPECT_EQ(screen_pixel(211, 250), CYAN);
+    EXPECT_EQ(screen_pixel(209, 250), LIGHTGREEN);
     init_windows();
     buttons_init();
     notation_test::fill_screen(LIGHTGREEN);

@@ -27,7 +27,8 @@ struct Line {
 constexpr const char* SAMPLE_31_FIRST_GUESS = "1";
 
 // File Settings.
-constexpr Rect SETTINGS_WINDOW{220, 200, 420, 280};
+// 10 pixels wider each side than 220..420, so that "Sharps" fits.
+constexpr Rect SETTINGS_WINDOW{210, 200, 430, 280};
 constexpr Rect SETTINGS_OK{222, 260, 318, 278};
 constexpr Rect SETTINGS_CANCEL{322, 260, 418, 278};
 constexpr int16_t SHARPS_SELECTOR_X = 380, SHARPS_SELECTOR_Y = 220;
@@ -85,9 +86,9 @@ void restore_overhang(const Overhang& o) {
 }
 
 // Waits until OK is chosen: a press of either mouse button on it (also the
-// press that ends typing in the field), or Enter outside the field. Enter
-// in the field only ends the typing, as in the other one-field dialogs; Esc
-// does nothing, since there is no way out without a number.
+// press that ends typing in the field), or Enter, in the field or outside
+// it. Esc does nothing: sample 31 must move, there is no way out without a
+// number.
 void wait_for_ok(TextField& field) {
     for (;;) {
         const int16_t input = dialog_wait_input(BUTTON_EITHER);
@@ -100,6 +101,7 @@ void wait_for_ok(TextField& field) {
         int16_t ending_press = input;
         if (text_field_hit(field, px, py)) {
             const FieldExit exit = edit_text_field(field);
+            if (exit == FieldExit::Enter) return;
             if (exit != FieldExit::LeftPressOutside && exit != FieldExit::RightPressOutside) continue;
             ending_press = exit == FieldExit::LeftPressOutside ? BUTTON_LEFT : BUTTON_RIGHT;
         }
@@ -163,15 +165,16 @@ void file_settings_dialog(int16_t& read_sharps_as, int16_t& optimize_up_to) {
     mouse_show();
 
     for (;;) {
-        dialog_wait_press(BUTTON_LEFT);
-        if (selector_hit(sharps)) {
+        // Enter is OK, Esc Cancel.
+        const int16_t key_button = dialog_key_button(dialog_wait_input(BUTTON_LEFT));
+        if (key_button == 0 && selector_hit(sharps)) {
             read_sharps_as = selector_pick(sharps);
             selector_draw(sharps);
-        } else if (selector_hit(optimisation)) {
+        } else if (key_button == 0 && selector_hit(optimisation)) {
             optimize_up_to = selector_pick(optimisation);
             selector_draw(optimisation);
         } else {
-            const int16_t b = dialog_pressed_button();
+            const int16_t b = key_button != 0 ? key_button : dialog_pressed_button();
             // Cancel takes back only the spelling; the optimisation stays as chosen.
             if (b == DIALOG_BUTTON_2) read_sharps_as = old_read_sharps_as;
             if (b == DIALOG_BUTTON_1 || b == DIALOG_BUTTON_2) break;

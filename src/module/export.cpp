@@ -31,12 +31,12 @@ uint8_t record_flags(const NoteRecord& r) {
     return n;
 }
 
-// Writes a play file and frees the blocks; a file that could not be
-// written is said, or the command would end without a sound or a word.
+// Writes a play file, frees the blocks, and says so when the file could
+// not be written: the command would otherwise end without a sound or a word.
 Outcome write_and_free(const std::string& path, SongRecord& song) {
     const bool ok = write_module(path, song);
     free_patterns(song);
-    return ok ? Outcome{} : Outcome::failed(PLAY_MODULE_ERROR_MESSAGE);
+    return ok ? Outcome{true, {}} : Outcome::failed(PLAY_MODULE_ERROR_MESSAGE);
 }
 
 Outcome out_of_memory(SongRecord& song) {

@@ -40,8 +40,8 @@ bool keep_only_pattern(SongRecord& song, int p);
 bool layout_hilighted(SongRecord& song, const NoteRecord* entries, int count);
 
 // The commands. Each writes its file, frees the blocks and says whether the
-// file was written; a failure has its message (PLAY_MODULE_ERROR_MESSAGE for
-// a play file that could not be written).
+// file was written; a failure carries its message (a play file that could
+// not be written: PLAY_MODULE_ERROR_MESSAGE), for the caller to show.
 // Save: the whole score with the editor's data area; colours indexed 1..30.
 Outcome save_module(const std::string& path, SongRecord& song, ScoreStore& store,
                     const uint8_t (&colours)[SCORE_SAMPLES + 1]);

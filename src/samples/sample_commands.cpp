@@ -92,7 +92,11 @@ int16_t select_sample(const std::string& title, const SongRecord& song) {
 
     int16_t result = -1;
     while (result < 0) {
-        dialog_wait_press(BUTTON_LEFT);
+        // Enter is Select, Esc Cancel.
+        const int16_t input = dialog_wait_input(BUTTON_LEFT);
+        if (input == DIALOG_ENTER) result = int16_t(list_selected(LIST) + 1);
+        if (input == DIALOG_ESCAPE) result = 0;
+        if (result >= 0) break;
         int16_t px, py;
         mouse_position(px, py);
         if (list_at(px, py)) {
