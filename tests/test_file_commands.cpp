@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/editor.h"
+#include "app/file_commands.h"
 #include "backends/script.h"
 #include "config/config.h"
 #include "platform/memory_info.h"
@@ -135,3 +136,4 @@ TEST_F(FileCommands, LoadOfAFileThatIsNoModuleKeepsTheScore) {
 }
 
 }  // namespace
+

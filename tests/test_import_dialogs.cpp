@@ -2,17 +2,20 @@
 // and File Settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/file_commands.h"
 #include "app/load_dialogs.h"
 #include "module/import.h"
+#include "notation/sheet.h"
 #include "support/module_test_support.h"
 
 using namespace module_test;
 
 namespace {
 
-constexpr Point SAMPLE_31_FIELD{426, 259};  // right of the text
-constexpr Point SAMPLE_31_OK{320, 287};
+constexpr Point SAMPLE_31_FIELD{SAMPLE_31_FIELD_X + SAMPLE_31_FIELD_WIDTH - 6, SAMPLE_31_FIELD_Y + 5};  // right of the text
+constexpr Point SAMPLE_31_OK_POINT{(SAMPLE_31_OK.x1 + SAMPLE_31_OK.x2) / 2, (SAMPLE_31_OK.y1 + SAMPLE_31_OK.y2) / 2};
 constexpr Point SHARPS_SELECTOR{380, 220};
 constexpr Point OPTIMIZE_SELECTOR{393, 240};
 constexpr Point SETTINGS_OK{270, 269};
@@ -38,7 +41,7 @@ protected:
         new_script();
         for (size_t i = 0; i < typed.size(); ++i) {
             type_into(SAMPLE_31_FIELD, typed[i], ERASE);
-            click(SAMPLE_31_OK);
+            click(SAMPLE_31_OK_POINT);
             if (i + 1 < typed.size()) click(CONTINUE);
         }
     }
@@ -79,16 +82,101 @@ TEST_F(ImportDialogs, Sample31AsksUntilANumberFrom1To30IsGiven) {
 TEST_F(ImportDialogs, Sample31OkRightAfterTypingAndTheFirstGuess) {
     write_sample_31_module();
     new_script();
-    click(SAMPLE_31_OK);  // the field holds "1"
+    click(SAMPLE_31_OK_POINT);  // the field holds "1"
     ASSERT_TRUE(finishes([&] { run_load(); }));
     ASSERT_EQ(records_of(2).size(), size_t(PATTERN_ROWS));
     EXPECT_EQ(records_of(2)[0].sample, 1);
 
     new_script();
     retype(SAMPLE_31_FIELD, "30", ERASE);  // Enter only ends the editing
-    click(SAMPLE_31_OK);
+    click(SAMPLE_31_OK_POINT);
     ASSERT_TRUE(finishes([&] { run_load(); }));
     EXPECT_EQ(records_of(2)[0].sample, 30);
+}
+
+// The question is asked only when a row names sample 31: data alone in
+// its slot changes nothing the score plays.
+TEST_F(ImportDialogs, Sample31IsAskedOnlyWhenARowUsesIt) {
+    const struct {
+        const char* what;
+        Cell cell;
+        bool asks;
+    } cases[] = {
+        {"only its data", Cell{428, 3, 0}, false},
+        {"a note of sample 31", Cell{428, 31, 0}, true},
+        {"a row with sample 31 and no note", Cell{0, 31, 0x0C10}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModBuilder mod;
+        mod.sample_words[31] = 10;
+        mod.sample_names[31] = "thirty-one";
+        mod.cell(0, 2, 1) = c.cell;
+        write_file(path("s31.mod"), mod.bytes());
+        new_script();
+        if (c.asks) click(SAMPLE_31_OK_POINT);
+        ASSERT_TRUE(finishes([&] { run_load(); }));
+        EXPECT_EQ(records_of(1)[1].sample, c.asks ? 1 : c.cell.sample);
+    }
+}
+
+// Its lines read without typos, one under the other without touching, all
+// inside the border and above the field.
+TEST_F(ImportDialogs, Sample31TextIsMendedAndFitsItsWindow) {
+    std::string all;
+    for (const char* line : SAMPLE_31_TEXT) all += std::string(all.empty() ? "" : " ") + line;
+    EXPECT_EQ(all, "This module is using sample 31, however, DavaDez requires this area for its own use. Please enter "
+                   "a new sample number in which all notes using sample 31 will be set equal to.");
+    int previous_bottom = SAMPLE_31_WINDOW.y1;
+    int y = SAMPLE_31_FIRST_LINE_Y;
+    for (const char* line : SAMPLE_31_TEXT) {
+        SCOPED_TRACE(line);
+        notation_test::fill_screen(BLACK);
+        dialog_label(SAMPLE_31_TEXT_X, int16_t(y), line);
+        int x1 = 640, y1 = 480, x2 = -1, y2 = -1;
+        for (int py = 0; py < 480; ++py)
+            for (int px = 0; px < 640; ++px)
+                if (screen_pixel(px, py) != BLACK) {
+                    x1 = std::min(x1, px), x2 = std::max(x2, px);
+                    y1 = std::min(y1, py), y2 = std::max(y2, py);
+                }
+        ASSERT_GE(x2, 0) << "the line is drawn";
+        EXPECT_GT(x1, SAMPLE_31_WINDOW.x1);
+        EXPECT_LT(x2, SAMPLE_31_WINDOW.x2) << "inside the right border";
+        EXPECT_GT(y1, previous_bottom) << "below the line before";
+        previous_bottom = y2;
+        y += SAMPLE_31_LINE_STEP;
+    }
+    EXPECT_LT(previous_bottom, SAMPLE_31_FIELD_Y) << "the last line above the field";
+    EXPECT_LT(SAMPLE_31_FIELD_X + SAMPLE_31_FIELD_WIDTH, SAMPLE_31_WINDOW.x2);
+    EXPECT_GT(SAMPLE_31_OK.y1, SAMPLE_31_FIELD_Y + 10);
+    EXPECT_LT(SAMPLE_31_OK.y2, SAMPLE_31_WINDOW.y2);
+    EXPECT_EQ(std::string(SAMPLE_31_INVALID_MESSAGE), "You have entered an invalid number");
+}
+
+// Enter presses OK, and so does a right press on it, like every button;
+// the window then gives the screen back whole.
+TEST_F(ImportDialogs, Sample31OkTakesEnterAndARightPress) {
+    write_sample_31_module();
+    new_script();
+    type_key(KEY_ENTER);
+    ASSERT_TRUE(finishes([&] { run_load(); }));
+    EXPECT_EQ(records_of(2)[0].sample, 1) << "the first guess";
+    const Pixels after = notation_test::grab({0, 0, 639, 479});
+    repaint_all_staves(score);
+    EXPECT_TRUE(notation_test::grab({0, 0, 639, 479}) == after) << "nothing of the question is left";
+
+    new_script();
+    retype(SAMPLE_31_FIELD, "7", ERASE);
+    click(SAMPLE_31_OK_POINT, BUTTON_RIGHT);
+    ASSERT_TRUE(finishes([&] { run_load(); }));
+    EXPECT_EQ(records_of(2)[0].sample, 7);
+
+    new_script();
+    type_into(SAMPLE_31_FIELD, "9", ERASE);
+    click(SAMPLE_31_OK_POINT, BUTTON_RIGHT);  // ends the typing and presses OK
+    ASSERT_TRUE(finishes([&] { run_load(); }));
+    EXPECT_EQ(records_of(2)[0].sample, 9);
 }
 
 TEST_F(ImportDialogs, FileSettingsCancelTakesBackOnlyTheSpelling) {

@@ -2,21 +2,27 @@
 # A real module through the real window: File -> Load of a tracker's module
 # through the file selector shows notes on the staves; F1 plays the score,
 # heard through SDL's disk audio driver; Sound -> Stop Module ends it; File
-# -> Save writes a module that libopenmpt (openmpt123) opens.
+# -> Save writes a module that libopenmpt (openmpt123) opens; a module with
+# rows that carry a sample and no note, loaded and exported through File ->
+# Export... to WAV, sounds exactly as openmpt123 renders the module itself.
 #
-# Usage: xvfb_module.sh DAVADEZ_BINARY MODULE
+# Usage: xvfb_module.sh DAVADEZ_BINARY MODULE SAMPLE_ONLY_ROWS_MODULE
 # Exit 0 pass, 1 fail, 77 skip (only when Xvfb itself is not installed).
 set -u
-BIN=${1:?usage: xvfb_module.sh DAVADEZ_BINARY MODULE}
-MODULE=${2:?usage: xvfb_module.sh DAVADEZ_BINARY MODULE}
+USAGE="usage: xvfb_module.sh DAVADEZ_BINARY MODULE SAMPLE_ONLY_ROWS_MODULE"
+BIN=${1:?$USAGE}
+MODULE=${2:?$USAGE}
+ROWS_MODULE=${3:?$USAGE}
 . "$(dirname "$0")/xvfb_lib.sh"
 require_tools openmpt123
 [ -r "$MODULE" ] || fail "no module at $MODULE"
+[ -r "$ROWS_MODULE" ] || fail "no module at $ROWS_MODULE"
 
 AUDIO=$WORK/audio.raw
 APP_ENV="SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$AUDIO"
 mkdir -p "$WORK/run"
 cp "$MODULE" "$WORK/run/tune.mod"
+cp "$ROWS_MODULE" "$WORK/run/rows.mod"
 
 # The title bar names the open module (within 5 s).
 expect_title() {
@@ -75,6 +81,24 @@ for _ in $(seq 50); do [ -s "$WORK/run/saved.mod" ] && break; sleep 0.2; done
 openmpt123 --info "$WORK/run/saved.mod" >"$WORK/info.txt" 2>&1 || { cat "$WORK/info.txt" >&2; fail "openmpt123 cannot open the saved module"; }
 note "Save: $(stat -c %s "$WORK/run/saved.mod") bytes, opened by openmpt123"
 expect_title "saved.mod - DavaDez"
+
+# --- File -> Export... to WAV: what libopenmpt makes of the module itself ---
+menu_pick $MENU_FILE_X 1
+type_file_name rows.mod
+expect_title "rows.mod - DavaDez"
+menu_pick $MENU_FILE_X 10
+type_file_name rows.wav
+for _ in $(seq 50); do [ -s "$WORK/run/rows.wav" ] && break; sleep 0.2; done
+[ -s "$WORK/run/rows.wav" ] || { show_app_output; fail "Export wrote no WAV"; }
+openmpt123 --batch --stdout --samplerate 44100 --no-float --dither 0 "$WORK/run/rows.mod" \
+    >"$WORK/rows.raw" 2>/dev/null || fail "openmpt123 cannot render the module"
+want=$(stat -c %s "$WORK/rows.raw")
+got=$(stat -c %s "$WORK/run/rows.wav")
+note "Export: $got bytes of WAV, openmpt123 renders $want bytes of samples"
+[ "$want" -gt 100000 ] || fail "openmpt123 rendered too little"
+# The samples end the WAV; before them only its header.
+[ $((got - want)) -ge 44 ] && [ $((got - want)) -le 200 ] || fail "the WAV holds $got bytes for $want bytes of samples"
+tail -c "$want" "$WORK/run/rows.wav" | cmp -s - "$WORK/rows.raw" || fail "the exported WAV differs from the module's own render"
 
 end_by_menu_quit
 note "PASS"

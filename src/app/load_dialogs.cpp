@@ -23,21 +23,8 @@ struct Line {
     const char* text;
 };
 
-// Sample 31: its lines one line height apart from the top of the window,
-// then the field and OK, all inside the border.
-constexpr Rect SAMPLE_31_WINDOW{200, 180, 440, 300};
-constexpr Rect SAMPLE_31_OK{202, 278, 438, 296};
-constexpr int16_t SAMPLE_31_FIELD_X = 206, SAMPLE_31_FIELD_Y = 254, SAMPLE_31_FIELD_WIDTH = 226;
+// Sample 31 (its layout is in load_dialogs.h).
 constexpr const char* SAMPLE_31_FIRST_GUESS = "1";
-constexpr int16_t SAMPLE_31_TEXT_X = 206;
-constexpr Line SAMPLE_31_LINES[] = {
-    {SAMPLE_31_TEXT_X, 186, "This module is using sample 31,"},
-    {SAMPLE_31_TEXT_X, 196, "however, DavaDez requires this"},
-    {SAMPLE_31_TEXT_X, 206, "area for its own use. Please enter"},
-    {SAMPLE_31_TEXT_X, 216, "a new sample number in which all"},
-    {SAMPLE_31_TEXT_X, 226, "notes using sample 31 will be"},
-    {SAMPLE_31_TEXT_X, 236, "set equal to."},
-};
 
 // File Settings.
 // 10 pixels wider each side than 220..420, so that "Sharps" fits.
@@ -131,7 +118,13 @@ uint8_t sample_31_dialog() {
     create_text_field(field, SAMPLE_31_FIELD_X, SAMPLE_31_FIELD_Y, DIALOG_FONT, DIALOG_TEXT_SIZE, DIALOG_FIELD_COLOUR,
                       SAMPLE_31_FIELD_WIDTH, SAMPLE_31_FIRST_GUESS);
 
-    open_dialog(SAMPLE_31_WINDOW, SAMPLE_31_LINES);
+    mouse_hide();
+    dialog_open(SAMPLE_31_WINDOW);
+    int16_t y = SAMPLE_31_FIRST_LINE_Y;
+    for (const char* line : SAMPLE_31_TEXT) {
+        dialog_label(SAMPLE_31_TEXT_X, y, line);
+        y = int16_t(y + SAMPLE_31_LINE_STEP);
+    }
     button_draw(DIALOG_BUTTON_1);
     draw_text_field(field);
     mouse_show();
