@@ -51,9 +51,24 @@ if command -v openmpt123 >/dev/null; then
     done
 fi
 head -c 700 "$IMPORTS/melody.musicxml" >cut.musicxml
+# The conventional forms: --export=OUT, the option after the file, "--".
+run "$MOD" --export=after.musicxml || fail "IN --export=OUT: exit $? $(cat err.txt)"
+cmp -s score.musicxml after.musicxml || fail "IN --export=OUT wrote another score than --export OUT IN"
+cp "$MOD" ./-dash.mod
+run --export=dash.musicxml -- -dash.mod || fail "--export=OUT -- -dash.mod: exit $? $(cat err.txt)"
+cmp -s score.musicxml dash.musicxml || fail "-- -dash.mod wrote another score"
 
 run --help && grep -q -- "--export" out.txt || fail "--help"
+run -h && grep -q -- "--export" out.txt || fail "-h"
 run --version && grep -q "^davadez " out.txt || fail "--version"
+run -V && grep -q "^davadez " out.txt || fail "-V"
+# Help or version that cannot be written is a failure, told on stderr.
+for option in --help --version; do
+    env -u DISPLAY "$BIN" $option >/dev/full 2>err.txt
+    code=$?
+    [ $code -eq 1 ] || fail "$option to a full disk: exit $code, not 1"
+    [ "$(wc -l <err.txt)" -eq 1 ] || fail "$option to a full disk: not one line on stderr: $(cat err.txt)"
+done
 
 # Mistakes: exit 1 and exactly one line on stderr, no file written.
 check_mistake() {
@@ -73,5 +88,7 @@ check_mistake --export "$WORK/no/such/dir/x.musicxml" "$MOD"
 check_mistake "$MOD" extra.mod
 check_mistake --export bad.mod cut.musicxml
 check_mistake --export bad.mod "$WORK/missing.mid"
+check_mistake --export=bad.musicxml
+check_mistake --export=bad.musicxml --launcher "$MOD"
 [ -e bad.musicxml ] || [ -e bad.wav ] || [ -e bad.mod ] && fail "a failed conversion left a file"
 exit $status

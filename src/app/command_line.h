@@ -1,6 +1,7 @@
-// The command line: `davadez [FILE]`, `davadez --export OUT IN`,
-// `--help` and `--version`, read into a plain record before anything else
-// starts. Parsing prints nothing; the caller acts on the record.
+// The command line: `davadez [--launcher] [FILE]`, `davadez --export=OUT IN`
+// (IN a module or a score), `--help` and `--version`, read with getopt_long
+// (options may follow the file; `--` ends them) into a plain record before
+// anything else starts. Parsing prints nothing; the caller acts on the record.
 #pragma once
 #include <string>
 
@@ -23,6 +24,7 @@ struct CommandLine {
     std::string export_path;
     ExportFormat export_kind = ExportFormat::none;
     std::string message;
+    bool launcher = false;  // started by the desktop launcher: work in work_dir()
 };
 
 CommandLine parse_command_line(int argc, const char* const argv[]);

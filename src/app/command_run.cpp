@@ -3,12 +3,15 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "app/editor.h"
+#include "app/start_folder.h"
 #include "config/config.h"
 #include "module/import.h"
 #include "module/mod_file.h"
@@ -135,11 +138,25 @@ int export_without_window(const CommandLine& c, std::string& error_line) {
     return 0;
 }
 
+namespace {
+
+// --help and --version: text that cannot be written (a full disk, a closed
+// pipe) is a failure like any other.
+int print_text(const std::string& text) {
+    errno = 0;
+    const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+    if (written) return 0;
+    std::fprintf(stderr, "davadez: cannot write to standard output: %s\n", std::strerror(errno ? errno : EIO));
+    return COMMAND_LINE_ERROR_EXIT;
+}
+
+}  // namespace
+
 int run_command_line(int argc, const char* const argv[]) {
-    const CommandLine c = parse_command_line(argc, argv);
+    CommandLine c = parse_command_line(argc, argv);
     switch (c.action) {
-        case CommandAction::help: std::fputs(command_line_help().c_str(), stdout); return 0;
-        case CommandAction::version: std::printf("%s\n", command_line_version().c_str()); return 0;
+        case CommandAction::help: return print_text(command_line_help());
+        case CommandAction::version: return print_text(command_line_version() + "\n");
         case CommandAction::error: std::fprintf(stderr, "%s\n", c.message.c_str()); return COMMAND_LINE_ERROR_EXIT;
         case CommandAction::export_: {
             std::string line;
@@ -147,8 +164,9 @@ int run_command_line(int argc, const char* const argv[]) {
             if (code != 0) std::fprintf(stderr, "%s\n", line.c_str());
             return code;
         }
-        case CommandAction::open: return run_editor(c.module_path);
+        case CommandAction::open:
         case CommandAction::start: break;
     }
-    return run_editor();
+    const std::string notice = enter_start_folder(c.launcher, c.module_path);
+    return run_editor(c.module_path, notice);
 }

@@ -375,10 +375,11 @@ void shut_down(EditorState& ed) {
     std::fflush(stdout);
 }
 
-int run_editor(const std::string& open_path) {
+int run_editor(const std::string& open_path, const std::string& notice) {
     auto ed = std::make_unique<EditorState>();
     try {
         start_up(*ed);  // its last wait, the title picture, may be ended too
+        if (!notice.empty()) message_box(notice);
         if (is_notation_file_name(open_path))
             import_score_file(*ed, open_path);
         else if (!open_path.empty())
