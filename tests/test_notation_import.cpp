@@ -105,16 +105,16 @@ TEST_F(NotationImport, FixtureMelodyWithChordTripletTieTempoAndThreeFlats) {
     // B flat tied into bar 2 (one note); bar 2: E flat 5 forte. The chord's
     // top note gave its volume up to the opening tempo (100 = 0x64).
     const std::vector<Event> melody = {
-        {0, C4 + 10, uint16_t(fx(0xF, 0x64) | FLAT), 1},  {8, C4 + 5, fx(0xC, 48), 1},
-        {11, C4 + 7, fx(0xC, 48), 1},                      {13, C4 + 8, uint16_t(fx(0xC, 48) | FLAT), 1},
-        {24, C4 + 10, uint16_t(fx(0xC, 48) | FLAT), 1},    {40, C4 + 15, uint16_t(fx(0xC, 56) | FLAT), 1},
+        {0, C4 + 10, uint16_t(fx(0xF, 0x64) | FLAT), 1},  {8, C4 + 5, fx(0xC, 38), 1},
+        {11, C4 + 7, fx(0xC, 38), 1},                      {13, C4 + 8, uint16_t(fx(0xC, 38) | FLAT), 1},
+        {24, C4 + 10, uint16_t(fx(0xC, 38) | FLAT), 1},    {40, C4 + 15, uint16_t(fx(0xC, 50) | FLAT), 1},
     };
     EXPECT_EQ(track_events(1), melody);
     // The chord split top-down over the free tracks, in the part's sample;
     // the tempo change of bar 2 (140 = 0x8C) on the first track silent
     // there; speed 3 on the empty track.
-    EXPECT_EQ(track_events(2), (std::vector<Event>{{0, C4 + 7, fx(0xC, 48), 1}, {32, 0, fx(0xF, 0x8C), 0}}));
-    EXPECT_EQ(track_events(3), (std::vector<Event>{{0, C4 + 3, uint16_t(fx(0xC, 48) | FLAT), 1}}));
+    EXPECT_EQ(track_events(2), (std::vector<Event>{{0, C4 + 7, fx(0xC, 38), 1}, {32, 0, fx(0xF, 0x8C), 0}}));
+    EXPECT_EQ(track_events(3), (std::vector<Event>{{0, C4 + 3, uint16_t(fx(0xC, 38) | FLAT), 1}}));
     EXPECT_EQ(track_events(4), (std::vector<Event>{{0, 0, fx(0xF, 3), 0}}));
     for (int t = 1; t <= TRACK_COUNT; ++t) EXPECT_EQ(length_of(records_of(t)), 64) << "track " << t;
     EXPECT_EQ(out.report, (std::vector<std::string>{"2 notes off the 32nd grid rounded (tuplets)",
@@ -133,7 +133,7 @@ TEST_F(NotationImport, ChordsDroppedAreCountedWithTheirFirstBar) {
     ASSERT_FALSE(out.report.empty());
     EXPECT_EQ(out.report[0], "2 notes of chords dropped, the first in bar 1");
     // Nothing gave way: the empty tracks took the speed and the tempo.
-    EXPECT_EQ(track_events(1)[0], (Event{0, C4 + 10, uint16_t(fx(0xC, 48) | FLAT), 1}));
+    EXPECT_EQ(track_events(1)[0], (Event{0, C4 + 10, uint16_t(fx(0xC, 38) | FLAT), 1}));
     EXPECT_EQ(track_events(2), (std::vector<Event>{{0, 0, fx(0xF, 3), 0}, {32, 0, fx(0xF, 0x8C), 0}}));
     EXPECT_EQ(track_events(3), (std::vector<Event>{{0, 0, fx(0xF, 0x64), 0}}));
 }
@@ -178,6 +178,34 @@ TEST(NotationSources, ListNotesAndRanges) {
     ASSERT_EQ(s.tempos.size(), 2u);
     EXPECT_DOUBLE_EQ(s.tempos[1].start, 4.0);
     EXPECT_DOUBLE_EQ(s.tempos[1].bpm, 140.0);
+}
+
+TEST(NotationSources, DynamicsMarksAndTheLevelsBesideThem) {
+    struct Case {
+        const char* name;
+        const char* before_note;  // a direction, or nothing
+        const char* note_attributes;
+        int volume;
+    };
+    const Case cases[] = {
+        {"nothing said", "", "", -1},
+        {"a mark", "<direction><direction-type><dynamics><f/></dynamics></direction-type></direction>", "", 50},
+        {"a mark with its level", "<direction><direction-type><dynamics><f/></dynamics></direction-type>"
+                                  "<sound dynamics=\"50\"/></direction>", "", 23},
+        {"the note's own level", "", " dynamics=\"100\"", 45},
+        {"a level out of the world", "<sound dynamics=\"1e300\"/>", "", 64},
+    };
+    for (const Case& c : cases) {
+        const std::string xml = std::string("<score-partwise><part id=\"P\"><measure>") + c.before_note + "<note" +
+                                c.note_attributes +
+                                "><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration></note>"
+                                "</measure></part></score-partwise>";
+        NotationScore s;
+        ASSERT_TRUE(read_musicxml(xml, s).ok) << c.name;
+        ASSERT_EQ(s.voices.size(), 1u) << c.name;
+        ASSERT_EQ(s.voices[0].notes.size(), 1u) << c.name;
+        EXPECT_EQ(s.voices[0].notes[0].volume, c.volume) << c.name;
+    }
 }
 
 // --- timewise and compressed MusicXML ---------------------------------------

@@ -164,16 +164,14 @@ void read_sound(ReadContext& c, PartState& p, const pugi::xml_node& sound, doubl
         p.volume = volume_of_dynamics_percent(v);
 }
 
+// A dynamics mark sets the part's volume by the table; a <sound
+// dynamics> beside it says the level the writer played, which holds.
 void read_direction(ReadContext& c, PartState& p, const pugi::xml_node& dir, double at) {
-    bool dynamics_said = false;
     for (const pugi::xml_node type : dir.children("direction-type")) {
         for (const pugi::xml_node dyn : type.children("dynamics"))
             for (const pugi::xml_node mark : dyn.children()) {
                 const int v = volume_of_dynamic(mark.name());
-                if (v >= 0) {
-                    p.volume = int16_t(v);
-                    dynamics_said = true;
-                }
+                if (v >= 0) p.volume = int16_t(v);
             }
         if (const pugi::xml_node m = type.child("metronome")) {
             double per_minute = 0;
@@ -188,11 +186,7 @@ void read_direction(ReadContext& c, PartState& p, const pugi::xml_node& dir, dou
                 if (effect_word_of(w.child_value(), word)) p.voice.effects.push_back({at, word});
             }
     }
-    if (const pugi::xml_node s = dir.child("sound")) {
-        const int16_t kept = p.volume;
-        read_sound(c, p, s, at);
-        if (dynamics_said) p.volume = kept;  // the written mark is the one to follow
-    }
+    if (const pugi::xml_node s = dir.child("sound")) read_sound(c, p, s, at);
 }
 
 void read_note(ReadContext& c, PartState& p, const pugi::xml_node& n, double& pos, double& chord_start,
