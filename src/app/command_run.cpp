@@ -16,6 +16,7 @@
 #include "module/import.h"
 #include "module/mod_file.h"
 #include "module/export.h"
+#include "module/midi_export.h"
 #include "module/musicxml.h"
 #include "module/notation_import.h"
 #include "playback/playback.h"
@@ -73,6 +74,7 @@ std::string reason(const QuietSession& s, const std::string& fallback) {
 bool write_session(QuietSession& s, const CommandLine& c) {
     switch (c.export_kind) {
         case ExportFormat::musicxml: return export_musicxml(c.export_path, *s.score, *s.song);
+        case ExportFormat::midi: return export_midi(c.export_path, *s.score, *s.song);
         case ExportFormat::mod: return save_module(c.export_path, *s.song, *s.score, sample_colour);
         case ExportFormat::wav:
         case ExportFormat::flac: {
@@ -128,7 +130,8 @@ int export_without_window(const CommandLine& c, std::string& error_line) {
         error_line = failure_line("cannot read '" + c.module_path + "': not a four-track MOD module");
         return COMMAND_LINE_ERROR_EXIT;
     }
-    if (score_file || c.export_kind == ExportFormat::musicxml || c.export_kind == ExportFormat::mod)
+    if (score_file || c.export_kind == ExportFormat::musicxml || c.export_kind == ExportFormat::midi ||
+        c.export_kind == ExportFormat::mod)
         return convert_quietly(c, score_file, error_line);
     // A module to audio: rendered from the file itself.
     if (!render_module_audio(c.module_path, c.export_path, FULL_VOLUME)) {

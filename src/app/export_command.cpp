@@ -6,6 +6,7 @@
 #include "app/editor.h"
 #include "config/config.h"
 #include "module/export.h"
+#include "module/midi_export.h"
 #include "module/musicxml.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -114,6 +115,10 @@ bool export_score_to(EditorState& ed, const std::string& path) {
     switch (export_kind_for(path)) {
         case ExportFormat::musicxml:
             if (export_musicxml(path, ed.score, ed.song)) return true;
+            message_box(EXPORT_FAILED_MESSAGE);
+            return false;
+        case ExportFormat::midi:
+            if (export_midi(path, ed.score, ed.song)) return true;
             message_box(EXPORT_FAILED_MESSAGE);
             return false;
         case ExportFormat::wav:
