@@ -93,6 +93,8 @@ bool effect_word_of(const std::string& text, uint16_t& word) {
 
 struct PartState {
     NotationVoice voice;
+    std::map<std::string, int> drum_keys;  // instrument id -> General MIDI key, from <midi-unpitched>
+    int unpitched = 0, pitched = 0;
     double divisions = 1;
     int transpose = 0;      // semitones from written to sounding
     double measure_start = 0;
@@ -209,12 +211,18 @@ void read_note(ReadContext& c, PartState& p, const pugi::xml_node& n, double& po
     int8_t spelling = 0;
     if (const pugi::xml_node pitch = n.child("pitch")) {
         if (!key_number(pitch, "step", "octave", key, spelling)) return damaged(c, "Pitch", p, measure);
+        ++p.pitched;
     } else if (const pugi::xml_node u = n.child("unpitched")) {
-        if (!key_number(u, "display-step", "display-octave", key, spelling)) key = 60;
+        // A drum sounds by its instrument's key; the display step only places it.
+        const auto drum = p.drum_keys.find(n.child("instrument").attribute("id").value());
+        if (drum != p.drum_keys.end()) key = drum->second;
+        else if (!key_number(u, "display-step", "display-octave", key, spelling)) key = 60;
+        spelling = 0;
+        ++p.unpitched;
     } else {
         return damaged(c, "Note Without Pitch", p, measure);
     }
-    key += p.transpose;
+    if (!n.child("unpitched")) key += p.transpose;
     int16_t volume = p.volume;
     double percent = 0;
     if (const pugi::xml_attribute d = n.attribute("dynamics"); d && decimal_number(d.value(), percent) && percent >= 0)
@@ -334,6 +342,11 @@ NotationRead read_musicxml(const std::string& bytes, NotationScore& out) {
         if (parts.count(id)) continue;
         order.push_back(id);
         parts[id].voice.name = part_name_of(sp, id);
+        for (const pugi::xml_node mi : sp.children("midi-instrument")) {
+            long unpitched = 0;
+            if (whole_number(mi.child_value("midi-unpitched"), unpitched) && unpitched >= 1 && unpitched <= 128)
+                parts[id].drum_keys[mi.attribute("id").value()] = int(unpitched - 1);
+        }
     }
     auto part_for = [&](const std::string& id) -> PartState& {
         if (!parts.count(id)) {
@@ -367,6 +380,8 @@ NotationRead read_musicxml(const std::string& bytes, NotationScore& out) {
             if (!c.problem.empty()) return failure(c.problem);
         }
         out.end = std::max(out.end, p.measure_start);
+        // A part of drums only (a percussion staff): its keys name drum sounds.
+        p.voice.drums = p.unpitched > 0 && p.pitched == 0 && !p.drum_keys.empty();
         std::stable_sort(p.voice.notes.begin(), p.voice.notes.end(),
                          [](const NotationNote& a, const NotationNote& b) { return a.start < b.start; });
         out.voices.push_back(std::move(p.voice));
