@@ -21,7 +21,6 @@ constexpr const char* NOT_MUSICXML_MESSAGE = "Not A MusicXML Score";
 constexpr const char* DAMAGED_MXL_MESSAGE = "Damaged MXL File";
 constexpr const char* NO_CONTAINER_MESSAGE = "MXL File Has No META-INF/container.xml";
 constexpr const char* CONTAINER_PATH = "META-INF/container.xml";
-constexpr const char* OWN_SOFTWARE = "DavaDez";
 constexpr double TIME_EPSILON = 1e-9;
 
 NotationRead failure(const std::string& message) { return {false, message}; }
@@ -82,15 +81,6 @@ bool key_number(const pugi::xml_node& pitch, const char* step_name, const char* 
     return true;
 }
 
-// "C20", "F06": an effect letter and two hex digits, as the export writes them.
-bool effect_word_of(const std::string& text, uint16_t& word) {
-    if (text.size() != 3 || text[0] < 'A' || text[0] > 'P') return false;
-    if (!std::isxdigit(static_cast<unsigned char>(text[1])) || !std::isxdigit(static_cast<unsigned char>(text[2])))
-        return false;
-    word = uint16_t(((text[0] - 'A') << 8) | std::stoi(text.substr(1), nullptr, 16));
-    return true;
-}
-
 struct PartState {
     NotationVoice voice;
     std::map<std::string, int> drum_keys;  // instrument id -> General MIDI key, from <midi-unpitched>
@@ -105,7 +95,6 @@ struct PartState {
 
 struct ReadContext {
     NotationScore& score;
-    bool own_file = false;        // written by this program: effect words are effects
     std::string problem;          // the first damage found
     std::map<double, double> tempos;  // first tempo said at each time
 };
@@ -182,11 +171,6 @@ void read_direction(ReadContext& c, PartState& p, const pugi::xml_node& dir, dou
                 !dir.child("sound").attribute("tempo"))
                 c.tempos.emplace(at, per_minute * beat);
         }
-        if (c.own_file)
-            for (const pugi::xml_node w : type.children("words")) {
-                uint16_t word = 0;
-                if (effect_word_of(w.child_value(), word)) p.voice.effects.push_back({at, word});
-            }
     }
     if (const pugi::xml_node s = dir.child("sound")) read_sound(c, p, s, at);
 }
@@ -328,9 +312,7 @@ NotationRead read_musicxml(const std::string& bytes, NotationScore& out) {
     const bool partwise = kind == "score-partwise";
     if (!partwise && kind != "score-timewise") return failure(NOT_MUSICXML_MESSAGE);
 
-    ReadContext c{out, false, {}, {}};
-    c.own_file = std::string(root.child("identification").child("encoding").child_value("software")) == OWN_SOFTWARE;
-    out.from_this_program = c.own_file;
+    ReadContext c{out, {}, {}};
     out.title = title_of(root);
 
     // Parts in the order of the part list; each with its measures in order.
