@@ -610,10 +610,8 @@ TEST_P(MuseScoreRoundTrip, ImportsTheSameNotes) {
     const std::string module = MODULE_DIR + "/" + GetParam();
     if (!std::filesystem::exists(module)) GTEST_SKIP() << module << " is not installed";
     if (!have_program("mscore3")) GTEST_SKIP() << "MuseScore 3 is not installed";
-    std::vector<std::string> messages;
-    collect_box_messages(&messages);
-    ASSERT_TRUE(load_module_quietly(module, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL));
-    collect_box_messages(nullptr);
+    ASSERT_EQ(load_module(module, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL, keep_sample_31).result,
+              LoadResult::Loaded);
     ASSERT_TRUE(export_musicxml(path("ours.musicxml"), score, song));
     for (const char* out : {"back.musicxml", "back.mid"}) {
         const CommandResult r = musicxml_test::musescore_convert(path("ours.musicxml"), path(out));
