@@ -41,6 +41,12 @@ fi
 ls | grep -q '\.part$' && fail "a temporary file was left behind"
 [ -e DAVADEZ.CFG ] && fail "a conversion wrote a configuration file"
 
+# The conventional forms: --export=OUT, the option after the file, "--".
+run "$MOD" --export=after.musicxml || fail "IN --export=OUT: exit $? $(cat err.txt)"
+cmp -s score.musicxml after.musicxml || fail "IN --export=OUT wrote another score than --export OUT IN"
+cp "$MOD" ./-dash.mod
+run --export=dash.musicxml -- -dash.mod || fail "--export=OUT -- -dash.mod: exit $? $(cat err.txt)"
+cmp -s score.musicxml dash.musicxml || fail "-- -dash.mod wrote another score"
 # Scores in: imported as File → Import... imports them, what changed told
 # on stderr, and the module written is one libopenmpt reads.
 IMPORTS=$SCHEMA/../import
@@ -55,12 +61,6 @@ if command -v openmpt123 >/dev/null; then
     done
 fi
 head -c 700 "$IMPORTS/melody.musicxml" >cut.musicxml
-# The conventional forms: --export=OUT, the option after the file, "--".
-run "$MOD" --export=after.musicxml || fail "IN --export=OUT: exit $? $(cat err.txt)"
-cmp -s score.musicxml after.musicxml || fail "IN --export=OUT wrote another score than --export OUT IN"
-cp "$MOD" ./-dash.mod
-run --export=dash.musicxml -- -dash.mod || fail "--export=OUT -- -dash.mod: exit $? $(cat err.txt)"
-cmp -s score.musicxml dash.musicxml || fail "-- -dash.mod wrote another score"
 
 run --help && grep -q -- "--export" out.txt || fail "--help"
 run -h && grep -q -- "--export" out.txt || fail "-h"
@@ -91,9 +91,9 @@ check_mistake --export bad.musicxml /etc/hostname
 check_mistake --export bad.wav "$WORK/missing.mod"
 check_mistake --export "$WORK/no/such/dir/x.musicxml" "$MOD"
 check_mistake "$MOD" extra.mod
-check_mistake --export bad.mod cut.musicxml
-check_mistake --export bad.mod "$WORK/missing.mid"
 check_mistake --export=bad.musicxml
 check_mistake --export=bad.musicxml --launcher "$MOD"
+check_mistake --export bad.mod cut.musicxml
+check_mistake --export bad.mod "$WORK/missing.mid"
 [ -e bad.musicxml ] || [ -e bad.wav ] || [ -e bad.mid ] || [ -e bad.mod ] && fail "a failed conversion left a file"
 exit $status
