@@ -106,16 +106,16 @@ TEST_F(NotationImport, FixtureMelodyWithChordTripletTieTempoAndThreeFlats) {
     // B flat tied into bar 2 (one note); bar 2: E flat 5 forte. The chord's
     // top note gave its volume up to the opening tempo (100 = 0x64).
     const std::vector<Event> melody = {
-        {0, C4 + 10, uint16_t(fx(0xF, 0x64) | FLAT), 1},  {8, C4 + 5, fx(0xC, 48), 1},
-        {11, C4 + 7, fx(0xC, 48), 1},                      {13, C4 + 8, uint16_t(fx(0xC, 48) | FLAT), 1},
-        {24, C4 + 10, uint16_t(fx(0xC, 48) | FLAT), 1},    {40, C4 + 15, uint16_t(fx(0xC, 56) | FLAT), 1},
+        {0, C4 + 10, uint16_t(fx(0xF, 0x64) | FLAT), 1},  {8, C4 + 5, fx(0xC, 38), 1},
+        {11, C4 + 7, fx(0xC, 38), 1},                      {13, C4 + 8, uint16_t(fx(0xC, 38) | FLAT), 1},
+        {24, C4 + 10, uint16_t(fx(0xC, 38) | FLAT), 1},    {40, C4 + 15, uint16_t(fx(0xC, 50) | FLAT), 1},
     };
     EXPECT_EQ(track_events(1), melody);
     // The chord split top-down over the free tracks, in the part's sample;
     // the tempo change of bar 2 (140 = 0x8C) on the first track silent
     // there; speed 3 on the empty track.
-    EXPECT_EQ(track_events(2), (std::vector<Event>{{0, C4 + 7, fx(0xC, 48), 1}, {32, 0, fx(0xF, 0x8C), 0}}));
-    EXPECT_EQ(track_events(3), (std::vector<Event>{{0, C4 + 3, uint16_t(fx(0xC, 48) | FLAT), 1}}));
+    EXPECT_EQ(track_events(2), (std::vector<Event>{{0, C4 + 7, fx(0xC, 38), 1}, {32, 0, fx(0xF, 0x8C), 0}}));
+    EXPECT_EQ(track_events(3), (std::vector<Event>{{0, C4 + 3, uint16_t(fx(0xC, 38) | FLAT), 1}}));
     EXPECT_EQ(track_events(4), (std::vector<Event>{{0, 0, fx(0xF, 3), 0}}));
     for (int t = 1; t <= TRACK_COUNT; ++t) EXPECT_EQ(length_of(records_of(t)), 64) << "track " << t;
     EXPECT_EQ(out.report, (std::vector<std::string>{"2 notes off the 32nd grid rounded (tuplets)",
@@ -134,7 +134,7 @@ TEST_F(NotationImport, ChordsDroppedAreCountedWithTheirFirstBar) {
     ASSERT_FALSE(out.report.empty());
     EXPECT_EQ(out.report[0], "2 notes of chords dropped, the first in bar 1");
     // Nothing gave way: the empty tracks took the speed and the tempo.
-    EXPECT_EQ(track_events(1)[0], (Event{0, C4 + 10, uint16_t(fx(0xC, 48) | FLAT), 1}));
+    EXPECT_EQ(track_events(1)[0], (Event{0, C4 + 10, uint16_t(fx(0xC, 38) | FLAT), 1}));
     EXPECT_EQ(track_events(2), (std::vector<Event>{{0, 0, fx(0xF, 3), 0}, {32, 0, fx(0xF, 0x8C), 0}}));
     EXPECT_EQ(track_events(3), (std::vector<Event>{{0, 0, fx(0xF, 0x64), 0}}));
 }
@@ -179,6 +179,51 @@ TEST(NotationSources, ListNotesAndRanges) {
     ASSERT_EQ(s.tempos.size(), 2u);
     EXPECT_DOUBLE_EQ(s.tempos[1].start, 4.0);
     EXPECT_DOUBLE_EQ(s.tempos[1].bpm, 140.0);
+}
+
+TEST(NotationSources, DynamicsMarksAndTheLevelsBesideThem) {
+    struct Case {
+        const char* name;
+        const char* before_note;  // a direction, or nothing
+        const char* note_attributes;
+        int volume;
+    };
+    const Case cases[] = {
+        {"nothing said", "", "", -1},
+        {"a mark", "<direction><direction-type><dynamics><f/></dynamics></direction-type></direction>", "", 50},
+        {"a mark with its level", "<direction><direction-type><dynamics><f/></dynamics></direction-type>"
+                                  "<sound dynamics=\"50\"/></direction>", "", 23},
+        {"the note's own level", "", " dynamics=\"100\"", 45},
+        {"a level out of the world", "<sound dynamics=\"1e300\"/>", "", 64},
+    };
+    for (const Case& c : cases) {
+        const std::string xml = std::string("<score-partwise><part id=\"P\"><measure>") + c.before_note + "<note" +
+                                c.note_attributes +
+                                "><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration></note>"
+                                "</measure></part></score-partwise>";
+        NotationScore s;
+        ASSERT_TRUE(read_musicxml(xml, s).ok) << c.name;
+        ASSERT_EQ(s.voices.size(), 1u) << c.name;
+        ASSERT_EQ(s.voices[0].notes.size(), 1u) << c.name;
+        EXPECT_EQ(s.voices[0].notes[0].volume, c.volume) << c.name;
+    }
+}
+
+TEST(NotationSources, APercussionPartIsDrumsByItsInstrumentsKeys) {
+    const std::string xml = R"(<score-partwise><part-list><score-part id="D"><part-name>Kit</part-name>
+      <score-instrument id="D-36"><instrument-name>Bass Drum</instrument-name></score-instrument>
+      <midi-instrument id="D-36"><midi-channel>10</midi-channel><midi-unpitched>37</midi-unpitched></midi-instrument>
+      </score-part></part-list><part id="D"><measure><attributes><divisions>1</divisions>
+      <transpose><chromatic>-12</chromatic></transpose></attributes>
+      <note><unpitched><display-step>F</display-step><display-octave>4</display-octave></unpitched>
+        <duration>1</duration><instrument id="D-36"/></note></measure></part></score-partwise>)";
+    NotationScore s;
+    ASSERT_TRUE(read_musicxml(xml, s).ok);
+    ASSERT_EQ(s.voices.size(), 1u);
+    EXPECT_TRUE(s.voices[0].drums);
+    ASSERT_EQ(s.voices[0].notes.size(), 1u);
+    EXPECT_EQ(s.voices[0].notes[0].pitch, 36) << "the instrument's key, not the display step, not transposed";
+    EXPECT_EQ(drum_sound_of_key(s.voices[0].notes[0].pitch), DrumSound::bass);
 }
 
 // --- timewise and compressed MusicXML ---------------------------------------
@@ -519,27 +564,36 @@ INSTANTIATE_TEST_SUITE_P(Tecnoballz, OwnRoundTrip, ::testing::ValuesIn(tecnoball
 
 namespace roundtrip {
 
-using musicxml_test::HeardNote;
-
-struct Onset {
-    int onset, midi;
-    bool operator<(const Onset& o) const { return onset != o.onset ? onset < o.onset : midi < o.midi; }
-    bool operator==(const Onset& o) const { return onset == o.onset && midi == o.midi; }
+// One heard note of a whole score: row, key, and whether a drum plays it.
+struct Heard {
+    int onset, key;
+    bool drum;
+    bool operator<(const Heard& o) const {
+        return onset != o.onset ? onset < o.onset : key != o.key ? key < o.key : drum < o.drum;
+    }
+    bool operator==(const Heard& o) const { return onset == o.onset && key == o.key && drum == o.drum; }
 };
 
-std::vector<Onset> onsets_of(const std::vector<NoteRecord>& records) {
-    std::vector<Onset> out;
-    for (const HeardNote& h : musicxml_test::heard_notes(records)) out.push_back({h.onset, h.midi});
+// Every note of every voice, onsets on the 32nd grid (none may be off it).
+std::vector<Heard> heard(const NotationScore& s, const std::string& what) {
+    std::vector<Heard> out;
+    for (const NotationVoice& v : s.voices)
+        for (const NotationNote& n : v.notes) {
+            const double u = n.start * 8;
+            EXPECT_NEAR(u, std::round(u), 1e-6) << what << ": " << v.name;
+            out.push_back({int(std::lround(u)), n.pitch, v.drums});
+        }
     std::sort(out.begin(), out.end());
     return out;
 }
 
-void expect_same_onsets(const std::vector<Onset>& got, const std::vector<Onset>& want, const std::string& what) {
+void expect_same(const std::vector<Heard>& got, const std::vector<Heard>& want, const std::string& what) {
     EXPECT_EQ(got.size(), want.size()) << what;
     for (size_t i = 0; i < std::min(got.size(), want.size()); ++i)
         if (!(got[i] == want[i])) {
-            ADD_FAILURE() << what << " note " << i << ": at " << got[i].onset << " key " << got[i].midi
-                          << ", loaded at " << want[i].onset << " key " << want[i].midi;
+            ADD_FAILURE() << what << " note " << i << ": row " << got[i].onset << " key " << got[i].key
+                          << (got[i].drum ? " drum" : "") << ", ours row " << want[i].onset << " key " << want[i].key
+                          << (want[i].drum ? " drum" : "");
             return;
         }
 }
@@ -548,10 +602,9 @@ void expect_same_onsets(const std::vector<Onset>& got, const std::vector<Onset>&
 
 class MuseScoreRoundTrip : public NotationImport, public ::testing::WithParamInterface<const char*> {};
 
-// Our MusicXML through MuseScore 3 to MusicXML and to MIDI: both import
-// to the loaded notes, pitch and onset (MuseScore writes a part's two
-// staves as two MIDI tracks on the part's channel, so MIDI voices are
-// gathered by channel here).
+// Our MusicXML through MuseScore 3 to MusicXML and to MIDI: each reads to
+// the notes our own file reads to, row and key, drums as drums (by their
+// General MIDI keys), and imports.
 TEST_P(MuseScoreRoundTrip, ImportsTheSameNotes) {
     using namespace roundtrip;
     const std::string module = MODULE_DIR + "/" + GetParam();
@@ -559,51 +612,23 @@ TEST_P(MuseScoreRoundTrip, ImportsTheSameNotes) {
     if (!have_program("mscore3")) GTEST_SKIP() << "MuseScore 3 is not installed";
     ASSERT_EQ(load_module(module, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL, keep_sample_31).result,
               LoadResult::Loaded);
-    std::vector<std::vector<Onset>> want;
-    for (const auto& t : all_records()) want.push_back(onsets_of(t));
     ASSERT_TRUE(export_musicxml(path("ours.musicxml"), score, song));
     for (const char* out : {"back.musicxml", "back.mid"}) {
         const CommandResult r = musicxml_test::musescore_convert(path("ours.musicxml"), path(out));
         ASSERT_EQ(r.status, 0) << r.output;
     }
-
-    struct AllFour {
-        static bool choose(const NotationScore& s, ImportMapping& m, void*) {
-            EXPECT_EQ(s.voices.size(), size_t(TRACK_COUNT));
-            for (int t = 1; t <= TRACK_COUNT; ++t) m.source[t] = t - 1;
-            return true;
-        }
-    };
-    const ImportOutcome xml = import_file(path("back.musicxml"), AllFour::choose);
-    ASSERT_TRUE(xml.imported) << xml.message;
-    for (int t = 1; t <= TRACK_COUNT; ++t)
-        expect_same_onsets(onsets_of(records_of(t)), want[size_t(t - 1)], "MusicXML track " + std::to_string(t));
-
-    NotationScore mid;
-    const NotationRead read = read_midi(file_text(path("back.mid")), mid);
-    ASSERT_TRUE(read.ok) << read.message;
-    std::map<int, std::vector<Onset>> by_channel;
-    for (const NotationVoice& v : mid.voices)
-        for (const NotationNote& n : v.notes) {
-            bool off = false;
-            const double u = n.start * 8;
-            off = std::fabs(u - std::round(u)) > 1e-6;
-            EXPECT_FALSE(off) << v.name << " onset " << n.start;
-            by_channel[v.channel].push_back({int(std::lround(u)), n.pitch});
-        }
-    std::vector<std::vector<Onset>> got;
-    for (auto& [channel, notes] : by_channel) {
-        std::sort(notes.begin(), notes.end());
-        got.push_back(notes);
+    NotationScore ours, back, mid;
+    ASSERT_TRUE(read_musicxml(file_text(path("ours.musicxml")), ours).ok);
+    const std::vector<Heard> want = heard(ours, "ours");
+    ASSERT_GT(want.size(), 100u) << "a real song";
+    ASSERT_TRUE(read_musicxml(file_text(path("back.musicxml")), back).ok);
+    expect_same(heard(back, "MusicXML"), want, "MuseScore's MusicXML");
+    ASSERT_TRUE(read_midi(file_text(path("back.mid")), mid).ok);
+    expect_same(heard(mid, "MIDI"), want, "MuseScore's MIDI");
+    for (const char* out : {"back.musicxml", "back.mid"}) {
+        const ImportOutcome imported = import_file(path(out));
+        EXPECT_TRUE(imported.imported) << out << ": " << imported.message;
     }
-    // Empty tracks have no channel: compare the tracks that hold notes.
-    std::vector<std::vector<Onset>> want_played;
-    for (const auto& w : want)
-        if (!w.empty()) want_played.push_back(w);
-    ASSERT_EQ(got.size(), want_played.size());
-    for (size_t i = 0; i < got.size(); ++i) expect_same_onsets(got[i], want_played[i], "MIDI part " + std::to_string(i + 1));
-    const ImportOutcome midi = import_file(path("back.mid"));
-    EXPECT_TRUE(midi.imported) << midi.message;
 }
 
 const char* const MUSESCORE_MODULES[] = {"high-score.mod", "over-theme.mod"};

@@ -21,7 +21,6 @@ constexpr const char* NOT_MUSICXML_MESSAGE = "Not A MusicXML Score";
 constexpr const char* DAMAGED_MXL_MESSAGE = "Damaged MXL File";
 constexpr const char* NO_CONTAINER_MESSAGE = "MXL File Has No META-INF/container.xml";
 constexpr const char* CONTAINER_PATH = "META-INF/container.xml";
-constexpr const char* OWN_SOFTWARE = "DavaDez";
 constexpr double TIME_EPSILON = 1e-9;
 
 NotationRead failure(const std::string& message) { return {false, message}; }
@@ -82,17 +81,10 @@ bool key_number(const pugi::xml_node& pitch, const char* step_name, const char* 
     return true;
 }
 
-// "C20", "F06": an effect letter and two hex digits, as the export writes them.
-bool effect_word_of(const std::string& text, uint16_t& word) {
-    if (text.size() != 3 || text[0] < 'A' || text[0] > 'P') return false;
-    if (!std::isxdigit(static_cast<unsigned char>(text[1])) || !std::isxdigit(static_cast<unsigned char>(text[2])))
-        return false;
-    word = uint16_t(((text[0] - 'A') << 8) | std::stoi(text.substr(1), nullptr, 16));
-    return true;
-}
-
 struct PartState {
     NotationVoice voice;
+    std::map<std::string, int> drum_keys;  // instrument id -> General MIDI key, from <midi-unpitched>
+    int unpitched = 0, pitched = 0;
     double divisions = 1;
     int transpose = 0;      // semitones from written to sounding
     double measure_start = 0;
@@ -103,7 +95,6 @@ struct PartState {
 
 struct ReadContext {
     NotationScore& score;
-    bool own_file = false;        // written by this program: effect words are effects
     std::string problem;          // the first damage found
     std::map<double, double> tempos;  // first tempo said at each time
 };
@@ -164,16 +155,14 @@ void read_sound(ReadContext& c, PartState& p, const pugi::xml_node& sound, doubl
         p.volume = volume_of_dynamics_percent(v);
 }
 
+// A dynamics mark sets the part's volume by the table; a <sound
+// dynamics> beside it says the level the writer played, which holds.
 void read_direction(ReadContext& c, PartState& p, const pugi::xml_node& dir, double at) {
-    bool dynamics_said = false;
     for (const pugi::xml_node type : dir.children("direction-type")) {
         for (const pugi::xml_node dyn : type.children("dynamics"))
             for (const pugi::xml_node mark : dyn.children()) {
                 const int v = volume_of_dynamic(mark.name());
-                if (v >= 0) {
-                    p.volume = int16_t(v);
-                    dynamics_said = true;
-                }
+                if (v >= 0) p.volume = int16_t(v);
             }
         if (const pugi::xml_node m = type.child("metronome")) {
             double per_minute = 0;
@@ -182,17 +171,8 @@ void read_direction(ReadContext& c, PartState& p, const pugi::xml_node& dir, dou
                 !dir.child("sound").attribute("tempo"))
                 c.tempos.emplace(at, per_minute * beat);
         }
-        if (c.own_file)
-            for (const pugi::xml_node w : type.children("words")) {
-                uint16_t word = 0;
-                if (effect_word_of(w.child_value(), word)) p.voice.effects.push_back({at, word});
-            }
     }
-    if (const pugi::xml_node s = dir.child("sound")) {
-        const int16_t kept = p.volume;
-        read_sound(c, p, s, at);
-        if (dynamics_said) p.volume = kept;  // the written mark is the one to follow
-    }
+    if (const pugi::xml_node s = dir.child("sound")) read_sound(c, p, s, at);
 }
 
 void read_note(ReadContext& c, PartState& p, const pugi::xml_node& n, double& pos, double& chord_start,
@@ -215,12 +195,18 @@ void read_note(ReadContext& c, PartState& p, const pugi::xml_node& n, double& po
     int8_t spelling = 0;
     if (const pugi::xml_node pitch = n.child("pitch")) {
         if (!key_number(pitch, "step", "octave", key, spelling)) return damaged(c, "Pitch", p, measure);
+        ++p.pitched;
     } else if (const pugi::xml_node u = n.child("unpitched")) {
-        if (!key_number(u, "display-step", "display-octave", key, spelling)) key = 60;
+        // A drum sounds by its instrument's key; the display step only places it.
+        const auto drum = p.drum_keys.find(n.child("instrument").attribute("id").value());
+        if (drum != p.drum_keys.end()) key = drum->second;
+        else if (!key_number(u, "display-step", "display-octave", key, spelling)) key = 60;
+        spelling = 0;
+        ++p.unpitched;
     } else {
         return damaged(c, "Note Without Pitch", p, measure);
     }
-    key += p.transpose;
+    if (!n.child("unpitched")) key += p.transpose;
     int16_t volume = p.volume;
     double percent = 0;
     if (const pugi::xml_attribute d = n.attribute("dynamics"); d && decimal_number(d.value(), percent) && percent >= 0)
@@ -326,9 +312,7 @@ NotationRead read_musicxml(const std::string& bytes, NotationScore& out) {
     const bool partwise = kind == "score-partwise";
     if (!partwise && kind != "score-timewise") return failure(NOT_MUSICXML_MESSAGE);
 
-    ReadContext c{out};
-    c.own_file = std::string(root.child("identification").child("encoding").child_value("software")) == OWN_SOFTWARE;
-    out.from_this_program = c.own_file;
+    ReadContext c{out, {}, {}};
     out.title = title_of(root);
 
     // Parts in the order of the part list; each with its measures in order.
@@ -340,6 +324,11 @@ NotationRead read_musicxml(const std::string& bytes, NotationScore& out) {
         if (parts.count(id)) continue;
         order.push_back(id);
         parts[id].voice.name = part_name_of(sp, id);
+        for (const pugi::xml_node mi : sp.children("midi-instrument")) {
+            long unpitched = 0;
+            if (whole_number(mi.child_value("midi-unpitched"), unpitched) && unpitched >= 1 && unpitched <= 128)
+                parts[id].drum_keys[mi.attribute("id").value()] = int(unpitched - 1);
+        }
     }
     auto part_for = [&](const std::string& id) -> PartState& {
         if (!parts.count(id)) {
@@ -373,6 +362,8 @@ NotationRead read_musicxml(const std::string& bytes, NotationScore& out) {
             if (!c.problem.empty()) return failure(c.problem);
         }
         out.end = std::max(out.end, p.measure_start);
+        // A part of drums only (a percussion staff): its keys name drum sounds.
+        p.voice.drums = p.unpitched > 0 && p.pitched == 0 && !p.drum_keys.empty();
         std::stable_sort(p.voice.notes.begin(), p.voice.notes.end(),
                          [](const NotationNote& a, const NotationNote& b) { return a.start < b.start; });
         out.voices.push_back(std::move(p.voice));

@@ -38,7 +38,7 @@ struct Cell {
     uint16_t period = 0;
     uint8_t sample = 0;
     uint16_t effect = 0;       // command and parameter
-    bool fixed_effect = false; // written in the file: nothing overrides it
+    bool fixed_effect = false; // a speed or tempo command: nothing overrides it
     bool sounding = false;     // inside a note that began on an earlier row
     uint16_t spelling = 0;
 };
@@ -211,17 +211,6 @@ void add_volumes(const Lane& lane, std::vector<Cell>& cells, int length, const S
     }
 }
 
-void add_written_effects(const NotationVoice& v, std::vector<Cell>& cells, int length, ImportCounts& counts) {
-    for (const NotationEffect& e : v.effects) {
-        bool off = false;
-        const int u = to_unit(e.start, off);
-        if (u >= length) continue;
-        cells[size_t(u)].effect = e.word;
-        cells[size_t(u)].fixed_effect = true;
-        (void)counts;
-    }
-}
-
 // A speed or tempo command on the row, on the first track with room:
 // first where it splits no sounding note on the page, then anywhere free,
 // and last in place of a volume command.
@@ -359,11 +348,8 @@ ImportResult build_import(const NotationScore& score, const ImportMapping& mappi
         cells[t].assign(size_t(length), Cell{});
         lay_out(lanes[t], cells[t], length, r.counts);
         add_volumes(lanes[t], cells[t], length, song);
-        if (mapping.source[t] != NO_SOURCE)
-            add_written_effects(score.voices[size_t(mapping.source[t])], cells[t], length, r.counts);
     }
-    // This program's own files carry their speed and tempo commands as words.
-    if (!score.from_this_program) add_tempos(score, cells, length, r.counts);
+    add_tempos(score, cells, length, r.counts);
 
     for (int t = 1; t <= TRACK_COUNT; ++t) {
         r.tracks[t] = records_of(cells[t]);

@@ -26,13 +26,6 @@ struct NotationNote {
     int16_t volume = -1;    // 0..64 from dynamics or velocity; -1 when the file says nothing
 };
 
-// An effect written as a word by this program's own export ("C20", "F06"),
-// at a time where it stands on its own or with a note.
-struct NotationEffect {
-    double start = 0;
-    uint16_t word = 0;  // command and parameter, no spelling bits
-};
-
 // A part (MusicXML) or a track's channel (MIDI): the voices of a part are
 // read together, so a part that plays two notes at once holds a chord there.
 struct NotationVoice {
@@ -40,7 +33,6 @@ struct NotationVoice {
     int channel = 0;  // MIDI channel 1..16; 0 for MusicXML
     bool drums = false;  // MIDI channel 10: key numbers name drum sounds
     std::vector<NotationNote> notes;
-    std::vector<NotationEffect> effects;
 };
 
 struct NotationTempo {
@@ -50,7 +42,6 @@ struct NotationTempo {
 
 struct NotationScore {
     std::string title;
-    bool from_this_program = false;  // its effect words are effects, and it says no tempo of its own
     double end = 0;                  // quarters: the end of the last bar or track
     bool has_key = false;
     int key_fifths = 0;  // -7..7: flats below 0, sharps above

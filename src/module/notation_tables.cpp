@@ -10,12 +10,14 @@ struct DynamicLevel {
     int volume;
 };
 
-// Even steps of 8 from ppp to fff; the accents count as forte.
+// The middle of each step the export writes a mark for (ppp from volume 1,
+// pp 6, p 12, mp 22, mf 32, f 44, ff 56), so that a mark read back is
+// written again as the same mark; the accents count as forte.
 constexpr DynamicLevel DYNAMIC_LEVELS[] = {
-    {"pppppp", 4}, {"ppppp", 6}, {"pppp", 8}, {"ppp", 16}, {"pp", 24}, {"p", 32}, {"mp", 40}, {"mf", 48},
-    {"f", 56},     {"ff", 60},   {"fff", 64}, {"ffff", 64}, {"fffff", 64}, {"ffffff", 64},
-    {"sf", 56},    {"sfz", 56},  {"sffz", 64}, {"fz", 56},  {"rf", 56},  {"rfz", 56},  {"sfp", 32},
-    {"sfpp", 24},  {"fp", 32},   {"sfzp", 32}, {"pf", 56},  {"n", 0},
+    {"pppppp", 1}, {"ppppp", 1}, {"pppp", 2}, {"ppp", 3}, {"pp", 9}, {"p", 17}, {"mp", 27}, {"mf", 38},
+    {"f", 50},     {"ff", 60},   {"fff", 64}, {"ffff", 64}, {"fffff", 64}, {"ffffff", 64},
+    {"sf", 50},    {"sfz", 50},  {"sffz", 60}, {"fz", 50},  {"rf", 50},  {"rfz", 50},  {"sfp", 17},
+    {"sfpp", 9},   {"fp", 17},   {"sfzp", 17}, {"pf", 50},  {"n", 0},
 };
 
 constexpr double SOUND_DYNAMICS_VELOCITY = 90.0;  // <sound dynamics="100"> is velocity 90
