@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/file_commands.h"
 #include "app/editor.h"
 #include "app/file_commands.h"
 #include "app/play_cursor.h"
@@ -67,7 +68,7 @@ protected:
         if (!fs::exists(SHORT_MOD)) GTEST_SKIP() << SHORT_MOD << " is not installed";
         EditorScenario::SetUp();
         start_past_title();
-        ASSERT_TRUE(load_module(SHORT_MOD, ed->song, ed->score, ed->read_sharps_as, ed->optimize_up_to));
+        ASSERT_EQ(load_and_show(SHORT_MOD, ed->song, ed->score, ed->read_sharps_as, ed->optimize_up_to), LoadResult::Loaded);
     }
     void TearDown() override {
         play_cursor_forget();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/messages.h"
 #include "app/export_command.h"
 #include "app/import_command.h"
 #include "app/play_cursor.h"
@@ -29,7 +30,7 @@
 #include "playback/playback.h"
 #include "playback/player.h"
 #include "samples/sample_commands.h"
-#include "score/note_entry.h"
+#include "notation/pointer_entry.h"
 #include "score/track_storage.h"
 #include "ui/boxes.h"
 #include "ui/font_metrics.h"
@@ -229,7 +230,7 @@ void start_up(EditorState& ed) {
         if (largest_free_block() < IMAGE_8X8_BYTES_NEEDED * image_size(0, 0, 7, 7)) fatal_line("Not enough memory for program.");
         fatal_line("ERROR : The Mouse Could Not Be Initialized");
     }
-    read_config();
+    show_messages(read_config().messages);
     prepare_swap_area();
 
     ed = EditorState{};
@@ -249,7 +250,7 @@ void start_up(EditorState& ed) {
     load_font_metrics(SMALL_FONT);
     clear_value_highlight();
 
-    init_store(ed.score);
+    show_messages(init_store(ed.score).messages);
     reset_hilight();
     play_cursor_forget();
     init_song(ed.song);

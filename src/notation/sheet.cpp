@@ -192,3 +192,9 @@ void redraw_track(ScoreStore& score, int16_t track, int16_t band_above) {
     render_track(score, track);
     mouse_show();
 }
+
+void repaint_all_staves(ScoreStore& score) {
+    mouse_hide();
+    for (int16_t t = 1; t <= TRACK_COUNT; ++t) redraw_track(score, t, BAND_ABOVE);
+    mouse_show();
+}

@@ -41,3 +41,5 @@ void render_track(ScoreStore& score, int16_t track);
 // with the pointer hidden. band_above is how far above the top line the
 // cleared band starts.
 void redraw_track(ScoreStore& score, int16_t track, int16_t band_above = BAND_ABOVE);
+// The four staves cleared, ruled and drawn from the tracks' current sheets.
+void repaint_all_staves(ScoreStore& score);
