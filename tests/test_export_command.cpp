@@ -151,7 +151,7 @@ TEST_F(ExportCommand, FileMenuItemTenAsksForTheName) {
     script_key(KEY_ENTER);
     script_wait(SLACK);
     try {
-        dispatch_command(*ed, 1, 10);
+        dispatch_command(*ed, CMD_EXPORT);
     } catch (const ScriptEnded&) {
     }
     EXPECT_TRUE(fs::exists("menu.musicxml"));

@@ -29,7 +29,7 @@ void write_cell(NoteRecord& cell, const NoteRecord& r, ExportKind kind) {
 }
 
 uint8_t record_flags(const NoteRecord& r) {
-    uint8_t n = (r.effect_word & ACCIDENTAL_MASK) == ACCIDENTAL_FLAT ? FLAG_SPELLED_FLAT : 0;
+    uint8_t n = is_flat(r.effect_word) ? FLAG_SPELLED_FLAT : 0;
     if (is_rest(r.value_code)) n |= FLAG_REST_BEGINS;
     return n;
 }
