@@ -1,0 +1,63 @@
+// The score exports against the largest score: every track full (128
+// sheets of 32nds, 4,096 records a track), exported to MusicXML and to
+// MIDI, best of five. Run by hand:
+//   cmake --build build --target bench_export && ./build/bench_export
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "backends/script.h"
+#include "config/config.h"
+#include "module/midi_export.h"
+#include "module/musicxml.h"
+#include "score/track_storage.h"
+
+namespace {
+
+constexpr int ROUNDS = 5;
+using Clock = std::chrono::steady_clock;
+
+template <typename Export>
+double best_of(Export run, size_t& bytes) {
+    double best = 1e9;
+    for (int i = 0; i < ROUNDS; ++i) {
+        const Clock::time_point t0 = Clock::now();
+        bytes = run().size();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    return best;
+}
+
+}  // namespace
+
+int main() {
+    const std::string dir = std::filesystem::temp_directory_path() / "davadez_bench_export";
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    script_reset();
+    config_defaults(g_config);
+    set_config_text(g_config.swap_dir, dir);
+    set_config_text(g_config.next_swap_dir, dir);
+    prepare_swap_area(g_config);
+    set_track_swap_dir(dir);
+    auto song = std::make_unique<SongRecord>();
+    auto store = std::make_unique<ScoreStore>();
+    init_song(*song);
+    init_store(*store);
+    song->samples[1] = {"lead", 20000, 0, 64, 0, 20000};
+    for (int t = 1; t <= TRACK_COUNT; ++t)
+        for (int u = 0; u < MAX_TRACK_UNITS; ++u)
+            insert_at_index(*store, t, uint16_t(period_table[13 + (u * 7 + t) % 80]), VALUE_32ND, 1,
+                            uint16_t(u % 3 ? 0 : 0x0A01), TRACK_SLOTS + 1);
+    size_t xml_bytes = 0, mid_bytes = 0;
+    const double xml = best_of([&] { return score_to_musicxml(*store, *song); }, xml_bytes);
+    const double mid = best_of([&] { return score_to_midi(*store, *song); }, mid_bytes);
+    std::printf("128 sheets, 4 tracks: MusicXML %.1f ms (%zu bytes), MIDI %.1f ms (%zu bytes)\n", xml * 1e3,
+                xml_bytes, mid * 1e3, mid_bytes);
+    release_store(*store);
+    delete_swap_files(g_config);
+    return 0;
+}
