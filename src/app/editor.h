@@ -50,3 +50,5 @@ void wait_for_input(bool& module_playing, int16_t& button, uint8_t& key);
 void wait_for_input(bool& module_playing, int16_t& button, uint8_t& key, int16_t& wheel);
 void map_hot_key(EditorState& ed, uint8_t& key, int16_t& menu, int16_t& item);
 void dispatch_command(EditorState& ed, int16_t menu, int16_t item);
+// Display Memory's text: "22.4 GB free" (1024-based units, one decimal).
+std::string memory_text(uint64_t bytes);
