@@ -34,6 +34,6 @@ expect() {
 expect "--export= " davadez --exp
 expect "-- --export= --help --launcher --version -V -h " davadez -
 expect "SHOUT.MOD folder score.musicxml song.mod tune.mid " davadez ""
-expect "SHOUT.MOD folder score.musicxml song.mod take.wav " davadez --export ""
+expect "SHOUT.MOD folder score.musicxml song.mod take.wav tune.mid " davadez --export ""
 expect "" davadez --version ""
 exit $status

@@ -1,6 +1,6 @@
 #!/bin/bash
 # The real program's command line, without a display: --export of a
-# tecnoballz module to MusicXML (checked against the schema) and to WAV
+# tecnoballz module to MusicXML (checked against the schema), to MIDI and to WAV
 # (sample for sample what openmpt123 renders), --help and --version, and
 # mistakes that end with exit code 1 and exactly one line on stderr.
 # Usage: command_line.sh DAVADEZ_BINARY SCHEMA_DIR
@@ -26,6 +26,10 @@ if command -v xmllint >/dev/null; then
         2>xmllint.txt || fail "score.musicxml does not validate: $(head -5 xmllint.txt)"
 fi
 grep -q "<note" score.musicxml || fail "score.musicxml holds no notes"
+
+run --export score.mid "$MOD" || fail "--export to MIDI: exit $? $(cat err.txt)"
+[ -s err.txt ] && fail "--export to MIDI wrote to stderr: $(cat err.txt)"
+[ "$(head -c 4 score.mid)" = MThd ] || fail "score.mid is no Standard MIDI File"
 
 run --export score.wav "$MOD" || fail "--export to WAV: exit $? $(cat err.txt)"
 if command -v openmpt123 >/dev/null; then
@@ -67,12 +71,13 @@ check_mistake() {
 check_mistake --bogus
 check_mistake --export
 check_mistake --export only.musicxml
-check_mistake --export score.mid "$MOD"
+check_mistake --export score.mp3 "$MOD"
+check_mistake --export bad.mid /etc/hostname
 check_mistake --export bad.musicxml /etc/hostname
 check_mistake --export bad.wav "$WORK/missing.mod"
 check_mistake --export "$WORK/no/such/dir/x.musicxml" "$MOD"
 check_mistake "$MOD" extra.mod
 check_mistake --export=bad.musicxml
 check_mistake --export=bad.musicxml --launcher "$MOD"
-[ -e bad.musicxml ] || [ -e bad.wav ] && fail "a failed conversion left a file"
+[ -e bad.musicxml ] || [ -e bad.wav ] || [ -e bad.mid ] && fail "a failed conversion left a file"
 exit $status

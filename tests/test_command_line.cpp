@@ -44,6 +44,7 @@ TEST(CommandLine, AcceptedForms) {
         {{"--export", "out.musicxml", "in.mod"}, CommandAction::export_, "in.mod", "out.musicxml", ExportFormat::musicxml},
         {{"--export", "OUT.XML", "in.mod"}, CommandAction::export_, "in.mod", "OUT.XML", ExportFormat::musicxml},
         {{"--export", "a/out.wav", "in.mod"}, CommandAction::export_, "in.mod", "a/out.wav", ExportFormat::wav},
+        {{"--export", "out.MID", "in.mod"}, CommandAction::export_, "in.mod", "out.MID", ExportFormat::midi},
         {{"--export", "out.Flac", "--", "--weird.mod"}, CommandAction::export_, "--weird.mod", "out.Flac", ExportFormat::flac},
     };
     for (const Case& c : cases) {
@@ -117,7 +118,7 @@ TEST(CommandLine, VersionAndHelpTexts) {
     EXPECT_EQ(command_line_version().rfind("davadez ", 0), 0u);
     EXPECT_EQ(command_line_version().find("unknown"), std::string::npos) << "the build passes the version";
     const std::string help = command_line_help();
-    for (const char* word : {"--export=OUT", "--help", "--version", "-V", "--launcher", "--", ".musicxml", ".wav", ".flac"})
+    for (const char* word : {"--export=OUT", "--help", "--version", "-V", "--launcher", "--", ".musicxml", ".mid", ".wav", ".flac"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 

@@ -87,7 +87,7 @@ TEST_P(DialogKeys, EscCancelsAndEnterPressesTheDefault) {
     }
     bool waited = false;
     try {
-        dispatch_command(*ed, command_menu(c.command), command_item(c.command));
+        dispatch_command(*ed, c.command);
     } catch (const ScriptEnded&) {
         waited = true;
     }
@@ -120,7 +120,7 @@ TEST_F(EditorScenario, EscClosesAnOpenSelectorListWithNoChange) {
     script_wait(20);
     bool waited = false;
     try {
-        dispatch_command(*ed, command_menu(CMD_FILE_SETTINGS), command_item(CMD_FILE_SETTINGS));
+        dispatch_command(*ed, CMD_FILE_SETTINGS);
     } catch (const ScriptEnded&) {
         waited = true;
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/file_commands.h"
 #include "app/editor.h"
 #include "app/export_command.h"
 #include "backends/script.h"
@@ -59,7 +60,7 @@ protected:
         // A render looks for Cancel now and then; with nothing scripted
         // those looks find nothing and the render goes on.
         script_on_dry(ScriptDry::Idle);
-        ASSERT_TRUE(load_module(SHORT_MOD, ed->song, ed->score, ed->read_sharps_as, ed->optimize_up_to));
+        ASSERT_EQ(load_and_show(SHORT_MOD, ed->song, ed->score, ed->read_sharps_as, ed->optimize_up_to), LoadResult::Loaded);
         for (int16_t& v : g_playback.track_volume) v = 255;
     }
     void TearDown() override {
@@ -79,11 +80,12 @@ protected:
 TEST_F(ExportCommand, TheExtensionChoosesTheFormat) {
     struct Case {
         const char* name;
-        int sound_format;  // 0 for MusicXML
+        int sound_format;  // 0 for MusicXML, -1 for MIDI
     };
     const Case cases[] = {
         {"score.musicxml", 0},
         {"SCORE.XML", 0},
+        {"score.MID", -1},
         {"score.wav", SF_FORMAT_WAV},
         {"score.FLAC", SF_FORMAT_FLAC},
     };
@@ -92,9 +94,9 @@ TEST_F(ExportCommand, TheExtensionChoosesTheFormat) {
         ASSERT_TRUE(quiet_export(c.name));
         EXPECT_TRUE(messages.empty());
         ASSERT_TRUE(fs::exists(c.name));
-        if (c.sound_format == 0) {
+        if (c.sound_format <= 0) {
             const std::vector<uint8_t> bytes = file_bytes(c.name);
-            EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 5), "<?xml");
+            EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 5), c.sound_format == 0 ? "<?xml" : std::string("MThd\0", 5));
             continue;
         }
         const SoundFile s = read_sound(c.name);
@@ -109,7 +111,7 @@ TEST_F(ExportCommand, TheExtensionChoosesTheFormat) {
 }
 
 TEST_F(ExportCommand, AnyOtherExtensionNamesTheChoicesAndWritesNothing) {
-    for (const char* name : {"score.mid", "score", "score.wav.txt"}) {
+    for (const char* name : {"score.mp3", "score", "score.wav.txt", "score.mid.txt"}) {
         messages.clear();
         EXPECT_FALSE(quiet_export(name));
         EXPECT_EQ(messages, std::vector<std::string>{EXPORT_CHOICES_MESSAGE}) << name;
@@ -151,7 +153,7 @@ TEST_F(ExportCommand, FileMenuItemTenAsksForTheName) {
     script_key(KEY_ENTER);
     script_wait(SLACK);
     try {
-        dispatch_command(*ed, 1, 10);
+        dispatch_command(*ed, CMD_EXPORT);
     } catch (const ScriptEnded&) {
     }
     EXPECT_TRUE(fs::exists("menu.musicxml"));

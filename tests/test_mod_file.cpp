@@ -31,14 +31,11 @@ std::string record_text(const SongRecord& song) {
 
 class ModRead : public SwapDirTest {
 protected:
-    // Reads with a click ready for a box; true when a box took it.
-    bool read_answering_a_box(const std::string& file) {
-        script_continue_click();
-        read_module(file, song);
-        return script_remaining() == 0;
-    }
-    std::vector<uint8_t> screen_of_read(const std::string& file) {
-        return screen_while_waiting([&] { read_module(file, song); });
+    // What a read that must fail says.
+    Messages messages_of_failed_read(const std::string& file) {
+        const Outcome read = read_module(file, song);
+        EXPECT_FALSE(read.ok);
+        return read.messages;
     }
 };
 
@@ -48,8 +45,7 @@ TEST_F(ModRead, RefusedFilesShowTheMessageAndChangeNothing) {
     const std::vector<uint8_t> swap_before = {1, 2, 3, 4, 5};
     set_swap_bytes(swap_before);
     const std::string record_before = record_text(song);
-    const std::vector<uint8_t> box = message_box_screen("Error Reading Module");
-    ASSERT_FALSE(box.empty());
+    const Messages box = {"Error Reading Module"};
 
     struct Case {
         std::string what;
@@ -87,14 +83,14 @@ TEST_F(ModRead, RefusedFilesShowTheMessageAndChangeNothing) {
         SCOPED_TRACE(c.what);
         std::string file = write_fixture("refused.mod", c.module);
         EXPECT_FALSE(module_file_check(file));
-        EXPECT_EQ(screen_of_read(file), box);
+        EXPECT_EQ(messages_of_failed_read(file), box);
         EXPECT_EQ(record_text(song), record_before);
         EXPECT_EQ(swap_bytes(), swap_before);
         EXPECT_FALSE(std::filesystem::exists(path("TEMPSAMP.$$$")));
     }
     for (const std::string& missing : {path("absent.mod"), here}) {
         SCOPED_TRACE(missing);
-        EXPECT_EQ(screen_of_read(missing), box);
+        EXPECT_EQ(messages_of_failed_read(missing), box);
         EXPECT_EQ(record_text(song), record_before);
         EXPECT_EQ(swap_bytes(), swap_before);
     }
@@ -239,7 +235,7 @@ TEST_F(ModRead, AFailureWhileWritingTheSwapFileLeavesTheOldOne) {
     const std::vector<uint8_t> swap_before = {42, 43};
     set_swap_bytes(swap_before);
     const std::string record_before = record_text(song);
-    const std::vector<uint8_t> box = message_box_screen("Error Reading Module");
+    const Messages box = {"Error Reading Module"};
 
     RawModule big(1, 1);
     big.sample(1, "big", 50000);
@@ -247,14 +243,14 @@ TEST_F(ModRead, AFailureWhileWritingTheSwapFileLeavesTheOldOne) {
     std::string file = write_fixture("big.mod", big);
     {
         FileSizeLimit disk_full(50000);
-        EXPECT_EQ(screen_of_read(file), box);
+        EXPECT_EQ(messages_of_failed_read(file), box);
     }
     EXPECT_EQ(swap_bytes(), swap_before);
     EXPECT_EQ(record_text(song), record_before);
     EXPECT_FALSE(std::filesystem::exists(path("TEMPSAMP.$$$")));
 
     std::filesystem::create_directory(path("TEMPSAMP.$$$"));  // the scratch name cannot be written
-    EXPECT_EQ(screen_of_read(file), box);
+    EXPECT_EQ(messages_of_failed_read(file), box);
     EXPECT_EQ(swap_bytes(), swap_before);
     EXPECT_EQ(record_text(song), record_before);
 }
@@ -264,7 +260,9 @@ TEST_F(ModRead, DataAreaFileTooShortShowsTheMessageAndKeepsTheArea) {
     write_bytes(file, std::vector<uint8_t>(DATA_AREA_TAIL_BYTES - 1, 7));
     DataArea area;
     area.key_signature_byte = 3;
-    EXPECT_EQ(screen_while_waiting([&] { read_data_area(file, area); }), message_box_screen("Error Reading Module"));
+    const Outcome refused = read_data_area(file, area);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.messages, Messages{"Error Reading Module"});
     EXPECT_EQ(area.key_signature_byte, 3);
 
     write_bytes(file, std::vector<uint8_t>(DATA_AREA_TAIL_BYTES, 7));

@@ -132,13 +132,14 @@ TEST_F(ModWrite, FailedWritesKeepTheExistingFile) {
     build(2);
     const std::vector<uint8_t> old_file = {'o', 'l', 'd'};
     const std::string target = path("target.mod");
-    const std::vector<uint8_t> save_box = message_box_screen("Error Saving Module");
+    const Outcome save_failed = Outcome::failed("Error Saving Module");
+    const auto same = [](const Outcome& a, const Outcome& b) { return a.ok == b.ok && a.messages == b.messages; };
 
     // Save without a sample swap file: the message, no file, record unchanged.
     write_bytes(target, old_file);
     std::filesystem::remove(swap_path());
     size_t files_before = files_in_here();
-    EXPECT_EQ(screen_while_waiting([&] { write_module_with_data_area(target, song, DataArea{}); }), save_box);
+    EXPECT_TRUE(same(write_module_with_data_area(target, song, DataArea{}), save_failed));
     EXPECT_EQ(file_bytes(target), old_file);
     EXPECT_EQ(song.samples[31].name, "");
     EXPECT_EQ(song.samples[31].length, 0u);
@@ -149,7 +150,7 @@ TEST_F(ModWrite, FailedWritesKeepTheExistingFile) {
     fresh_screen();
     EXPECT_FALSE(write_module(target, song));
     EXPECT_EQ(file_bytes(target), old_file);
-    EXPECT_EQ(screen_while_waiting([&] { write_module_with_data_area(target, song, DataArea{}); }), save_box);
+    EXPECT_TRUE(same(write_module_with_data_area(target, song, DataArea{}), save_failed));
     EXPECT_EQ(file_bytes(target), old_file);
     std::filesystem::remove(swap_path());
 
@@ -160,7 +161,7 @@ TEST_F(ModWrite, FailedWritesKeepTheExistingFile) {
         FileSizeLimit disk_full(HEADER + PATTERN + 100);
         fresh_screen();
         EXPECT_FALSE(write_module(target, song));
-        EXPECT_EQ(screen_while_waiting([&] { write_module_with_data_area(target, song, DataArea{}); }), save_box);
+        EXPECT_TRUE(same(write_module_with_data_area(target, song, DataArea{}), save_failed));
     }
     EXPECT_EQ(file_bytes(target), old_file);
     EXPECT_EQ(files_in_here(), files_before);

@@ -17,6 +17,7 @@
 #include "module/musicxml.h"
 #include "module/notation_import.h"
 #include "module/notation_read.h"
+#include "module/score_reading.h"
 #include "support/midi_test_support.h"
 #include "support/module_test_support.h"
 #include "support/musicxml_test_support.h"
@@ -418,60 +419,51 @@ TEST(NotationTables, SpeedAndTempoPlayTheMarkedTempo) {
 
 // --- round trip through the program's own export ------------------------------
 
-// Every record but its sample: the export names parts, not samples, so a
-// track's notes come back with the one sample chosen for it.
-bool same_but_sample(const NoteRecord& a, const NoteRecord& b) {
-    return a.period == b.period && a.value_code == b.value_code && a.effect_word == b.effect_word;
-}
-
-// Rows that carry a sample number and no note keep their own record in a
-// loaded module; the export writes them as plain rests, so they and their
-// neighbours' merging are compared as rows, not records.
-bool has_sample_only_rows(const std::vector<NoteRecord>& track) {
-    for (const NoteRecord& r : track)
-        if (is_rest(r.value_code) && r.sample != 0 && r.effect_word == 0) return true;
-    return false;
-}
-
+// The export writes the score as it sounds (notes held through the rows
+// after them, the song's order, drums on parts of their own), so what comes
+// back is the reading's pitched notes: each part "Track N" imported alone
+// gives every note at its row and pitch (an arpeggio's chord keeps its
+// highest note on the track).
 class OwnRoundTrip : public NotationImport, public ::testing::WithParamInterface<std::string> {};
 
-TEST_P(OwnRoundTrip, LoadExportImportGivesTheLoadedRecords) {
+TEST_P(OwnRoundTrip, LoadExportImportGivesTheReadingsNotes) {
     const std::string module = GetParam();
     if (!std::filesystem::exists(module)) GTEST_SKIP() << module << " is not installed";
     if (!module_file_check(module)) GTEST_SKIP() << module << " is no four-track module";
-    std::vector<std::string> messages;
-    collect_box_messages(&messages);
-    const bool loaded = load_module_quietly(module, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL);
-    collect_box_messages(nullptr);
-    ASSERT_TRUE(loaded);
-    const auto want = all_records();
+    const LoadOutcome loaded = load_module(module, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL, keep_sample_31);
+    ASSERT_EQ(loaded.result, LoadResult::Loaded);
+    ScoreReading reading;
+    ASSERT_TRUE(read_score(score, song, reading));
     const std::string xml = score_to_musicxml(score, song);
 
     NotationScore s;
     const NotationRead read = read_musicxml(xml, s);
     ASSERT_TRUE(read.ok) << read.message;
-    ASSERT_EQ(s.voices.size(), size_t(TRACK_COUNT));
-    ImportMapping m;
-    for (int t = 1; t <= TRACK_COUNT; ++t) m.source[t] = t - 1;
-    // Notes of a loaded module may differ from their sample's volume only
-    // through their own effects: with a full-volume bank nothing is added.
-    const ImportResult r = build_import(s, m, song);
-    ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_EQ(import_report(r.counts), std::vector<std::string>{});
     for (int t = 1; t <= TRACK_COUNT; ++t) {
-        const std::vector<NoteRecord>& got = r.tracks[t];
-        if (has_sample_only_rows(want[t - 1])) {
-            EXPECT_EQ(length_of(got), length_of(want[t - 1])) << "track " << t;
-            continue;
+        std::vector<std::pair<int, int>> want;  // row, period-table index
+        for (const ReadNote& n : reading.notes[size_t(t)])
+            if (!n.drum)
+                want.push_back({n.start, n.midi + std::max(n.arpeggio >> 4, n.arpeggio & 0x0F) - SOUNDING_MIDI_OF_INDEX_1 + 1});
+        int voice = -1;
+        for (size_t v = 0; v < s.voices.size(); ++v)
+            if (s.voices[v].name == "Track " + std::to_string(t)) voice = int(v);
+        if (want.empty()) continue;
+        ASSERT_GE(voice, 0) << "track " << t;
+        ImportMapping m;
+        m.source[t] = voice;
+        const ImportResult r = build_import(s, m, song);
+        ASSERT_TRUE(r.ok) << r.message;
+        std::vector<std::pair<int, int>> got;
+        int unit = 0;
+        for (const NoteRecord& rec : r.tracks[t]) {
+            if (!is_rest(rec.value_code)) got.push_back({unit, period_to_index(int16_t(rec.period))});
+            unit += value_units(rec.value_code);
         }
-        ASSERT_EQ(got.size(), want[t - 1].size()) << "track " << t;
+        ASSERT_EQ(got.size(), want.size()) << "track " << t;
         for (size_t i = 0; i < got.size(); ++i)
-            if (!same_but_sample(got[i], want[t - 1][i])) {
-                ADD_FAILURE() << "track " << t << " record " << i + 1 << ": period " << got[i].period << " code "
-                              << int(got[i].value_code) << " effect " << std::hex << got[i].effect_word
-                              << ", loaded period " << std::dec << want[t - 1][i].period << " code "
-                              << int(want[t - 1][i].value_code) << " effect " << std::hex
-                              << want[t - 1][i].effect_word;
+            if (got[i] != want[i]) {
+                ADD_FAILURE() << "track " << t << " note " << i + 1 << ": row " << got[i].first << " index "
+                              << got[i].second << ", written at row " << want[i].first << " index " << want[i].second;
                 break;
             }
     }

@@ -14,6 +14,7 @@
 #include "app/edit_history.h"
 #include "app/editor.h"
 #include "app/file_commands.h"
+#include "app/load_dialogs.h"
 #include "module/import.h"
 #include "playback/playback.h"
 #include "ui/scrollbar.h"
@@ -147,7 +148,7 @@ TEST_P(TextLayout, EveryStringFitsItsWindowAndClearsTheFields) {
     text_log_start();
     try {
         if (c.command != CMD_NONE)
-            dispatch_command(*ed, command_menu(c.command), command_item(c.command));
+            dispatch_command(*ed, c.command);
         else
             c.direct(*ed);
     } catch (const ScriptEnded&) {

@@ -37,6 +37,7 @@ const option LONG_OPTIONS[] = {
 ExportFormat export_kind_for(const std::string& path) {
     if (has_extension(path, ".mod")) return ExportFormat::mod;
     if (has_extension(path, ".musicxml") || has_extension(path, ".xml")) return ExportFormat::musicxml;
+    if (has_extension(path, ".mid")) return ExportFormat::midi;
     switch (render_format_for(path)) {
         case RenderFormat::wav: return ExportFormat::wav;
         case RenderFormat::flac: return ExportFormat::flac;
@@ -88,7 +89,7 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
         c.module_path = files[0];
         c.export_kind = export_kind_for(c.export_path);
         if (c.export_kind == ExportFormat::none)
-            return failure("cannot export to '" + c.export_path + "': use .mod, .musicxml, .xml, .wav or .flac");
+            return failure("cannot export to '" + c.export_path + "': use .mod, .musicxml, .xml, .mid, .wav or .flac");
         c.action = CommandAction::export_;
         return c;
     }
@@ -107,8 +108,8 @@ std::string command_line_help() {
            "  FILE                open this module at start-up, or import this score\n"
            "                      (.musicxml, .xml, .mxl, .mid, .midi)\n"
            "  --export=OUT        convert IN without a window: IN a module or a score,\n"
-           "                      OUT a module (.mod), MusicXML (.musicxml, .xml)\n"
-           "                      or audio (.wav, .flac), chosen by OUT's extension\n"
+           "                      OUT a module (.mod), MusicXML (.musicxml, .xml),\n"
+           "                      MIDI (.mid) or audio (.wav, .flac), chosen by OUT's extension\n"
            "  --launcher          start in $XDG_DATA_HOME/davadez/work (the desktop\n"
            "                      launcher's way), so settings and swap files stay there\n"
            "  -h, --help          show this text\n"

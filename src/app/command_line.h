@@ -16,7 +16,7 @@ enum class CommandAction {
     error,    // `message` holds the one line to print; exit with 1
 };
 
-enum class ExportFormat { none, mod, musicxml, wav, flac };
+enum class ExportFormat { none, mod, musicxml, midi, wav, flac };
 
 struct CommandLine {
     CommandAction action = CommandAction::start;
@@ -29,7 +29,7 @@ struct CommandLine {
 
 CommandLine parse_command_line(int argc, const char* const argv[]);
 
-// What the output name's extension asks for: .mod, .musicxml or .xml, .wav, .flac.
+// What the output name's extension asks for: .mod, .musicxml or .xml, .mid, .wav, .flac.
 ExportFormat export_kind_for(const std::string& path);
 
 // The lines --help prints.

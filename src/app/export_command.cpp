@@ -4,8 +4,10 @@
 
 #include "app/command_line.h"
 #include "app/editor.h"
+#include "app/messages.h"
 #include "config/config.h"
 #include "module/export.h"
+#include "module/midi_export.h"
 #include "module/musicxml.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -116,11 +118,15 @@ bool export_score_to(EditorState& ed, const std::string& path) {
             if (export_musicxml(path, ed.score, ed.song)) return true;
             message_box(EXPORT_FAILED_MESSAGE);
             return false;
+        case ExportFormat::midi:
+            if (export_midi(path, ed.score, ed.song)) return true;
+            message_box(EXPORT_FAILED_MESSAGE);
+            return false;
         case ExportFormat::wav:
         case ExportFormat::flac: {
             // What Play Current Module would play, rendered once.
             const std::string module = temp_module_path();
-            if (!export_whole_score(module, ed.song, ed.score)) return false;
+            if (!show_outcome(export_whole_score(module, ed.song, ed.score))) return false;
             return render_with_progress(module, path);
         }
         case ExportFormat::mod:  // Save writes modules

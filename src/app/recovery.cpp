@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "app/editor.h"
+#include "app/messages.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "score/score_model.h"
@@ -41,7 +42,7 @@ std::string read_small_file(const std::string& path) {
 
 // The one call into the module writer; everything around it is ours.
 bool write_score_as_module(const std::string& path, EditorState& ed) {
-    return save_module(path, ed.song, ed.score, sample_colour);
+    return show_outcome(save_module(path, ed.song, ed.score, sample_colour));
 }
 }  // namespace
 

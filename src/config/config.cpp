@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "ui/boxes.h"
 
 AppConfig g_config;
 
@@ -200,16 +199,15 @@ void config_defaults(AppConfig& cfg) {
     for (int16_t& v : cfg.track_volume) v = DEFAULT_TRACK_VOLUME;
 }
 
-bool read_config(AppConfig& cfg) {
+Outcome read_config(AppConfig& cfg) {
     uint8_t bytes[CONFIG_BYTES];
     FILE* f = std::fopen(CONFIG_FILE_NAME, "rb");
     // A file too short to hold the record is as good as none.
     bool whole = f && std::fread(bytes, 1, CONFIG_BYTES, f) == CONFIG_BYTES;
     if (f) std::fclose(f);
     if (!whole) {
-        message_box(CONFIG_MISSING_MESSAGE);
         config_defaults(cfg);
-        return false;
+        return Outcome::failed(CONFIG_MISSING_MESSAGE);
     }
     config_from_bytes(cfg, bytes);
     check_directory(cfg.swap_dir);
@@ -219,7 +217,7 @@ bool read_config(AppConfig& cfg) {
     drop_trailing_separator(cfg.module_dir);
     check_directory(cfg.sample_dir);
     drop_trailing_separator(cfg.sample_dir);
-    return true;
+    return {};
 }
 
 void prepare_swap_area(AppConfig& cfg) {

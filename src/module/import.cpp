@@ -4,7 +4,6 @@
 #include "module/export.h"
 #include "module/mod_file.h"
 #include "score/track_storage.h"
-#include "ui/boxes.h"
 
 namespace {
 
@@ -106,8 +105,7 @@ void change_every_record(ScoreStore& store, Change change) {
 
 ConvertResult convert_rows(const SongRecord& song, ScoreStore& store, int16_t read_sharps_as, const DataArea* area) {
     release_store(store);
-    init_store(store);
-    ConvertResult result{song.song_length, false};
+    ConvertResult result{song.song_length, false, init_store(store).messages};
     if (result.positions > MAX_READ_POSITIONS) {
         result.positions = MAX_READ_POSITIONS;
         result.truncated = true;
@@ -130,23 +128,6 @@ ConvertResult convert_rows(const SongRecord& song, ScoreStore& store, int16_t re
         }
     }
     return result;
-}
-
-namespace {
-
-// The conversion with an own module's data area when it has one (true then).
-bool convert_with_data_area(const SongRecord& song, ScoreStore& store, int16_t read_sharps_as) {
-    DataArea area;
-    const bool own = carries_data_area(song) && read_data_area(song.module_path, area);
-    if (convert_rows(song, store, read_sharps_as, own ? &area : nullptr).truncated)
-        message_box(TOO_MANY_POSITIONS_MESSAGE);
-    return own;
-}
-
-}  // namespace
-
-void convert_patterns(SongRecord& song, ScoreStore& store, int16_t read_sharps_as) {
-    convert_with_data_area(song, store, read_sharps_as);
 }
 
 void merge_notes(ScoreStore& store, uint8_t v) {
@@ -195,51 +176,50 @@ void replace_sample(ScoreStore& store, uint8_t from, uint8_t to) {
     });
 }
 
-namespace {
+uint8_t keep_sample_31(const Messages&) { return SAMPLE_COUNT; }
 
-enum class LoadOutcome { refused, emptied, loaded };
-
-// Reading, conversion and optimisation, drawing nothing. `ask_sample_31`:
-// whether the notes of a foreign sample 31 are handed to a sample the user
-// chooses (without a screen nobody can choose, and they keep their number).
-LoadOutcome read_and_convert(const std::string& path, SongRecord& song, ScoreStore& store,
-                             int16_t read_sharps_as, int16_t optimize_up_to, bool ask_sample_31) {
-    if (!module_file_check(path)) {
-        message_box(READ_ERROR_MESSAGE);
-        return LoadOutcome::refused;
+LoadOutcome load_module(const ModuleInput& input, SongRecord& song, ScoreStore& store, int16_t read_sharps_as,
+                        int16_t optimize_up_to, const Sample31Question& ask_sample_31) {
+    LoadOutcome out;
+    if (!module_input_check(input)) {
+        out.messages.push_back(READ_ERROR_MESSAGE);
+        return out;
     }
     empty_swap_files();
-    if (!read_module(path, song)) {
+    out.result = LoadResult::Emptied;
+    if (!take_messages(out.messages, read_module(input, song))) {
         // The old sample bytes went with the swap files: nothing is left to keep.
         clear_song(song);
         release_store(store);
-        init_store(store);
-        return LoadOutcome::emptied;
+        take_messages(out.messages, init_store(store));
+        return out;
     }
-    const bool own = convert_with_data_area(song, store, read_sharps_as);
+    // An own module brings back its rests, spellings, key and colours.
+    DataArea area;
+    const bool own = carries_data_area(song) && take_messages(out.messages, read_data_area(input, area));
+    ConvertResult converted = convert_rows(song, store, read_sharps_as, own ? &area : nullptr);
+    out.messages.insert(out.messages.end(), converted.messages.begin(), converted.messages.end());
+    if (converted.truncated) out.messages.push_back(TOO_MANY_POSITIONS_MESSAGE);
     free_patterns(song);
     if (own) {
         optimize(store, OPTIMIZE_ALL);
         clear_rest_markers(store);
     } else {
         optimize(store, optimize_up_to);
-        if (ask_sample_31 && song.samples[SAMPLE_COUNT].length != 0)
-            replace_sample(store, SAMPLE_COUNT, sample_31_dialog());
+        if (song.samples[SAMPLE_COUNT].length != 0) {
+            const uint8_t to = ask_sample_31(out.messages);
+            if (to != SAMPLE_COUNT) replace_sample(store, SAMPLE_COUNT, to);
+        }
     }
-    return LoadOutcome::loaded;
+    out.result = LoadResult::Loaded;
+    return out;
 }
 
-}  // namespace
-
-bool load_module(const std::string& path, SongRecord& song, ScoreStore& store, int16_t read_sharps_as,
-                 int16_t optimize_up_to, bool* emptied) {
-    const LoadOutcome outcome = read_and_convert(path, song, store, read_sharps_as, optimize_up_to, true);
-    if (emptied) *emptied = outcome == LoadOutcome::emptied;
-    if (outcome != LoadOutcome::refused) repaint_all_staves(store);
-    return outcome == LoadOutcome::loaded;
-}
-
-bool load_module_quietly(const std::string& path, SongRecord& song, ScoreStore& store, int16_t read_sharps_as,
-                         int16_t optimize_up_to) {
-    return read_and_convert(path, song, store, read_sharps_as, optimize_up_to, false) == LoadOutcome::loaded;
+LoadOutcome load_module(const std::string& path, SongRecord& song, ScoreStore& store, int16_t read_sharps_as,
+                        int16_t optimize_up_to, const Sample31Question& ask_sample_31) {
+    // One open for the check, the read and the data area: the bytes checked are the bytes read.
+    ModuleInput input = module_input_from_file(path);
+    LoadOutcome out = load_module(input, song, store, read_sharps_as, optimize_up_to, ask_sample_31);
+    close_module_input(input);
+    return out;
 }

@@ -1,12 +1,15 @@
 // Reading and writing MOD files: the thin file layer over mod_format.h.
-// Every operation checks what it reads and writes; a failure shows its
-// message box and leaves the record (and every file it did not finish)
-// as it was.
+// Every operation checks what it reads and writes; a failure comes back
+// with its message and leaves the record (and every file it did not
+// finish) as it was. Reading works on an open handle, so a module in
+// memory (fmemopen) reads as one on disk does.
 #pragma once
+#include <cstdio>
 #include <string>
 
 #include "module/mod_format.h"
 #include "module/song.h"
+#include "platform/outcome.h"
 
 constexpr const char* READ_ERROR_MESSAGE = "Error Reading Module";
 
@@ -17,17 +20,33 @@ bool module_file_is_valid(const std::string& path);
 // is long enough for its header and every pattern its order table names.
 bool module_file_check(const std::string& path);
 
-// Reads a module into `song`, its sample bytes into SAMPFILE.$$$. False
-// (with "Error Reading Module" or the out-of-memory message shown) when it
-// could not; on a refused file nothing has been touched.
-bool read_module(const std::string& path, SongRecord& song);
+// A module opened for reading: a regular file or bytes in memory.
+struct ModuleInput {
+    FILE* file = nullptr;
+    long long size = -1;
+    std::string path;  // empty for bytes in memory
+};
+// Null `file` when the path names no regular file that can be opened.
+ModuleInput module_input_from_file(const std::string& path);
+// Null `file` for an empty buffer; the bytes must outlive the input.
+ModuleInput module_input_from_memory(const uint8_t* data, size_t size);
+void close_module_input(ModuleInput& input);
+// module_file_check on an open input.
+bool module_input_check(const ModuleInput& input);
+
+// Reads a module into `song`, its sample bytes into SAMPFILE.$$$. Not ok
+// (with "Error Reading Module" or the out-of-memory message) when it could
+// not; on a refused file nothing has been touched.
+Outcome read_module(const ModuleInput& input, SongRecord& song);
+Outcome read_module(const std::string& path, SongRecord& song);
 // Writes patterns 0..highest_pattern and the sample data file; no data area.
 // A missing sample data file gives a module without samples. False, with no
 // message, when the file could not be written; an existing one is then kept.
 bool write_module(const std::string& path, SongRecord& song);
 // The Save writer: sample 31 becomes the data area. "Error Saving Module"
 // on any failure, and an existing file of that name is left intact.
-bool write_module_with_data_area(const std::string& path, SongRecord& song, const DataArea& area);
-// Reads the data area from the end of a file known to carry one;
-// "Error Reading Module" and `area` unchanged when the file is too short.
-bool read_data_area(const std::string& path, DataArea& area);
+Outcome write_module_with_data_area(const std::string& path, SongRecord& song, const DataArea& area);
+// Reads the data area from the end of a module known to carry one;
+// "Error Reading Module" and `area` unchanged when it is too short.
+Outcome read_data_area(const ModuleInput& input, DataArea& area);
+Outcome read_data_area(const std::string& path, DataArea& area);

@@ -23,7 +23,7 @@ constexpr int16_t LIST = 1;
 constexpr int16_t DONE_BUTTON = 1;
 constexpr int16_t CANCEL_BUTTON = 2;
 constexpr uint8_t BUTTON_COLOUR = LIGHTGRAY;
-constexpr int16_t UI_FONT = SMALL_FONT;
+constexpr TextFace UI_FONT = SMALL_FONT;
 constexpr int16_t UI_SIZE = 4;
 constexpr int16_t TITLE_SIZE = 6;
 constexpr int16_t FIELD_COLOUR = WHITE;
@@ -138,7 +138,7 @@ void draw_dialog(const std::string& title, Selector& s) {
     mouse_hide();
     open_window(a.window.x1, a.window.y1, a.window.x2, a.window.y2, WINDOW_LINE_STYLE, WHITE, SOLID_FILL, CYAN);
     set_text_style(UI_FONT, HORIZ_DIR, TITLE_SIZE);
-    set_text_justify(CENTER_TEXT, CENTER_TEXT);
+    set_text_justify(CENTER_TEXT, VCENTER_TEXT);
     out_text_xy(a.title_x, a.title_y, title);
     set_text_style(UI_FONT, HORIZ_DIR, UI_SIZE);
     set_text_justify(LEFT_TEXT, TOP_TEXT);

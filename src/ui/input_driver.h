@@ -16,6 +16,8 @@ enum KeyCode : uint8_t {
 };
 // The letter of a control character: 'A' for Ctrl+A.
 constexpr char ctrl_letter(uint8_t code) { return static_cast<char>('A' + code - KEY_CTRL_A); }
+// A reader's "no key was read": never a byte of the key buffer.
+constexpr uint8_t NO_KEY = 254;
 enum ScanCode : uint8_t {
     SCAN_F1 = 59, SCAN_F2 = 60, SCAN_F3 = 61, SCAN_F4 = 62, SCAN_F5 = 63,
     SCAN_F6 = 64, SCAN_F7 = 65, SCAN_F8 = 66, SCAN_F9 = 67, SCAN_F10 = 68,

@@ -60,7 +60,7 @@ bool list_key_ends(OptionSelector& sel, int16_t before) {
 
 }  // namespace
 
-void selector_create(OptionSelector& sel, int16_t x, int16_t y, int16_t colour, int16_t font, int16_t size,
+void selector_create(OptionSelector& sel, int16_t x, int16_t y, int16_t colour, TextFace font, int16_t size,
                      int16_t initial, const std::string& choices, const std::string& more_choices) {
     int16_t max_x = get_max_x(), max_y = get_max_y();
     if (x < 0) x = 0;
