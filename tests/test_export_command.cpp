@@ -22,6 +22,7 @@
 #include "support/editor_test_support.h"
 #include "support/mod_test_support.h"
 #include "support/score_test_support.h"
+#include "ui/fileselect.h"
 #include "ui/input_driver.h"
 #include "ui/mouse.h"
 
@@ -30,7 +31,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string SHORT_MOD = "/usr/share/games/tecnoballz/musics/high-score.mod";
-constexpr int NAME_FIELD_X = 350, NAME_FIELD_Y = 265;  // the file selector's name field
+// The file selector's name field.
+const int NAME_FIELD_X = file_selector_layout().name_field_x + 30, NAME_FIELD_Y = file_selector_layout().name_field_y + 6;
 constexpr int SLACK = 40;
 
 struct SoundFile {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <libopenmpt/libopenmpt.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +20,12 @@
 #include "support/editor_test_support.h"
 #include "support/mod_test_support.h"
 #include "support/score_test_support.h"
+#include "ui/fileselect.h"
 #include "ui/graphics.h"
+#include "ui/listbox.h"
+#include "ui/boxes.h"
+#include "ui/text_metrics.h"
+#include "ui/windows.h"
 #include "ui/input_driver.h"
 #include "ui/mouse.h"
 
@@ -137,3 +145,46 @@ TEST_F(FileCommands, LoadOfAFileThatIsNoModuleKeepsTheScore) {
 
 }  // namespace
 
+namespace {
+
+// Load and Save open where the last of them was left, for the rest of the
+// run: a folder opened in the list comes back with the next Load.
+TEST_F(FileCommands, LoadAndSaveRememberTheLastFolder) {
+    std::filesystem::create_directory(dir.path + "/deep");
+    std::ofstream(dir.path + "/deep/inside.mod") << "x";
+    start();
+    const FileSelectorLayout at = file_selector_layout();
+    // Where the folder is in the list.
+    script_reset();
+    try {
+        load_command(*ed);
+    } catch (const ScriptEnded&) {
+    }
+    const std::vector<std::string> rows = g_listbox.entries;
+    const auto deep = std::find(rows.begin(), rows.end(), "deep/");
+    ASSERT_NE(deep, rows.end());
+    const int row = int(deep - rows.begin());
+    init_windows();
+    buttons_init();
+
+    // Into the folder, then Cancel.
+    script_reset();
+    script_wait(10);
+    script_click(at.list.x1 + 30, at.list.y1 + 5 + row * line_height(SMALL_FONT, 4), BUTTON_LEFT);
+    script_wait(20);
+    script_click(at.cancel.x1 + 20, at.cancel.y1 + 10, BUTTON_LEFT);
+    script_wait(20);
+    ASSERT_NO_THROW(load_command(*ed));
+
+    // Save opens there.
+    script_reset();
+    try {
+        save_command(*ed);
+    } catch (const ScriptEnded&) {
+    }
+    EXPECT_EQ(g_listbox.entries, (std::vector<std::string>{"..", "inside.mod"}));
+    init_windows();
+    buttons_init();
+}
+
+}  // namespace

@@ -20,13 +20,14 @@ namespace fs = std::filesystem;
 namespace {
 
 // Where the dialog's parts are on a 640x480 screen.
-constexpr int16_t LIST_X = 230, LIST_Y1 = 179;
-constexpr int16_t DIR_FIELD_X = 320, DIR_FIELD_Y = 189;
-constexpr int16_t DONE_X = 350, CANCEL_X = 410, BUTTON_Y = 300;
+const FileSelectorLayout AT = file_selector_layout();
+const int16_t LIST_X = AT.list.x1 + 34, LIST_Y1 = AT.list.y1;
+const int16_t DIR_FIELD_X = AT.dir_field_x, DIR_FIELD_Y = AT.dir_field_y;
+const int16_t DONE_X = AT.done.x1 + 31, CANCEL_X = AT.cancel.x1 + 28, BUTTON_Y = AT.done.y1 + 11;
 // Inside the buttons' bevels, left of their captions: bare button face.
-constexpr int16_t DONE_FACE_X = 324, CANCEL_FACE_X = 387;
-constexpr int16_t NAME_FIELD_CLICK_X = 350, NAME_FIELD_CLICK_Y = 265;
-constexpr int16_t DIR_FIELD_CLICK_X = 440, DIR_FIELD_CLICK_Y = 195;
+const int16_t DONE_FACE_X = AT.done.x1 + 5, CANCEL_FACE_X = AT.cancel.x1 + 5;
+const int16_t NAME_FIELD_CLICK_X = AT.name_field_x + 30, NAME_FIELD_CLICK_Y = AT.name_field_y + 6;
+const int16_t DIR_FIELD_CLICK_X = AT.dir_field_x + 120, DIR_FIELD_CLICK_Y = AT.dir_field_y + 6;
 constexpr const char* TITLE = "-=Load File=-";
 const std::string LONG_NAME = "a_very_long_module_file_name_that_is_longer_than_twelve.mod";
 constexpr int MANY_FILES = 310;
@@ -67,8 +68,19 @@ protected:
     }
     void TearDown() override { init_windows(); }
 
-    // The .MOD entries of the scratch directory, as the list shows them.
-    static std::vector<std::string> mod_entries() { return sorted({"song.mod", "SONG.MOD", "dir.mod", LONG_NAME}); }
+    // The .MOD files of the scratch directory, in list order.
+    static std::vector<std::string> mod_files() { return sorted({"song.mod", "SONG.MOD", LONG_NAME}); }
+    // What the list of the scratch directory shows for *.MOD: "..", the
+    // folders, then the files.
+    static std::vector<std::string> mod_rows() {
+        std::vector<std::string> rows = {"..", "dir.mod/", "many/", "sub/"};
+        for (const std::string& f : mod_files()) rows.push_back(f);
+        return rows;
+    }
+    static int row_of(const std::string& shown) {
+        const std::vector<std::string> rows = mod_rows();
+        return int(std::find(rows.begin(), rows.end(), shown) - rows.begin());
+    }
 
     // Empties the DIRECTORY field (the caret goes to the end of a short
     // mask) and types a new mask.
@@ -130,8 +142,8 @@ TEST_F(FileSelectorTest, MaskSplitsIntoDirectoryAndPattern) {
     }
 }
 
-TEST_F(FileSelectorTest, ListingFindsFilesAndDirectoriesUpToThreeHundred) {
-    EXPECT_EQ(sorted(list_matching_entries("*.MOD")), mod_entries());
+TEST_F(FileSelectorTest, ListingFindsEveryMatchingEntry) {
+    EXPECT_EQ(sorted(list_matching_entries("*.MOD")), sorted({"song.mod", "SONG.MOD", "dir.mod", LONG_NAME}));
     EXPECT_EQ(sorted(list_matching_entries("sub/*.mod")), sorted({"B.MOD", "inner.mod"}));
 
     std::vector<std::string> everything = {".", ".."};
@@ -139,8 +151,9 @@ TEST_F(FileSelectorTest, ListingFindsFilesAndDirectoriesUpToThreeHundred) {
     EXPECT_EQ(sorted(list_matching_entries("*.*")), sorted(everything));
     EXPECT_EQ(sorted(list_matching_entries(scratch.path + "/*.*")), sorted(everything));
 
+    // No cap: every one of 310 names.
     std::vector<std::string> many = list_matching_entries("many/*.MOD");
-    EXPECT_EQ(int(many.size()), FILE_LIST_MAX);
+    EXPECT_EQ(int(many.size()), MANY_FILES);
     for (const std::string& n : many) EXPECT_TRUE(fs::exists("many/" + n)) << n;
 
     EXPECT_TRUE(list_matching_entries("nosuch/*.MOD").empty());
@@ -150,11 +163,11 @@ TEST_F(FileSelectorTest, ListingFindsFilesAndDirectoriesUpToThreeHundred) {
 
 TEST_F(FileSelectorTest, DialogShowsTheSortedListFieldsAndButtons) {
     EXPECT_TRUE(runs_until_waiting([&] { select_file("*.MOD", TITLE); }));
-    EXPECT_EQ(g_listbox.entries, mod_entries());
-    EXPECT_EQ(g_listbox.x1, 196);
+    EXPECT_EQ(g_listbox.entries, mod_rows());
+    EXPECT_EQ(g_listbox.x1, AT.list.x1);
     EXPECT_EQ(g_listbox.y2, 312);
-    EXPECT_EQ(screen_pixel(194, 200), WHITE);  // window frame
-    EXPECT_EQ(screen_pixel(205, 170), CYAN);
+    EXPECT_EQ(screen_pixel(AT.window.x1, 200), WHITE);  // window frame
+    EXPECT_EQ(screen_pixel(AT.window.x1 + 11, 170), CYAN);
     EXPECT_EQ(screen_pixel(DONE_FACE_X, BUTTON_Y), LIGHTGRAY);
     EXPECT_EQ(screen_pixel(CANCEL_FACE_X, BUTTON_Y), LIGHTGRAY);
     dump_png("fileselect_dialog");
@@ -162,14 +175,14 @@ TEST_F(FileSelectorTest, DialogShowsTheSortedListFieldsAndButtons) {
 
     fresh_toolkit();
     EXPECT_TRUE(runs_until_waiting([&] { select_file("many/*.MOD", TITLE); }));
-    EXPECT_EQ(g_listbox.count, FILE_LIST_MAX);
+    EXPECT_EQ(g_listbox.count, MANY_FILES + 1) << "every file and the way up";
     EXPECT_EQ(g_listbox.entries, sorted(g_listbox.entries));
     dump_png("fileselect_many");
 }
 
-TEST_F(FileSelectorTest, DoneWithNothingPickedReturnsTheFirstSortedEntry) {
+TEST_F(FileSelectorTest, DoneWithNothingPickedReturnsTheFirstSortedFile) {
     script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);
-    EXPECT_EQ(run("*.MOD"), mod_entries().front());
+    EXPECT_EQ(run("*.MOD"), mod_files().front());
 
     fresh_toolkit();
     script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);
@@ -186,25 +199,91 @@ TEST_F(FileSelectorTest, CancelReturnsNothing) {
     EXPECT_EQ(run("*.MOD"), "");
 }
 
-// A long name comes back whole; a directory comes back as a path like a file.
-TEST_F(FileSelectorTest, PickedEntryComesBackWholeAfterTheMasksDirectory) {
-    const std::vector<std::string> entries = mod_entries();
-    for (const std::string& name : {LONG_NAME, std::string("dir.mod")}) {
-        SCOPED_TRACE(name);
-        fresh_toolkit();
-        const int row = int(std::find(entries.begin(), entries.end(), name) - entries.begin());
-        script_click_at(LIST_X, list_row_y(row), BUTTON_LEFT);  // into the list's loop
-        script_click_at(LIST_X, list_row_y(row), BUTTON_LEFT);  // the row
-        script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);         // ends the list's loop
-        script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);
-        EXPECT_EQ(run(scratch.path + "/*.MOD"), scratch.path + "/" + name);
+// One click on a name picks it and shows it in FILENAME, Done chooses it
+// (two clicks in all); a double click chooses at once; a long name comes
+// back whole.
+TEST_F(FileSelectorTest, OneClickPicksAndDoneOrADoubleClickChooses) {
+    for (const std::string& name : {LONG_NAME, std::string("song.mod")}) {
+        for (bool double_click : {false, true}) {
+            SCOPED_TRACE(name + (double_click ? " double click" : " click, Done"));
+            fresh_toolkit();
+            script_click_at(LIST_X, list_row_y(row_of(name)), BUTTON_LEFT);
+            if (double_click)
+                script_click_at(LIST_X, list_row_y(row_of(name)), BUTTON_LEFT);
+            else
+                script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);
+            EXPECT_EQ(run(scratch.path + "/*.MOD"), scratch.path + "/" + name);
+        }
     }
+    // The name picked is in FILENAME before Done: the same pixels as a
+    // field made with that text.
+    fresh_toolkit();
+    script_click_at(LIST_X, list_row_y(row_of("song.mod")), BUTTON_LEFT);
+    EXPECT_TRUE(runs_until_waiting([&] { select_file("*.MOD", TITLE); }));
+    EXPECT_EQ(g_listbox.selected, row_of("song.mod"));
+    auto field_pixels = [] {
+        std::vector<int> px;
+        for (int y = AT.name_field_y; y <= AT.name_field_y + 12; ++y)
+            for (int x = AT.name_field_x; x <= AT.name_field_x + 124; ++x) px.push_back(screen_pixel(x, y));
+        return px;
+    };
+    const std::vector<int> shown = field_pixels();
+    TextField expected{};
+    create_text_field(expected, AT.name_field_x, AT.name_field_y, SMALL_FONT, 4, WHITE, 122, "song.mod");
+    draw_text_field(expected);
+    EXPECT_EQ(shown, field_pixels());
+}
+
+// A click on a folder opens it; ".." goes back up; the list then shows the
+// folder's own entries and Done returns a path in it.
+TEST_F(FileSelectorTest, AClickOpensAFolderAndDotDotGoesBack) {
+    script_click_at(LIST_X, list_row_y(row_of("sub/")), BUTTON_LEFT);
+    script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);
+    EXPECT_EQ(run("*.MOD"), "sub/B.MOD");
+
+    fresh_toolkit();
+    script_click_at(LIST_X, list_row_y(row_of("sub/")), BUTTON_LEFT);
+    EXPECT_TRUE(runs_until_waiting([&] { select_file("*.MOD", TITLE); }));
+    EXPECT_EQ(g_listbox.entries, (std::vector<std::string>{"..", "B.MOD", "inner.mod"}));
+    init_windows();
+
+    fresh_toolkit();
+    script_click_at(LIST_X, list_row_y(row_of("sub/")), BUTTON_LEFT);
+    script_click_at(LIST_X, list_row_y(0), BUTTON_LEFT);  // ".."
+    EXPECT_TRUE(runs_until_waiting([&] { select_file("*.MOD", TITLE); }));
+    EXPECT_EQ(g_listbox.entries, mod_rows());
+    init_windows();
+
+    struct UpCase {
+        const char* folder;
+        const char* up;
+    } ups[] = {{".", ".."}, {"sub", "."}, {"/a/b", "/a"}, {"/a", "/"}, {"/", "/"}, {"..", "../.."}, {"a/..", "a/../.."}};
+    for (const UpCase& u : ups) EXPECT_EQ(folder_after(u.folder, ".."), u.up) << u.folder;
+    EXPECT_EQ(folder_after(".", "sub"), "sub");
+    EXPECT_EQ(folder_after("/", "sub"), "/sub");
+}
+
+// Names are drawn whole in ASCII: a Latin letter with a mark as its plain
+// letter, anything else as '?', never a blank; the path keeps the bytes.
+TEST_F(FileSelectorTest, NamesInUtf8AreShownWithTheNearestLetter) {
+    const struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {{"caf\xc3\xa9.mod", "cafe.mod"}, {"\xc3\x84rger.mod", "Arger.mod"}, {"\xc5\x81\xc3\xb3" "d\xc5\xba", "Lodz"},
+                 {"\xe6\x97\xa5.mod", "?.mod"}, {"bad\xff.mod", "bad?.mod"}, {"plain.mod", "plain.mod"}};
+    for (const auto& c : cases) EXPECT_EQ(shown_name(c.name), c.shown) << c.shown;
+
+    fs::create_directory("utf");
+    touch("utf/caf\xc3\xa9.mod");
+    script_click_at(LIST_X, list_row_y(1), BUTTON_LEFT);
+    script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);
+    EXPECT_EQ(run("utf/*.MOD"), "utf/caf\xc3\xa9.mod");
 }
 
 TEST_F(FileSelectorTest, RightPressOnTheListChoosesNothing) {
     script_click_at(LIST_X, list_row_y(2), BUTTON_RIGHT);
     script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);
-    EXPECT_EQ(run("*.MOD"), mod_entries().front());
+    EXPECT_EQ(run("*.MOD"), mod_files().front());
 }
 
 TEST_F(FileSelectorTest, TypedNameComesBackAsTyped) {
@@ -232,7 +311,7 @@ TEST_F(FileSelectorTest, KeysChooseOrCancelWithoutAClickOnTheField) {
         {"Esc at once", false, "", KEY_ESCAPE, ""},
         {"typed, then Esc", false, "new.mod", KEY_ESCAPE, ""},
         {"Esc after the list", true, "", KEY_ESCAPE, ""},
-        {"Enter after the list is Done", true, "", KEY_ENTER, mod_entries().front()},
+        {"Enter after the list is Done", true, "", KEY_ENTER, mod_files().front()},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -275,7 +354,7 @@ TEST_F(FileSelectorTest, AClickedNameFieldEndsAsTheOpenOneDoes) {
     const Case cases[] = {
         {"typed, Cancel", "new.mod", true, ""},
         {"typed, Enter", "new.mod", false, "new.mod"},
-        {"nothing typed, Enter is Done", "", false, mod_entries().front()},
+        {"nothing typed, Enter is Done", "", false, mod_files().front()},
         {"nothing typed, the press on Cancel acts", "", true, ""},
     };
     for (const Case& c : cases) {
@@ -296,7 +375,7 @@ TEST_F(FileSelectorTest, AClickedNameFieldEndsAsTheOpenOneDoes) {
     fresh_toolkit();
     script_key(KEY_ENTER);  // at once, into the empty field
     script_wait(SLACK_POLLS);
-    EXPECT_EQ(run("*.MOD"), mod_entries().front()) << "Enter in the empty field at once is Done";
+    EXPECT_EQ(run("*.MOD"), mod_files().front()) << "Enter in the empty field at once is Done";
 }
 
 TEST_F(FileSelectorTest, TypedMaskInAnotherDirectoryListsThatDirectory) {
@@ -307,30 +386,26 @@ TEST_F(FileSelectorTest, TypedMaskInAnotherDirectoryListsThatDirectory) {
     fresh_toolkit();
     type_new_mask("*.MOD", "sub/*.*");
     EXPECT_TRUE(runs_until_waiting([&] { select_file("*.MOD", TITLE); }));
-    EXPECT_EQ(g_listbox.entries, sorted({".", "..", "B.MOD", "inner.mod", "skip.sam"}));
+    EXPECT_EQ(g_listbox.entries, (std::vector<std::string>{"..", "B.MOD", "inner.mod", "skip.sam"}));
     EXPECT_EQ(fs::current_path().string(), scratch.path);
     dump_png("fileselect_sub");
 }
 
 // A mask with no '*' is tried as a directory; when that works the list
-// holds what matches the text itself: here the directory's own entry.
+// holds what matches the text itself: here the directory's own entry,
+// which, as a folder, opens.
 TEST_F(FileSelectorTest, TypedMaskWithoutAStarListsTheEntryItNames) {
     type_new_mask("*.MOD", "sub");
     EXPECT_TRUE(runs_until_waiting([&] { select_file("*.MOD", TITLE); }));
-    EXPECT_EQ(g_listbox.entries, std::vector<std::string>{"sub"});
+    EXPECT_EQ(g_listbox.entries, (std::vector<std::string>{"..", "dir.mod/", "many/", "sub/"}));
     EXPECT_EQ(fs::current_path().string(), scratch.path);
     init_windows();
-
-    fresh_toolkit();
-    type_new_mask("*.MOD", "sub");
-    script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);
-    EXPECT_EQ(run("*.MOD"), "sub");
 }
 
 TEST_F(FileSelectorTest, BadDirectoryShowsTheCurrentOneAndKeepsTheList) {
     type_new_mask("*.MOD", "nosuch/*.MOD");
     EXPECT_TRUE(runs_until_waiting([&] { select_file("*.MOD", TITLE); }));
-    EXPECT_EQ(g_listbox.entries, mod_entries());
+    EXPECT_EQ(g_listbox.entries, mod_rows());
     EXPECT_EQ(fs::current_path().string(), scratch.path);
     dump_png("fileselect_bad_directory");
     // The field shows the current directory: the same pixels as a field
@@ -352,7 +427,7 @@ TEST_F(FileSelectorTest, BadDirectoryShowsTheCurrentOneAndKeepsTheList) {
     fresh_toolkit();
     type_new_mask("*.MOD", "nosuch/*.MOD");
     script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);
-    EXPECT_EQ(run("*.MOD"), mod_entries().front());
+    EXPECT_EQ(run("*.MOD"), mod_files().front());
 }
 
 }  // namespace

@@ -48,10 +48,15 @@ TEST(PlayCursorPlace, RowsMapToSheetAndUnit) {
         {CursorSource::one_pattern, 5, 0, 0, true, 5, 1},
         {CursorSource::one_pattern, 5, 0, 40, true, 6, 9},
         {CursorSource::none, 1, 0, 0, false, 0, 0},
+        // Play HiLighted: row 0 is the first hilighted note, here unit 20 of sheet 3.
+        {CursorSource::hilighted, 3, 0, 0, true, 3, 20},
+        {CursorSource::hilighted, 3, 0, 12, true, 3, 32},
+        {CursorSource::hilighted, 3, 0, 13, true, 4, 1},
     };
     for (const Case& c : cases) {
         int16_t sheet = 0, unit = 0;
-        EXPECT_EQ(play_cursor_place(c.source, c.first_sheet, c.pattern, c.row, sheet, unit), c.placed)
+        const int16_t first_unit = c.source == CursorSource::hilighted ? 20 : 1;
+        EXPECT_EQ(play_cursor_place(c.source, c.first_sheet, c.pattern, c.row, sheet, unit, first_unit), c.placed)
             << "pattern " << c.pattern << " row " << c.row;
         if (!c.placed) continue;
         EXPECT_EQ(sheet, c.sheet) << "pattern " << c.pattern << " row " << c.row;

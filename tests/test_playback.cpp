@@ -19,6 +19,7 @@
 #include "support/dialog_test_support.h"
 #include "support/notation_test_support.h"
 #include "support/widget_test_support.h"
+#include "ui/fileselect.h"
 #include "ui/input_driver.h"
 
 using namespace widget_test;
@@ -39,7 +40,7 @@ constexpr Point SETTINGS_CANCEL{370, 329};
 constexpr int SLIDER_TOP = 260, SLIDER_PITCH = 15;
 constexpr int FULL_THUMB_X = 382;  // inside the thumb of a slider at 255
 constexpr int SLIDER_LEFT_END = 230;
-constexpr Point SELECTOR_FILE_DONE{350, 300};  // the file selector's Done
+const Point SELECTOR_FILE_DONE{file_selector_layout().done.x1 + 31, 300};  // the file selector's Done
 
 Point track_button(int i) { return {320, 201 + 20 * (i - 1)}; }
 
@@ -146,7 +147,7 @@ TEST_F(Playback, PlayDiskModulePlaysTheChosenModuleAndStopEndsIt) {
 }
 
 TEST_F(Playback, PlayDiskModuleOnATypedNameThatIsNoFileSaysFileNotFound) {
-    click(Point{350, 265});  // the file selector's name field
+    click(Point{file_selector_layout().name_field_x + 30, file_selector_layout().name_field_y + 6});  // the name field
     script_text("nothing.mod");
     script_key(KEY_ENTER);
     script_wait(SLACK_POLLS);
@@ -155,7 +156,7 @@ TEST_F(Playback, PlayDiskModuleOnATypedNameThatIsNoFileSaysFileNotFound) {
 }
 
 TEST_F(Playback, PlayDiskModuleCancelPlaysNothing) {
-    click(Point{410, 300});  // the file selector's Cancel
+    click(Point{file_selector_layout().cancel.x1 + 28, 300});  // the file selector's Cancel
     ASSERT_TRUE(finishes([] { EXPECT_FALSE(play_disk_module()); }));
     EXPECT_FALSE(player_is_playing());
 }

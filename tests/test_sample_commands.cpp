@@ -33,16 +33,17 @@ TEST_F(SampleDialogs, TheListShowsNumberedNamesAndGivesTheChosenSample) {
         {"row 5", 4, false, 5},
         {"the last row that shows", 21, false, 22},
         {"Cancel after a choice", 4, true, 0},
+        {"a double click", 6, false, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         new_script();
-        if (c.row >= 0) {
+        // One click picks a row; Select, or a second click on it, chooses.
+        if (c.row >= 0) click({LIST_X, list_row_y(c.row)});
+        if (c.row == 6)
             click({LIST_X, list_row_y(c.row)});
-            click({LIST_X, list_row_y(c.row)});
-            click(LIST_SELECT);
-        }
-        click(c.cancel ? LIST_CANCEL : LIST_SELECT);
+        else
+            click(c.cancel ? LIST_CANCEL : LIST_SELECT);
         int16_t got = -1;
         ASSERT_TRUE(finishes([&] { got = select_sample("Pick", song); }));
         EXPECT_EQ(got, c.want);

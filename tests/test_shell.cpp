@@ -295,7 +295,7 @@ TEST_F(Shell, HotKeysScreenIgnoresOtherClicksAndClosesOnDone) {
     EXPECT_EQ(grab(), before);
 }
 
-TEST_F(Shell, DisplayMemoryShowsTheFreeBlockAsABareNumber) {
+TEST_F(Shell, DisplayMemoryShowsTheFreeBlockWithUnits) {
     start();
     set_free_memory_override(123456789);
     choose(1, 9);
@@ -303,12 +303,20 @@ TEST_F(Shell, DisplayMemoryShowsTheFreeBlockAsABareNumber) {
     EXPECT_THROW(main_loop(*ed), ScriptEnded);
     Screen shown = grab();
 
-    // The same box drawn directly with the bare number looks the same.
+    // The same box drawn directly with the figure and its unit looks the same.
     close_window();
     buttons_clear();
     script_reset();
-    EXPECT_THROW(message_box("123456789"), ScriptEnded);
+    EXPECT_THROW(message_box("117.7 MB free"), ScriptEnded);
     EXPECT_EQ(grab(), shown);
+
+    const struct {
+        uint64_t bytes;
+        const char* text;
+    } cases[] = {{0, "0 bytes free"},          {1023, "1023 bytes free"},      {1024, "1.0 KB free"},
+                 {1536, "1.5 KB free"},        {24051816857ull, "22.4 GB free"}, {123456789, "117.7 MB free"},
+                 {5ull << 40, "5.0 TB free"},  {5ull << 50, "5120.0 TB free"}};
+    for (const auto& c : cases) EXPECT_EQ(memory_text(c.bytes), c.text) << c.bytes;
 }
 
 // The Hot Keys screen names every key of the command table beside its

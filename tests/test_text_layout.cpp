@@ -136,6 +136,8 @@ protected:
 TEST_P(TextLayout, EveryStringFitsItsWindowAndClearsTheFields) {
     const WalkCase c = walk_cases()[GetParam()];
     SCOPED_TRACE(c.name);
+    // A name longer than any list row of the old layout.
+    std::ofstream(dir.path + "/a very long module file name, longer than the list.mod") << "x";
     start();
     if (c.with_module) {
         open_module_file(*ed, REAL_MOD);

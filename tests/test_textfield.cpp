@@ -156,6 +156,39 @@ TEST_F(TextFieldTest, ClickRightOfTheTextShowsTheCaretAfterTheLastCharacter) {
     EXPECT_TRUE(caret_drawn_at(text_field_caret_x(field, 4)));
 }
 
+// In a text longer than the field, a click at its right end shows the
+// caret there, End scrolls to the text's end with the caret in view, and
+// typing goes where the caret is.
+TEST_F(TextFieldTest, ClickAtTheEndOfALongTextShowsTheCaretThere) {
+    const std::string long_text = "/home/user/music/modules/of/some/length/*.MOD";
+    make(long_text);
+    script_click_at(field.right - 2, mid_y(), BUTTON_LEFT);
+    EXPECT_TRUE(runs_until_waiting([&] { run_editor(); }));
+    int shown_caret = 0;
+    for (int p = 1; p <= int(long_text.size()) + 1; ++p)
+        if (text_field_caret_x(field, p) <= field.right - 1 && caret_drawn_at(text_field_caret_x(field, p))) shown_caret = p;
+    EXPECT_GT(shown_caret, 1) << "a caret in the field";
+
+    fresh_toolkit();
+    make(long_text);
+    script_click_at(field.right - 2, mid_y(), BUTTON_LEFT);
+    script_extended(SCAN_END);
+    EXPECT_TRUE(runs_until_waiting([&] { run_editor(); }));
+    EXPECT_GT(field.first_visible, 1) << "scrolled to the end";
+    EXPECT_TRUE(caret_drawn_at(text_field_caret_x(field, int(long_text.size()) + 1)));
+    EXPECT_LE(text_field_caret_x(field, int(long_text.size()) + 1), field.right - 1);
+
+    fresh_toolkit();
+    make(long_text);
+    script_click_at(field.right - 2, mid_y(), BUTTON_LEFT);
+    script_extended(SCAN_END);
+    script_wait(SLACK_POLLS);
+    script_text("X");
+    script_key(KEY_ENTER);
+    run_editor();
+    EXPECT_EQ(field.text, long_text + "X");
+}
+
 TEST_F(TextFieldTest, EnterLeavesAnUntouchedFieldAsItWas) {
     make("unchanged.mod");
     Screen before = screen_copy();
@@ -218,7 +251,7 @@ TEST_F(TextFieldTest, EditingReportsHowItEnded) {
 // first character replaces it ("5" over a preset "1" is page 5, not 15),
 // the editing keys and a press keep it.
 TEST_F(TextFieldTest, OpeningByTypingMarksTheTextForTheFirstKeyToReplace) {
-    enum Step : int { LEFT = -1, RIGHT = -2, DEL = -3, CLICK_GAP_2 = -4 };
+    enum Step : int { LEFT = -1, RIGHT = -2, DEL = -3, CLICK_GAP_2 = -4, HOME = -5, END = -6 };
     const struct {
         const char* what;
         const char* preset;
@@ -234,6 +267,13 @@ TEST_F(TextFieldTest, OpeningByTypingMarksTheTextForTheFirstKeyToReplace) {
         {"Enter alone keeps it", "tune", {}, "tune"},
         {"a press in the text keeps it", "tune", {CLICK_GAP_2, 'x'}, "txune"},
         {"an empty field takes typing as before", "", {'a', 'b'}, "ab"},
+        // The desktop's keys.
+        {"Home keeps it, typing goes in front", "tune", {HOME, 'x'}, "xtune"},
+        {"End keeps it, typing appends", "tune", {END, 'x'}, "tunex"},
+        {"Home, End and Home again", "tune", {HOME, END, 'x', HOME, 'y'}, "ytunex"},
+        {"Ctrl+A marks all again: typing replaces it", "tune", {HOME, 'x', KEY_CTRL_A, 'z'}, "z"},
+        {"Ctrl+A, Backspace empties it", "tune", {END, KEY_CTRL_A, KEY_BACKSPACE, 'q'}, "q"},
+        {"Backspace at the start beeps, typing goes on", "", {KEY_BACKSPACE, 'a', 'b'}, "ab"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -244,6 +284,8 @@ TEST_F(TextFieldTest, OpeningByTypingMarksTheTextForTheFirstKeyToReplace) {
             if (step == LEFT) script_extended(SCAN_LEFT);
             else if (step == RIGHT) script_extended(SCAN_RIGHT);
             else if (step == DEL) script_extended(SCAN_DELETE);
+            else if (step == HOME) script_extended(SCAN_HOME);
+            else if (step == END) script_extended(SCAN_END);
             else if (step == CLICK_GAP_2) script_click_at(x_for_gap(2), mid_y(), BUTTON_LEFT);
             else script_key(uint8_t(step));
             script_wait(SLACK_POLLS);

@@ -166,10 +166,18 @@ open_memory_box() {
     wait_for_rgb $MEMORY_BOX_RED_X $MEMORY_BOX_RED_Y "$EGA_RED"
 }
 
+# The file selector: its name field, its Done button, and the middle of
+# row r of its list.
+SELECTOR_NAME_X=525
+SELECTOR_NAME_Y=265
+SELECTOR_DONE_X=525
+SELECTOR_DONE_Y=300
+selector_row_y() { echo $((179 + 1 + 8 * $1 + 4)); }
+SELECTOR_LIST_X=60
 # The file selector's name field: click it, type, Enter.
 type_file_name() {
     sleep 0.5
-    click_at 350 265 1
+    click_at $SELECTOR_NAME_X $SELECTOR_NAME_Y 1
     xdotool type --delay 30 "$1"
     xdotool key Return
     sleep 0.5

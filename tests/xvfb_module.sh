@@ -1,6 +1,7 @@
 #!/bin/bash
 # A real module through the real window: File -> Load of a tracker's module
-# through the file selector shows notes on the staves; F1 plays the score,
+# from a sub-folder, picked in the file selector's list (a click on the
+# folder, one on the name, one on Done), shows notes on the staves; F1 plays the score,
 # heard through SDL's disk audio driver; Sound -> Stop Module ends it; File
 # -> Save writes a module that libopenmpt (openmpt123) opens; a module with
 # rows that carry a sample and no note, loaded and exported through File ->
@@ -20,8 +21,8 @@ require_tools openmpt123
 
 AUDIO=$WORK/audio.raw
 APP_ENV="SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$AUDIO"
-mkdir -p "$WORK/run"
-cp "$MODULE" "$WORK/run/tune.mod"
+mkdir -p "$WORK/run/songs"
+cp "$MODULE" "$WORK/run/songs/tune.mod"
 cp "$ROWS_MODULE" "$WORK/run/rows.mod"
 
 # The title bar names the open module (within 5 s).
@@ -40,9 +41,15 @@ start_editor
 reach_main_loop
 
 # --- Load: the staves fill with notes ---------------------------------------
+# Through the list: a click opens the sub-folder (row 1, after ".."), one
+# click on the name (row 1 again) and one on Done load it.
 shoot "$WORK/empty.png"
 menu_pick $MENU_FILE_X 1
-type_file_name tune.mod
+sleep 0.5
+click_at $SELECTOR_LIST_X "$(selector_row_y 1)" 1
+sleep 0.5
+click_at $SELECTOR_LIST_X "$(selector_row_y 1)" 1
+click_at $SELECTOR_DONE_X $SELECTOR_DONE_Y 1
 changed=0
 for _ in $(seq 100); do
     shoot "$WORK/loaded.png"

@@ -66,11 +66,24 @@ void draw_empty_staves() {
     for (int16_t top : EMPTY_STAFF_TOPS) draw_staff(SHEET_LEFT_X, top, STAFF_SPACING, SHEET_STAFF_WIDTH, BLACK);
 }
 
-void display_memory() {
-    message_box(std::to_string(largest_free_block()));
-}
+void display_memory() { message_box(memory_text(largest_free_block())); }
 
 }  // namespace
+
+std::string memory_text(uint64_t bytes) {
+    constexpr const char* UNITS[] = {"KB", "MB", "GB", "TB"};
+    constexpr double STEP = 1024.0;
+    if (bytes < 1024) return std::to_string(bytes) + " bytes free";
+    double v = double(bytes) / STEP;
+    size_t u = 0;
+    while (v >= STEP && u + 1 < sizeof UNITS / sizeof UNITS[0]) {
+        v /= STEP;
+        ++u;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %s free", v, UNITS[u]);
+    return text;
+}
 
 void wait_for_input(bool& module_playing, Press& press, uint8_t& key, int16_t& wheel) {
     while (key_waiting()) read_key();

@@ -49,3 +49,5 @@ void wait_for_input(bool& module_playing, Press& press, uint8_t& key, int16_t& w
 // chooses the current sample instead. An extended key's scan code is read here.
 Command map_hot_key(EditorState& ed, uint8_t key);
 void dispatch_command(EditorState& ed, Command command);
+// Display Memory's text: "22.4 GB free" (1024-based units, one decimal).
+std::string memory_text(uint64_t bytes);

@@ -22,6 +22,27 @@ constexpr const char* SAVE_TITLE = "-=Save File=-";
 constexpr const char* LOAD_QUESTION = "ARE YOU SURE YOU WANT TO LOAD A NEW MODULE?";
 constexpr const char* APP_TITLE = "DavaDez";
 constexpr const char* NEW_QUESTION = "ARE YOU SURE YOU WANT TO CREATE A NEW MODULE?";
+// The folder Load and Save were last left in, for the rest of the run; a
+// module directory changed in Environment starts from that one again.
+struct RememberedMask {
+    std::string configured;
+    std::string mask;
+};
+RememberedMask g_module_mask;
+
+std::string remembered_module_mask() {
+    const std::string configured = module_mask();
+    if (g_module_mask.configured != configured) g_module_mask = {configured, configured};
+    return g_module_mask.mask;
+}
+
+std::string select_module_file(const char* title) {
+    std::string final_mask;
+    const std::string path = select_file(remembered_module_mask(), title, &final_mask);
+    g_module_mask.mask = final_mask;
+    return path;
+}
+
 }  // namespace
 
 LoadResult load_and_show(const std::string& path, SongRecord& song, ScoreStore& score, int16_t read_sharps_as,
@@ -40,7 +61,7 @@ LoadResult load_and_show(const std::string& path, SongRecord& song, ScoreStore& 
 }
 
 void load_command(EditorState& ed) {
-    const std::string path = select_file(module_mask(), LOAD_TITLE);
+    const std::string path = select_module_file(LOAD_TITLE);
     if (path.empty()) return;
     open_module_file(ed, path);
 }
@@ -77,7 +98,7 @@ void new_command(EditorState& ed) {
 }
 
 void save_command(EditorState& ed) {
-    ed.file_name = select_file(module_mask(), SAVE_TITLE);
+    ed.file_name = select_module_file(SAVE_TITLE);
     if (ed.file_name.empty()) return;
     // A failed save has shown its message; the score still counts as changed.
     if (show_outcome(save_module(ed.file_name, ed.song, ed.score, sample_colour))) {

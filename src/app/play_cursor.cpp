@@ -16,6 +16,7 @@ struct PlayCursor {
     CursorSource source = CursorSource::none;
     EditorState* ed = nullptr;  // the editor whose sheet turns
     int16_t first_sheet = 1;
+    int16_t first_unit = 1;
     bool shown = false;
     int16_t unit = 0;  // where the line is drawn, when shown
     uint32_t last_look = 0;
@@ -50,14 +51,24 @@ void turn_to(EditorState& ed, int16_t sheet) {
 }  // namespace
 
 bool play_cursor_place(CursorSource source, int16_t first_sheet, int pattern, int row, int16_t& sheet,
-                       int16_t& unit) {
+                       int16_t& unit, int16_t first_unit) {
     if (row < 0 || row >= PATTERN_ROWS || pattern < 0) return false;
+    if (source == CursorSource::hilighted) {
+        // The hilighted notes were laid out from the unit they start at.
+        const int from = first_unit - 1 + pattern * PATTERN_ROWS + row;
+        const int s = first_sheet + from / SHEET_UNITS;
+        if (first_unit < 1 || s < FIRST_SHEET || s > LAST_SHEET) return false;
+        sheet = int16_t(s);
+        unit = int16_t(from % SHEET_UNITS + 1);
+        return true;
+    }
     const int half = row / SHEET_UNITS;
     int s = 0;
     switch (source) {
         case CursorSource::whole_score: s = 2 * pattern + 1 + half; break;
         case CursorSource::one_pattern: s = first_sheet + half; break;
-        case CursorSource::none: return false;
+        case CursorSource::none:
+        case CursorSource::hilighted: return false;
     }
     if (s < FIRST_SHEET || s > LAST_SHEET) return false;
     sheet = int16_t(s);
@@ -67,11 +78,12 @@ bool play_cursor_place(CursorSource source, int16_t first_sheet, int pattern, in
 
 int16_t play_cursor_x(int16_t unit) { return int16_t(column_x(unit) - PLAY_CURSOR_LEAD); }
 
-void play_cursor_start(EditorState& ed, CursorSource source, int16_t first_sheet) {
+void play_cursor_start(EditorState& ed, CursorSource source, int16_t first_sheet, int16_t first_unit) {
     play_cursor_stop();
     g_cursor.source = source;
     g_cursor.ed = &ed;
     g_cursor.first_sheet = first_sheet;
+    g_cursor.first_unit = first_unit;
     g_cursor.last_look = platform_ticks() - PLAY_CURSOR_LOOK_MS;
     platform_set_animating(true);
 }
@@ -106,7 +118,9 @@ void play_cursor_poll() {
     PlayPosition heard;
     if (!player_heard_position(heard)) return;
     int16_t sheet = 0, unit = 0;
-    if (!play_cursor_place(g_cursor.source, g_cursor.first_sheet, heard.pattern, heard.row, sheet, unit)) return;
+    if (!play_cursor_place(g_cursor.source, g_cursor.first_sheet, heard.pattern, heard.row, sheet, unit,
+                           g_cursor.first_unit))
+        return;
     EditorState& ed = *g_cursor.ed;
     if (g_cursor.shown && sheet == ed.score.current_sheet && unit == g_cursor.unit) return;
     play_cursor_hide();

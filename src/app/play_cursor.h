@@ -13,6 +13,7 @@ enum class CursorSource : uint8_t {
     none,
     whole_score,  // pattern p of the played module is sheets 2p + 1 and 2p + 2
     one_pattern,  // the one pattern is the sheet pair starting at first_sheet
+    hilighted,    // row 0 is unit first_unit of first_sheet, and so on
 };
 
 // Exclusive-or with this turns the white sheet red and black lines light cyan.
@@ -22,12 +23,12 @@ constexpr uint32_t PLAY_CURSOR_LOOK_MS = 10;  // how often the player is asked
 // The sheet (1..128) and unit (1..32) of a row of the played module; false
 // when it lies outside the score.
 bool play_cursor_place(CursorSource source, int16_t first_sheet, int pattern, int row, int16_t& sheet,
-                       int16_t& unit);
+                       int16_t& unit, int16_t first_unit = 1);
 // x of the line for a unit of the sheet.
 int16_t play_cursor_x(int16_t unit);
 
 // Follow the player from now on (after a successful play command).
-void play_cursor_start(EditorState& ed, CursorSource source, int16_t first_sheet = 1);
+void play_cursor_start(EditorState& ed, CursorSource source, int16_t first_sheet = 1, int16_t first_unit = 1);
 // Take the line away and stop following.
 void play_cursor_stop();
 // Forget the line without drawing (a new screen at start-up).

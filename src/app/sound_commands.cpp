@@ -5,6 +5,7 @@
 #include "app/editor.h"
 #include "app/messages.h"
 #include "app/play_cursor.h"
+#include "editing/hilight.h"
 #include "module/export.h"
 
 #include "playback/playback.h"
@@ -46,5 +47,10 @@ void play_pattern_command(EditorState& ed) {
 void play_hilighted_command(EditorState& ed) {
     const std::string path = temp_module_path();
     play_cursor_stop();
-    if (show_outcome(export_hilighted(path, ed.song, ed.score)) && play_file(path)) ed.module_playing = true;
+    if (show_outcome(export_hilighted(path, ed.song, ed.score)) && play_file(path)) {
+        ed.module_playing = true;
+        // The line runs from the first hilighted note, like the other plays'.
+        const HilightSelection sel = hilight_selection(ed.score);
+        if (sel.count > 0) play_cursor_start(ed, CursorSource::hilighted, ed.score.current_sheet, sel.first_unit);
+    }
 }

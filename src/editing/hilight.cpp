@@ -77,7 +77,7 @@ int16_t band_boundary(int16_t x) {
 }
 
 HilightSelection hilight_selection(const ScoreStore& store) {
-    HilightSelection sel{0, 0};
+    HilightSelection sel{0, 0, 0};
     const int t = g_hilight.track;
     if (!valid_track(t)) return sel;
     const int first_cell = (g_hilight.left_x + CELL_X_SHIFT) / CELL_WIDTH;
@@ -86,7 +86,10 @@ HilightSelection hilight_selection(const ScoreStore& store) {
     int s = store.sheet_offset[t] + 1;
     while (i < store.next_index[t] && s <= SHEET_UNITS) {
         if (first_cell <= s && s <= last_cell) {
-            if (sel.count == 0) sel.first = int16_t(i);
+            if (sel.count == 0) {
+                sel.first = int16_t(i);
+                sel.first_unit = int16_t(s);
+            }
             ++sel.count;
         }
         s += value_units(store.records.slot(i).value_code);

@@ -47,6 +47,7 @@ int16_t band_boundary(int16_t x);
 struct HilightSelection {
     int16_t first;
     int16_t count;
+    int16_t first_unit;  // the unit of the sheet where record `first` starts
 };
 HilightSelection hilight_selection(const ScoreStore& store);
 

@@ -100,12 +100,8 @@ int16_t select_sample(const std::string& title, const SongRecord& song) {
         int16_t px, py;
         mouse_position(px, py);
         if (list_at(px, py)) {
-            // The list follows the pointer while it stays inside.
-            for (;;) {
-                mouse_position(px, py);
-                if (!list_at(px, py)) break;
-                list_click(LIST);
-            }
+            // One click picks a sample, a double click chooses it.
+            if (list_take_press(LIST) == ListPress::DoubleClicked) result = int16_t(list_selected(LIST) + 1);
             continue;
         }
         const int16_t b = dialog_pressed_button();

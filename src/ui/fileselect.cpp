@@ -1,8 +1,10 @@
 #include "ui/fileselect.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/files.h"
@@ -31,13 +33,9 @@ constexpr uint8_t LIST_ENTRY_WIDTH = 12;
 // The window asks for line style 5, which the graphics layer ignores.
 constexpr int16_t WINDOW_LINE_STYLE = 5;
 constexpr char SEPARATOR = '/';
-
-// The dialog's layout, relative to the screen centre (cx, cy).
-struct Layout {
-    int16_t cx, cy;
-};
-
-Layout layout() { return Layout{int16_t(get_max_x() / 2), int16_t(get_max_y() / 2)}; }
+constexpr const char* PARENT = "..";
+constexpr const char* ELLIPSIS = "...";
+constexpr int16_t LIST_TEXT_INSET = 4;  // the list's text area less its margins
 
 char fold(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
@@ -65,66 +63,168 @@ void change_back(const std::string& dir) {
     if (chdir(dir.c_str()) != 0) runtime_error_report(errno, "chdir", dir);
 }
 
-// Releases the list and builds it anew from the mask, sorted.
-void fill_list(const std::string& mask) {
-    std::vector<std::string> names = list_matching_entries(mask);
-    list_free(LIST);
-    Layout c = layout();
-    list_create(LIST, c.cx - 123, c.cy - 60, c.cx - 1, c.cy + 73, int16_t(names.size()), UI_FONT, UI_SIZE,
-                LIST_COLOUR, LIST_ENTRY_WIDTH);
-    for (size_t i = 0; i < names.size(); ++i) list_set_entry(LIST, int16_t(i + 1), names[i]);
-    list_sort(LIST);
+// The folder a mask searches, as opendir takes it.
+std::string mask_folder(const std::string& mask) {
+    const size_t slash = mask.rfind(SEPARATOR);
+    return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : mask.substr(0, slash));
 }
 
-void draw_dialog(const std::string& title, TextField& dir_field, TextField& name_field) {
-    Layout c = layout();
+std::string mask_pattern(const std::string& mask) {
+    const size_t slash = mask.rfind(SEPARATOR);
+    return slash == std::string::npos ? mask : mask.substr(slash + 1);
+}
+
+bool is_folder(const std::string& dir, const dirent* e) {
+    if (e->d_type == DT_DIR) return true;
+    if (e->d_type != DT_UNKNOWN && e->d_type != DT_LNK) return false;
+    struct stat st;
+    return stat(join_path(dir, e->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// What the dialog holds besides its widgets.
+struct Selector {
+    std::string mask;
+    std::vector<FileEntry> entries;  // in list order
+    TextField dir_field{}, name_field{};
+    FileSelectorLayout at;
+    bool picked = false;  // an entry of this list was clicked
+};
+
+// The text a list row shows: folders end in '/', and a name too wide for
+// the row loses its middle to "...".
+std::string row_text(const FileEntry& e, int width) {
+    std::string shown = shown_name(e.name) + (e.folder && e.name != PARENT ? "/" : "");
+    if (text_width(shown) <= width) return shown;
+    const std::string head_tail = shown;
+    size_t keep = head_tail.size();
+    std::string cut;
+    do {
+        --keep;
+        const size_t head = (keep + 1) / 2, tail = keep / 2;
+        cut = head_tail.substr(0, head) + ELLIPSIS + head_tail.substr(head_tail.size() - tail);
+    } while (keep > 1 && text_width(cut) > width);
+    return cut;
+}
+
+// Releases the list and builds it anew from the mask: "..", the folders,
+// then the matching files, each in character order. The first file is
+// selected, so that Done with nothing picked takes it.
+void fill_list(Selector& s) {
+    s.entries = list_folder_entries(s.mask);
+    s.picked = false;
+    list_free(LIST);
+    const FileSelectorLayout& a = s.at;
+    list_create(LIST, a.list.x1, a.list.y1, a.list.x2, a.list.y2, int16_t(s.entries.size()), UI_FONT, UI_SIZE,
+                LIST_COLOUR, LIST_ENTRY_WIDTH);
+    TextSettings saved;
+    get_text_settings(saved);
+    set_text_style(UI_FONT, HORIZ_DIR, UI_SIZE);
+    const int width = a.list.x2 - LIST_BAR_COLUMN - a.list.x1 - LIST_TEXT_INSET;
+    for (size_t i = 0; i < s.entries.size(); ++i) list_set_entry(LIST, int16_t(i + 1), row_text(s.entries[i], width));
+    restore_text_settings(saved);
+    for (size_t i = 0; i < s.entries.size(); ++i)
+        if (!s.entries[i].folder) {
+            list_select(LIST, int16_t(i));
+            break;
+        }
+}
+
+void set_field(TextField& field, int16_t x, int16_t y, const std::string& text) {
+    create_text_field(field, x, y, UI_FONT, UI_SIZE, FIELD_COLOUR, FIELD_WIDTH, text);
+}
+
+void draw_dialog(const std::string& title, Selector& s) {
+    const FileSelectorLayout& a = s.at;
     mouse_hide();
-    open_window(c.cx - 125, c.cy - 75, c.cx + 125, c.cy + 75, WINDOW_LINE_STYLE, WHITE, SOLID_FILL, CYAN);
+    open_window(a.window.x1, a.window.y1, a.window.x2, a.window.y2, WINDOW_LINE_STYLE, WHITE, SOLID_FILL, CYAN);
     set_text_style(UI_FONT, HORIZ_DIR, TITLE_SIZE);
     set_text_justify(CENTER_TEXT, VCENTER_TEXT);
-    out_text_xy(c.cx, c.cy - 68, title);
+    out_text_xy(a.title_x, a.title_y, title);
     set_text_style(UI_FONT, HORIZ_DIR, UI_SIZE);
     set_text_justify(LEFT_TEXT, TOP_TEXT);
     set_colour(BLACK);
-    out_text_xy(c.cx + 1, c.cy - 60, "DIRECTORY");
-    draw_text_field(dir_field);
+    out_text_xy(a.dir_label_x, a.dir_label_y, "DIRECTORY");
+    draw_text_field(s.dir_field);
     set_colour(BLACK);
-    out_text_xy(c.cx + 1, c.cy + 10, "FILENAME");
+    out_text_xy(a.name_label_x, a.name_label_y, "FILENAME");
     set_colour(WHITE);
-    draw_text_field(name_field);
+    draw_text_field(s.name_field);
     list_draw(LIST);
     button_draw(DONE_BUTTON);
     button_draw(CANCEL_BUTTON);
     mouse_show();
 }
 
+// The mask with another folder in place of its own, the pattern kept.
+std::string mask_in(const std::string& folder, const std::string& mask) {
+    return join_path(folder, mask_pattern(mask));
+}
+
+// Opens a folder of the list: the mask moves there and the list is built
+// anew; the DIRECTORY field shows the new mask.
+void open_folder(Selector& s, const std::string& name) {
+    s.mask = mask_in(folder_after(mask_folder(s.mask), name), s.mask);
+    fill_list(s);
+    set_field(s.dir_field, s.at.dir_field_x, s.at.dir_field_y, s.mask);
+    draw_text_field(s.dir_field);
+    list_draw(LIST);
+}
+
 // A new mask typed into the DIRECTORY field: accepted when its directory
 // can be entered, otherwise the field shows the current directory.
-void try_new_mask(std::string& mask, TextField& dir_field) {
-    const std::string typed = dir_field.text;
+void try_new_mask(Selector& s) {
+    const std::string typed = s.dir_field.text;
     const std::string here = current_directory();
     const std::string part = typed_mask_directory(typed);
     const std::string dir = part.empty() ? std::string(".") : part;  // no directory part: the current one
     if (chdir(dir.c_str()) != 0) {
-        Layout c = layout();
-        create_text_field(dir_field, c.cx + 1, c.cy - 50, UI_FONT, UI_SIZE, FIELD_COLOUR, FIELD_WIDTH, here);
-        draw_text_field(dir_field);
+        set_field(s.dir_field, s.at.dir_field_x, s.at.dir_field_y, here);
+        draw_text_field(s.dir_field);
         return;
     }
     // Back first: a relative mask means the same place as the path that
     // Done returns, both from the caller's directory.
     change_back(here);
-    mask = typed;
-    fill_list(mask);
+    s.mask = typed;
+    fill_list(s);
     list_draw(LIST);
 }
 
+// One click on a name puts it in FILENAME.
+void show_picked_name(Selector& s, const FileEntry& e) {
+    set_field(s.name_field, s.at.name_field_x, s.at.name_field_y, shown_name(e.name));
+    draw_text_field(s.name_field);
+}
+
+// The path of entry i: the mask's folder part and the name.
+std::string entry_path(const Selector& s, size_t i) { return mask_directory_prefix(s.mask) + s.entries[i].name; }
+
+// Done: the name in FILENAME when one was typed there, otherwise the entry
+// picked in the list (the first file when none was). A folder opens
+// instead; `done` stays false then.
+std::string done_result(Selector& s, bool& done) {
+    done = true;
+    int16_t sel = g_listbox.count > 0 ? list_selected(LIST) : int16_t(-1);
+    // Nothing picked: the first file (selected when the list was made).
+    if (!s.picked && sel >= 0 && s.entries[size_t(sel)].folder) sel = -1;
+    const bool picked_name = sel >= 0 && !s.entries[size_t(sel)].folder &&
+                             s.name_field.text == shown_name(s.entries[size_t(sel)].name);
+    if (!s.name_field.text.empty() && !picked_name) return s.name_field.text;
+    if (sel < 0) return std::string();  // an empty list has no entry to return
+    if (s.entries[size_t(sel)].folder) {
+        open_folder(s, s.entries[size_t(sel)].name);
+        done = false;
+        return std::string();
+    }
+    return entry_path(s, size_t(sel));
+}
 
 // Typing in the name field has ended. With a name typed the dialog is done:
 // `result` is the name, or empty when Esc or a press on Cancel ended it.
 // With the field empty only Esc ends the dialog; otherwise `input` carries
 // the key or press on to the dialog (Enter is then Done).
-bool name_typing_ended(FieldExit exit, const TextField& field, std::string& result, int16_t& input) {
+bool name_typing_ended(FieldExit exit, Selector& s, std::string& result, int16_t& input) {
+    const TextField& field = s.name_field;
     if (exit == FieldExit::Escape) {
         result.clear();
         return true;
@@ -138,8 +238,14 @@ bool name_typing_ended(FieldExit exit, const TextField& field, std::string& resu
     }
     const bool on_cancel = exit == FieldExit::LeftPressOutside && button_any_at_pointer() &&
                            dialog_pressed_button() == CANCEL_BUTTON;
-    result = on_cancel ? std::string() : field.text;
-    return true;
+    if (on_cancel) {
+        result.clear();
+        return true;
+    }
+    // The name shown for the entry picked stands for that entry's path.
+    bool done = true;
+    result = done_result(s, done);
+    return done;
 }
 
 }  // namespace
@@ -156,19 +262,113 @@ bool dos_wildcard_match(const std::string& pattern, const std::string& name) {
 
 std::vector<std::string> list_matching_entries(const std::string& mask) {
     std::vector<std::string> names;
-    size_t slash = mask.rfind(SEPARATOR);
-    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : mask.substr(0, slash));
-    std::string pattern = slash == std::string::npos ? mask : mask.substr(slash + 1);
+    const std::string dir = mask_folder(mask), pattern = mask_pattern(mask);
     if (pattern.empty()) return names;
     DIR* d = opendir(dir.c_str());
     if (!d) return names;
-    while (dirent* e = readdir(d)) {
-        if (!dos_wildcard_match(pattern, e->d_name)) continue;
-        names.push_back(e->d_name);
-        if (int(names.size()) >= FILE_LIST_MAX) break;
-    }
+    while (dirent* e = readdir(d))
+        if (dos_wildcard_match(pattern, e->d_name)) names.push_back(e->d_name);
     closedir(d);
     return names;
+}
+
+std::vector<FileEntry> list_folder_entries(const std::string& mask) {
+    std::vector<FileEntry> folders, files;
+    const std::string dir = mask_folder(mask), pattern = mask_pattern(mask);
+    DIR* d = opendir(dir.c_str());
+    if (!d) return folders;
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == ".") continue;
+        if (is_folder(dir, e)) {
+            if (name != PARENT || dir != "/") folders.push_back({name, true});
+        } else if (!pattern.empty() && dos_wildcard_match(pattern, name)) {
+            files.push_back({name, false});
+        }
+    }
+    closedir(d);
+    // ".." first, then the folders and the files, each in character order.
+    const auto by_name = [](const FileEntry& a, const FileEntry& b) {
+        if ((a.name == PARENT) != (b.name == PARENT)) return a.name == PARENT;
+        return a.name < b.name;
+    };
+    std::sort(folders.begin(), folders.end(), by_name);
+    std::sort(files.begin(), files.end(), by_name);
+    folders.insert(folders.end(), files.begin(), files.end());
+    return folders;
+}
+
+std::string folder_after(const std::string& folder, const std::string& name) {
+    if (folder == "." || folder.empty()) return name;
+    if (name != PARENT) return join_path(folder, name);
+    // Up: drop the last part when there is one to drop, else climb with "..".
+    const size_t slash = folder.rfind(SEPARATOR);
+    const std::string last = slash == std::string::npos ? folder : folder.substr(slash + 1);
+    if (folder == "/") return folder;
+    if (last == "." || last == PARENT || last.empty()) return join_path(folder, PARENT);
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? std::string("/") : folder.substr(0, slash);
+}
+
+namespace {
+
+// Latin letters with marks, U+00C0..U+017F, as the plain letter they are
+// built on ('?' where there is none).
+constexpr const char LATIN_BASE[] =
+    "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTs"   // U+00C0..U+00DF
+    "aaaaaaaceeeeiiiidnooooo/ouuuuyty"   // U+00E0..U+00FF
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGg"   // U+0100..U+011F
+    "GgGgHhHhIiIiIiIiIiJjJjKkkLlLlLlL"   // U+0120..U+013F
+    "lLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSs"   // U+0140..U+015F
+    "SsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";  // U+0160..U+017F
+constexpr uint32_t LATIN_FIRST = 0xC0, LATIN_LAST = 0x17F;
+
+}  // namespace
+
+std::string shown_name(const std::string& utf8) {
+    std::string out;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
+            ++i;
+            continue;
+        }
+        // The length of the sequence from its first byte; a stray byte is one.
+        const int n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        uint32_t cp = n == 1 ? 0 : c & (0x7F >> n);
+        bool valid = n > 1 && i + size_t(n) <= utf8.size();
+        for (int k = 1; valid && k < n; ++k) {
+            const unsigned char b = static_cast<unsigned char>(utf8[i + size_t(k)]);
+            valid = (b & 0xC0) == 0x80;
+            cp = (cp << 6) | (b & 0x3F);
+        }
+        out += valid && cp >= LATIN_FIRST && cp <= LATIN_LAST ? LATIN_BASE[cp - LATIN_FIRST] : '?';
+        i += valid ? size_t(n) : 1;
+    }
+    return out;
+}
+
+FileSelectorLayout file_selector_layout() {
+    // Centred on the screen; the list takes the width left of the column of
+    // fields and buttons, which keeps its place right of the centre.
+    const int16_t cx = int16_t(get_max_x() / 2), cy = int16_t(get_max_y() / 2);
+    const int16_t panel = int16_t(cx + 175);
+    FileSelectorLayout a;
+    a.window = Rect{int16_t(cx - 300), int16_t(cy - 75), int16_t(panel + 125), int16_t(cy + 75)};
+    a.list = Rect{int16_t(cx - 298), int16_t(cy - 60), int16_t(panel - 2), int16_t(cy + 73)};
+    a.title_x = cx;
+    a.title_y = int16_t(cy - 68);
+    a.dir_label_x = a.name_label_x = int16_t(panel + 1);
+    a.dir_label_y = int16_t(cy - 60);
+    a.name_label_y = int16_t(cy + 10);
+    a.dir_field_x = a.name_field_x = int16_t(panel + 1);
+    a.dir_field_y = int16_t(cy - 50);
+    a.name_field_y = int16_t(cy + 20);
+    a.done = Rect{panel, int16_t(cy + 50), int16_t(panel + 62), int16_t(cy + 73)};
+    a.cancel = Rect{int16_t(panel + 63), int16_t(cy + 50), int16_t(panel + 123), int16_t(cy + 73)};
+    return a;
 }
 
 std::string mask_directory_prefix(const std::string& mask) {
@@ -182,21 +382,21 @@ std::string typed_mask_directory(const std::string& mask) {
     return star == 0 ? std::string() : mask.substr(0, star - 1);
 }
 
-std::string select_file(const std::string& mask_in, const std::string& title) {
-    std::string mask = mask_in;
+std::string select_file(const std::string& mask_in, const std::string& title, std::string* final_mask) {
+    Selector s;
+    s.mask = mask_in;
+    s.at = file_selector_layout();
     const std::string start_dir = current_directory();
     std::string result;
     const KeepTextSettings keep_text;
 
     scrollbars_init();
-    fill_list(mask);
-    Layout c = layout();
-    button_define(DONE_BUTTON, c.cx, c.cy + 50, c.cx + 62, c.cy + 73, BUTTON_COLOUR, "Done");
-    button_define(CANCEL_BUTTON, c.cx + 63, c.cy + 50, c.cx + 123, c.cy + 73, BUTTON_COLOUR, "Cancel");
-    TextField dir_field{}, name_field{};
-    create_text_field(dir_field, c.cx + 1, c.cy - 50, UI_FONT, UI_SIZE, FIELD_COLOUR, FIELD_WIDTH, mask);
-    create_text_field(name_field, c.cx + 1, c.cy + 20, UI_FONT, UI_SIZE, FIELD_COLOUR, FIELD_WIDTH, "");
-    draw_dialog(title, dir_field, name_field);
+    fill_list(s);
+    dialog_button(DONE_BUTTON, s.at.done, "Done");
+    dialog_button(CANCEL_BUTTON, s.at.cancel, "Cancel");
+    set_field(s.dir_field, s.at.dir_field_x, s.at.dir_field_y, s.mask);
+    set_field(s.name_field, s.at.name_field_x, s.at.name_field_y, "");
+    draw_dialog(title, s);
 
     // Typing goes into the name field from the moment the dialog opens.
     // Enter there chooses the name, Esc cancels; a press elsewhere ends the
@@ -209,7 +409,7 @@ std::string select_file(const std::string& mask_in, const std::string& title) {
         int16_t input;
         if (typing) {
             typing = false;
-            if (name_typing_ended(type_into_text_field(name_field), name_field, result, input)) break;
+            if (name_typing_ended(type_into_text_field(s.name_field), s, result, input)) break;
         } else if (carrying) {
             input = carried;
             carrying = false;
@@ -224,28 +424,36 @@ std::string select_file(const std::string& mask_in, const std::string& title) {
         if (input == DIALOG_ENTER) {
             b = DONE_BUTTON;  // the default button
         } else if (list_at(px, py)) {
+            // One click picks a name (a folder opens), a double click
+            // chooses it; the next press is the dialog's again.
             if (left) {
-                // The list follows the pointer while it stays inside.
-                for (;;) {
-                    mouse_position(px, py);
-                    if (!list_at(px, py)) break;
-                    list_click(LIST);
+                const ListPress press = list_take_press(LIST);
+                const int16_t sel = list_selected(LIST);
+                if (press != ListPress::Nothing && sel < int16_t(s.entries.size())) {
+                    s.picked = true;
+                    const FileEntry picked = s.entries[size_t(sel)];
+                    if (picked.folder) {
+                        open_folder(s, picked.name);
+                    } else {
+                        show_picked_name(s, picked);
+                        if (press == ListPress::DoubleClicked) {
+                            result = entry_path(s, size_t(sel));
+                            done = true;
+                        }
+                    }
                 }
             }
-        } else if (text_field_hit(name_field, px, py)) {
-            done = name_typing_ended(edit_text_field(name_field), name_field, result, carried);
+        } else if (text_field_hit(s.name_field, px, py)) {
+            done = name_typing_ended(edit_text_field(s.name_field), s, result, carried);
             carrying = !done;
-        } else if (text_field_hit(dir_field, px, py)) {
-            edit_text_field(dir_field);
-            try_new_mask(mask, dir_field);
+        } else if (text_field_hit(s.dir_field, px, py)) {
+            edit_text_field(s.dir_field);
+            try_new_mask(s);
         } else if (left && button_any_at_pointer()) {
             b = dialog_pressed_button();
         }
         if (b == DONE_BUTTON) {
-            // An empty list has no entry to return.
-            result = g_listbox.count > 0 ? mask_directory_prefix(mask) + g_listbox.entries[list_selected(LIST)]
-                                         : std::string();
-            done = true;
+            result = done_result(s, done);
         } else if (b == CANCEL_BUTTON) {
             result.clear();
             done = true;
@@ -258,5 +466,6 @@ std::string select_file(const std::string& mask_in, const std::string& title) {
     mouse_flush();
     buttons_clear();
     change_back(start_dir);
+    if (final_mask) *final_mask = s.mask;
     return result;
 }

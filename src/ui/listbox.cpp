@@ -1,8 +1,10 @@
 #include "ui/listbox.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "ui/graphics.h"
+#include "ui/input_driver.h"
 #include "ui/mouse.h"
 #include "ui/scrollbar.h"
 #include "ui/text_log.h"
@@ -122,6 +124,7 @@ void list_create(int16_t, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_
     l.max_length = max_length;
     l.selected = l.highlighted = l.top = 0;
     l.bar = scrollbar_free_slot();
+    l.last_pick = -1;
     l.entries.assign(l.count, std::string());
 }
 
@@ -140,6 +143,7 @@ void list_draw(int16_t) {
     if (!l.exists) return;
     mouse_hide();
     scrollbar_create(l.bar, l.x2 - BAR_INSET_LEFT, l.y1 + 1, l.x2 - 1, l.y2 - 1, list_scroll_max(l));
+    g_scrollbars[l.bar].value = l.top;  // 0 unless list_select scrolled
     set_fill_style(SOLID_FILL, l.colour);
     set_colour(WHITE);
     bar(l.x1, l.y1, l.x2, l.y2);
@@ -150,7 +154,7 @@ void list_draw(int16_t) {
     set_fill_style(SOLID_FILL, BLACK);
     bar(l.x1 + 1, l.y1 + 1, text_right(l), l.y2 - 1);
     mouse_show();
-    draw_entries(l, 0);
+    draw_entries(l, l.top);
     if (l.highlighted < 0) {
         l.highlighted = 0;
         l.selected = 0;
@@ -163,12 +167,11 @@ int16_t list_at(int16_t x, int16_t y) {
     return l.exists && in_rect(l.x1, l.y1, l.x2, l.y2, x, y) ? 1 : 0;
 }
 
-void list_click(int16_t) {
-    ListBox& l = g_listbox;
-    if (!l.exists) return;
+namespace {
+
+// The press already taken: everything list_click does after its wait.
+void handle_press(ListBox& l) {
     set_colour(WHITE);
-    while (!mouse_pressed(BUTTON_LEFT)) {
-    }
     int16_t px, py;
     mouse_position(px, py);
     const int16_t r = row_pitch(l), v = list_selectable(l), bottom = list_bottom(l);
@@ -223,6 +226,42 @@ void list_click(int16_t) {
     // entry chosen before.
     if (l.highlighted >= 0) l.selected = l.top + l.highlighted;
     mouse_flush();
+}
+
+}  // namespace
+
+void list_click(int16_t) {
+    ListBox& l = g_listbox;
+    if (!l.exists) return;
+    while (!mouse_pressed(BUTTON_LEFT)) {
+    }
+    handle_press(l);
+}
+
+ListPress list_take_press(int16_t) {
+    ListBox& l = g_listbox;
+    if (!l.exists) return ListPress::Nothing;
+    uint32_t ticks = 0;
+    int px = 0, py = 0;
+    drv_last_press(BUTTON_LEFT, px, py, ticks);
+    handle_press(l);
+    if (l.highlighted < 0) {
+        l.last_pick = -1;
+        return ListPress::Nothing;
+    }
+    const bool again = l.last_pick == l.selected && ticks - l.last_pick_ticks <= DOUBLE_CLICK_MS;
+    l.last_pick = again ? int16_t(-1) : l.selected;  // a third click starts anew
+    l.last_pick_ticks = ticks;
+    return again ? ListPress::DoubleClicked : ListPress::Picked;
+}
+
+void list_select(int16_t, int16_t i) {
+    ListBox& l = g_listbox;
+    if (!l.exists || i < 0 || i >= l.count) return;
+    const int16_t v = list_selectable(l);
+    if (i < l.top || i >= l.top + v) l.top = i < v ? int16_t(0) : int16_t(std::min<int>(i, std::max<int>(0, list_scroll_max(l))));
+    l.selected = i;
+    l.highlighted = int16_t(i - l.top);
 }
 
 int16_t list_selected(int16_t) {

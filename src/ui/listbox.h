@@ -23,6 +23,8 @@ struct ListBox {
     uint8_t colour;          // frame area
     uint8_t max_length;      // kept for the callers' record; entries are not cut
     std::vector<std::string> entries;
+    int16_t last_pick;       // entry the last press picked, -1 none
+    uint32_t last_pick_ticks;  // when that press came
 };
 
 extern ListBox g_listbox;
@@ -44,4 +46,16 @@ int16_t list_at(int16_t x, int16_t y);  // 1 when (x, y) is in the box
 // along the rows while held), or scrolling by holding above or below.
 void list_click(int16_t list);
 int16_t list_selected(int16_t list);
+
+// What a press on the list did.
+enum class ListPress : uint8_t { Nothing, Picked, DoubleClicked };
+// Handles a left press the dialog has already taken on the list: the bar,
+// a row (sliding along the rows while held) or scrolling by holding above
+// or below. Picked when it ended on a row; DoubleClicked when it picked
+// the entry the press before picked, within the double-click time. The
+// next press is the dialog's again.
+ListPress list_take_press(int16_t list);
+// Marks entry i (0-based) selected, with the list scrolled so that it
+// shows; call it before list_draw.
+void list_select(int16_t list, int16_t i);
 void list_free(int16_t list);

@@ -151,8 +151,9 @@ void left_press(TextField& f, EditState& s, int16_t px) {
     unmark_band(f, s);
     s.band_shown = false;
     s.p = gap_at(f, px);
-    int x = text_field_caret_x(f, s.p);
-    if (x >= f.left && x <= f.right - 1) show_caret(f, s);
+    // A press at the right end of a text longer than the field scrolls it,
+    // so that the caret shows where typing goes.
+    show_caret_in_view(f, s);
 }
 
 // Right-button drag: a band from the gap at the press to the gap under the
@@ -252,6 +253,27 @@ void key_left(TextField& f, EditState& s) {
     show_caret(f, s);
 }
 
+// Home and End: the caret to the text's start or end, the band gone.
+void key_home(TextField& f, EditState& s) {
+    hide_caret(f, s);
+    unmark_band(f, s);
+    s.band_shown = false;
+    s.p = 1;
+    if (f.first_visible != 1) {
+        f.first_visible = 1;
+        redraw(f, s);
+    }
+    show_caret(f, s);
+}
+
+void key_end(TextField& f, EditState& s) {
+    hide_caret(f, s);
+    unmark_band(f, s);
+    s.band_shown = false;
+    s.p = length(f) + 1;
+    show_caret_in_view(f, s);
+}
+
 void key_char(TextField& f, EditState& s, uint8_t c) {
     if (!s.caret_shown) return;
     if (f.text.size() >= TEXT_FIELD_MAX) {
@@ -300,17 +322,19 @@ void caret_at_start(TextField& f, EditState& s) {
 
 // The first key the marked text sees. A character empties the field and
 // is then typed (false: not used up); Backspace and Delete empty it; the
-// arrows keep it with the caret at that end. Enter, Esc and keys the field
-// ignores leave the mark as it is.
+// arrows, Home and End keep it with the caret at that end. Enter, Esc and
+// keys the field ignores leave the mark as it is.
 bool end_replacing(TextField& f, EditState& s, uint8_t code, uint8_t scan) {
     const bool character = code >= FIRST_PRINTABLE && code <= LAST_PRINTABLE;
     const bool deletion = code == KEY_BACKSPACE || (code == KEY_EXTENDED && scan == SCAN_DELETE);
-    const bool arrow = code == KEY_EXTENDED && (scan == SCAN_LEFT || scan == SCAN_RIGHT);
+    const bool arrow = code == KEY_EXTENDED &&
+                       (scan == SCAN_LEFT || scan == SCAN_RIGHT || scan == SCAN_HOME || scan == SCAN_END);
     if (!character && !deletion && !arrow) return false;
     s.replace_on_type = false;
     unmark_band(f, s);
     s.band_shown = false;
-    if (arrow && scan == SCAN_RIGHT) {
+    if (arrow && (scan == SCAN_RIGHT || scan == SCAN_END)) {
+        s.p = length(f) + 1;
         show_caret_in_view(f, s);
         return true;
     }
@@ -446,6 +470,13 @@ FieldExit run_editor(TextField& f, bool from_press) {
             if (scan == SCAN_RIGHT) key_right(f, s);
             else if (scan == SCAN_LEFT) key_left(f, s);
             else if (scan == SCAN_DELETE) key_delete(f, s);
+            else if (scan == SCAN_HOME) key_home(f, s);
+            else if (scan == SCAN_END) key_end(f, s);
+        } else if (code == KEY_CTRL_A) {
+            // All of it marked: typing replaces it, Backspace or Delete empties it.
+            hide_caret(f, s);
+            unmark_band(f, s);
+            mark_all_for_replacing(f, s);
         } else if (code == KEY_BACKSPACE) {
             key_backspace(f, s);
         } else if (code == KEY_ENTER) {

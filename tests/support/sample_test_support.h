@@ -1,6 +1,7 @@
 // The Sample menu's dialogs on a score in emulated extended memory, with a
 // scratch directory that is the current and the swap directory.
 #pragma once
+#include "ui/fileselect.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -30,7 +31,7 @@ constexpr Point LIST_SELECT{274, 345};
 constexpr Point LIST_CANCEL{375, 345};
 constexpr int LIST_X = 260, LIST_Y1 = 145;
 // The file selector's name field.
-constexpr Point FILE_NAME_FIELD{350, 265};
+const Point FILE_NAME_FIELD{file_selector_layout().name_field_x + 30, file_selector_layout().name_field_y + 6};
 
 inline int count_of(const Region& r, int colour) {
     int n = 0;
@@ -69,11 +70,9 @@ protected:
     }
 
     static int list_row_y(int row) { return LIST_Y1 + 1 + row * line_height(SMALL_FONT, 4) + 4; }
-    // Picks a row of the sample list (0-based) and presses Select.
+    // Picks a row of the sample list (0-based) and presses Select: two clicks.
     static void choose_row(int row) {
-        click({LIST_X, list_row_y(row)});  // into the list's loop
-        click({LIST_X, list_row_y(row)});  // the row
-        click(LIST_SELECT);                // leaves the list's loop
+        click({LIST_X, list_row_y(row)});
         click(LIST_SELECT);
     }
     static void choose_sample(int k) { choose_row(k - 1); }
