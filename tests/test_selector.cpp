@@ -277,7 +277,12 @@ TEST_F(OptionSelectorTest, ReleaseChoosesTheLastHighlightedEntryAndRestoresTheSc
         selector_draw(sel);
         Screen before = screen_copy();
         script_press_at(sel.x + 5, sel.y + 3, BUTTON_LEFT);
-        if (c.move_to_entry >= 0) script_move(sel.x + 5, row_y(90, c.move_to_entry));
+        // The list reads the keys too (Esc closes it): the pointer rests a
+        // few polls at each place.
+        if (c.move_to_entry >= 0) {
+            script_move(sel.x + 5, row_y(90, c.move_to_entry));
+            script_wait(5);
+        }
         if (c.leave_list) script_move(sel.x + sel.width + 40, 300);
         script_release(BUTTON_LEFT);
         script_wait(SLACK_POLLS);

@@ -233,7 +233,10 @@ void start_up(EditorState& ed) {
 
     menu_setup(WHITE, CYAN, 0, 0, MENU_TEXT_SIZE);
     menu_titles(MENU_TITLES);
-    for (int16_t m = 1; m <= MENU_COUNT_BAR; ++m) menu_items(menu_item_texts(m), m);
+    for (int16_t m = 1; m <= MENU_COUNT_BAR; ++m) {
+        menu_items(menu_item_texts(m), m);
+        menu_item_keys(menu_item_keys_texts(m), m);
+    }
 
     scrollbars_init();
     list_init();

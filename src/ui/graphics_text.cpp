@@ -28,6 +28,7 @@
 #include "ui/graphics_internal.h"
 #include "ui/hershey_glyphs.h"
 #include "ui/text_metrics.h"
+#include "ui/text_log.h"
 
 namespace {
 
@@ -223,9 +224,27 @@ void place(const Placement& p, int dx, int dy, int& x, int& y) {
     }
 }
 
+// The ink of the string being drawn while the text log is on.
+struct Ink {
+    bool any = false;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+Ink* g_ink = nullptr;
+
 void text_pixel(const Placement& p, int dx, int dy, int colour) {
     int x, y;
     place(p, dx, dy, x, y);
+    if (g_ink) {
+        Ink& k = *g_ink;
+        if (!k.any) {
+            k = Ink{true, x, y, x, y};
+        } else {
+            k.x1 = std::min(k.x1, x);
+            k.y1 = std::min(k.y1, y);
+            k.x2 = std::max(k.x2, x);
+            k.y2 = std::max(k.y2, y);
+        }
+    }
     gfx::plot(x, y, colour, false);
 }
 
@@ -372,12 +391,18 @@ void out_text_xy(int x, int y, const std::string& text) {
     else cap_top = -(height - 1) + cap_gap(face, size);
 
     Placement p = {x, y, t.direction == VERT_DIR};
+    Ink ink;
+    if (g_text_log.on) g_ink = &ink;
     gfx::begin_primitive();
     int pen = left;
     for (unsigned char ch : text) {
         if (face == BITMAP_FACE) draw_bitmap_char(p, pen, cap_top, size, ch, colour);
         else draw_stroked_char(p, face, size, pen, cap_top + stroke_metrics(face, size).cap_rows, ch, colour);
         pen += char_advance(t.font, size, ch);
+    }
+    if (g_ink) {
+        g_ink = nullptr;
+        text_log_text(text, ink.any, ink.x1, ink.y1, ink.x2, ink.y2);
     }
 }
 
