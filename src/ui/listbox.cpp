@@ -71,22 +71,6 @@ void show_top(ListBox& l) {
     draw_entries(l, l.top);
 }
 
-void quicksort(std::vector<std::string>& e, int lo, int hi) {
-    int i = lo, j = hi;
-    const std::string pivot = e[(lo + hi) / 2];
-    do {
-        while (e[i] < pivot) ++i;
-        while (e[j] > pivot) --j;
-        if (i <= j) {
-            std::swap(e[i], e[j]);
-            ++i;
-            --j;
-        }
-    } while (i <= j);
-    if (lo < j) quicksort(e, lo, j);
-    if (i < hi) quicksort(e, i, hi);
-}
-
 }  // namespace
 
 int16_t list_rows(const ListBox& l) {
@@ -135,7 +119,7 @@ void list_set_entry(int16_t, int16_t i, const std::string& text) {
 
 void list_sort(int16_t) {
     ListBox& l = g_listbox;
-    if (l.count > 1) quicksort(l.entries, 0, l.count - 1);
+    std::sort(l.entries.begin(), l.entries.end());
 }
 
 void list_draw(int16_t) {

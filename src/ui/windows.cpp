@@ -8,15 +8,14 @@
 #include "ui/graphics.h"
 #include "platform/platform.h"
 
-WindowRecord g_windows[WINDOW_STACK_SIZE];
-int g_window_count = 0;
+std::vector<WindowRecord> g_windows;
 uint32_t g_window_memory_limit = std::numeric_limits<uint32_t>::max();
 
 namespace {
 
 uint32_t bytes_held() {
     uint32_t total = 0;
-    for (int i = 0; i < g_window_count; ++i) total += g_windows[i].saved_size;
+    for (const WindowRecord& w : g_windows) total += uint32_t(w.saved_image.size());
     return total;
 }
 
@@ -30,16 +29,14 @@ uint32_t bytes_held() {
 }  // namespace
 
 void init_windows() {
-    for (int i = 0; i < g_window_count; ++i) delete[] g_windows[i].saved_image;
-    for (WindowRecord& w : g_windows) w = WindowRecord{};
-    g_window_count = 0;
+    g_windows.clear();
 }
 
 void open_window(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t line_style,
                  int16_t border_colour, int16_t fill_pattern, int16_t fill_colour) {
     // The stack is full only if dialogs nest far deeper than the program
     // ever does; treat it like any other lack of room for a window.
-    if (g_window_count >= WINDOW_STACK_SIZE) out_of_memory();
+    if (g_windows.size() >= WINDOW_STACK_SIZE) out_of_memory();
     // Corners in any order: the background goes back at the top-left one.
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
@@ -50,13 +47,17 @@ void open_window(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t line_st
 
     // Take the buffer before pushing, so a failure leaves the stack intact.
     const uint32_t size = image_size(x1, y1, x2, y2);
-    uint8_t* buffer = nullptr;
-    if (uint64_t{bytes_held()} + size <= g_window_memory_limit)
-        buffer = new (std::nothrow) uint8_t[size];
-    if (buffer == nullptr) out_of_memory();
-    get_image(x1, y1, x2, y2, buffer);
+    if (uint64_t{bytes_held()} + size > g_window_memory_limit) out_of_memory();
+    std::vector<uint8_t> buffer;
+    try {
+        buffer.resize(size);
+        g_windows.reserve(g_windows.size() + 1);
+    } catch (const std::bad_alloc&) {
+        out_of_memory();
+    }
+    get_image(x1, y1, x2, y2, buffer.data());
 
-    WindowRecord& w = g_windows[g_window_count++];
+    WindowRecord& w = g_windows.emplace_back();
     w.x1 = x1;
     w.y1 = y1;
     w.x2 = x2;
@@ -65,8 +66,7 @@ void open_window(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t line_st
     w.border_colour = border_colour;
     w.fill_pattern = fill_pattern;
     w.fill_colour = fill_colour;
-    w.saved_image = buffer;
-    w.saved_size = size;
+    w.saved_image = std::move(buffer);
     w.saved_x = x1;
     w.saved_y = y1;
 
@@ -75,12 +75,10 @@ void open_window(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t line_st
 }
 
 void close_window() {
-    if (g_window_count == 0) return;
-    WindowRecord& w = g_windows[g_window_count - 1];
-    put_image(w.saved_x, w.saved_y, w.saved_image, w.saved_size, PUT_COPY);
-    delete[] w.saved_image;
-    w = WindowRecord{};
-    --g_window_count;
+    if (g_windows.empty()) return;
+    const WindowRecord& w = g_windows.back();
+    put_image(w.saved_x, w.saved_y, w.saved_image.data(), w.saved_image.size(), PUT_COPY);
+    g_windows.pop_back();
 }
 
-int window_depth() { return g_window_count; }
+int window_depth() { return int(g_windows.size()); }

@@ -3,7 +3,9 @@
 // first, so a dialog never has to repaint what it covered.
 #pragma once
 #include <cstdint>
+#include <vector>
 
+// Deeper than the program ever nests; an 11th window counts as no room.
 constexpr int WINDOW_STACK_SIZE = 10;
 
 struct WindowRecord {
@@ -12,14 +14,12 @@ struct WindowRecord {
     int16_t border_colour;
     int16_t fill_pattern;    // 1 = solid
     int16_t fill_colour;
-    uint8_t* saved_image;    // the screen under x1..x2 x y1..y2, owned by the stack
-    uint32_t saved_size;     // bytes in saved_image
-    int16_t saved_x, saved_y;  // where the image goes back
+    std::vector<uint8_t> saved_image;  // the screen under x1..x2 x y1..y2
+    int16_t saved_x, saved_y;          // where the image goes back
 };
 
-// The stack: entries 0..g_window_count-1, the newest last.
-extern WindowRecord g_windows[WINDOW_STACK_SIZE];
-extern int g_window_count;
+// The stack, the newest last.
+extern std::vector<WindowRecord> g_windows;
 
 // Bytes the window manager may hold in saved backgrounds at once; an open
 // that would pass it fails as out of memory. Unlimited unless a test lowers it.

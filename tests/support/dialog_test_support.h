@@ -91,7 +91,7 @@ bool finishes(Command command) {
     } catch (const ScriptEnded&) {
         return false;
     }
-    return g_window_count == 0;
+    return g_windows.empty();
 }
 
 // A score screen with a song of its own, the small face's metrics, a fresh
