@@ -22,7 +22,7 @@ protected:
         song.song_length = uint8_t(patterns);
         for (int p = 0; p < patterns; ++p) {
             song.order[p] = uint8_t(p);
-            song.patterns[p] = new PatternBlock{};
+            song.patterns[p] = std::make_unique<PatternBlock>();
             song.patterns[p]->cells[p % PATTERN_ROWS][p % MOD_CHANNELS] = NoteRecord{uint16_t(200 + p), 0, 1, 0x0C20};
         }
         song.highest_pattern = uint8_t(patterns - 1);

@@ -75,7 +75,7 @@ ReadResult read_into(FILE* module, long long size, SongRecord& song) {
     decode_header(header, song);
     uint8_t bytes[MOD_PATTERN_BYTES];
     for (int p = 0; p <= song.highest_pattern; ++p) {
-        song.patterns[p] = new (std::nothrow) PatternBlock;
+        song.patterns[p] = new_pattern_block();
         if (!song.patterns[p]) return ReadResult::OutOfMemory;
         if (!read_exactly(module, bytes, MOD_PATTERN_BYTES)) return ReadResult::Refused;
         decode_pattern(bytes, *song.patterns[p]);

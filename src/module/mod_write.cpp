@@ -53,26 +53,25 @@ bool write_module(const std::string& path, SongRecord& song) {
 }
 
 Outcome write_module_with_data_area(const std::string& path, SongRecord& song, const DataArea& area) {
-    // The header names the data area; the record takes the name only once saved.
-    // (The copy shares the pattern blocks; it owns nothing.)
-    SongRecord saved_header = song;
-    SampleInfo& area_sample = saved_header.samples[SAMPLE_COUNT];
-    area_sample.name = DATA_AREA_SAMPLE_NAME;
-    area_sample.length = DATA_AREA_BYTES;
+    // The header names the data area; the record keeps the name only once saved.
+    const SampleInfo before = song.samples[SAMPLE_COUNT];
+    song.samples[SAMPLE_COUNT].name = DATA_AREA_SAMPLE_NAME;
+    song.samples[SAMPLE_COUNT].length = DATA_AREA_BYTES;
 
     PendingFile out;
     bool ok = pending_open_beside(out, path);
     if (ok) {
         uint8_t tail[DATA_AREA_BYTES];
         encode_data_area(area, tail);
-        ok = write_header_and_patterns(out.file, saved_header) &&
-             append_sample_data(out.file, saved_header) == SampleSource::Copied &&
+        ok = write_header_and_patterns(out.file, song) &&
+             append_sample_data(out.file, song) == SampleSource::Copied &&
              write_exactly(out.file, tail, DATA_AREA_BYTES);
         ok = ok ? pending_commit(out) : (pending_discard(out), false);
     }
-    if (!ok) return Outcome::failed(SAVE_ERROR_MESSAGE);
-    song.samples[SAMPLE_COUNT].name = area_sample.name;
-    song.samples[SAMPLE_COUNT].length = area_sample.length;
+    if (!ok) {
+        song.samples[SAMPLE_COUNT] = before;
+        return Outcome::failed(SAVE_ERROR_MESSAGE);
+    }
     return {};
 }
 

@@ -34,7 +34,7 @@ bool write_preview_module(const SongRecord& song, int k, const std::string& data
                           const std::string& module_path) {
     auto preview = std::make_unique<SongRecord>();
     init_song(*preview);
-    preview->patterns[0] = new PatternBlock{};
+    preview->patterns[0] = std::make_unique<PatternBlock>();
     for (NoteRecord& cell : preview->patterns[0]->cells[0]) {
         cell.period = FIRST_PERIOD;
         cell.sample = 1;
