@@ -9,6 +9,7 @@
 
 #include "support/mod_file_test_support.h"
 #include "module/mod_file.h"
+#include "module/mod_write.h"
 
 using namespace mod_fixture;
 

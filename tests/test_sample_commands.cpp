@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "samples/sample_commands.h"
+#include "samples/sample_edit_dialog.h"
 #include "support/sample_test_support.h"
 
 using namespace sample_test;

@@ -28,8 +28,11 @@
 #include "notation/glyphs.h"
 #include "notation/palette.h"
 #include "playback/playback.h"
+#include "playback/playback_dialogs.h"
 #include "playback/player.h"
 #include "samples/sample_commands.h"
+#include "samples/sample_edit_dialog.h"
+#include "samples/sample_preview.h"
 #include "notation/pointer_entry.h"
 #include "score/track_storage.h"
 #include "ui/boxes.h"
@@ -49,19 +52,11 @@ constexpr int MENU_TEXT_SIZE = 5;
 constexpr int STAFF_LEFT_X = 1;
 constexpr int STAFF_WIDTH = 637;
 constexpr int STAFF_LINE_GAP = 8;
-constexpr int IMAGE_8X8_BYTES_NEEDED = 2;  // two 8x8 pointer images on the no-mouse path
 
 // A close request from the window, held until the main loop acts on it.
 bool g_close_pending = false;
 // A file dropped on the window, likewise: it is opened as Load opens one.
 std::string g_dropped_file;
-
-[[noreturn]] void fatal_line(const char* text) {
-    graphics_close();
-    std::printf("%s\n", text);
-    std::fflush(stdout);
-    platform_exit(1);
-}
 
 // Four empty grand staves, as the score shows them.
 void draw_empty_staves() {
@@ -210,8 +205,7 @@ void dispatch_command(EditorState& ed, int16_t menu, int16_t item) {
             play_cursor_stop();  // the preview takes over the player
             preview_sample(ed.song);
             break;
-        default:
-            // Commands whose editors are not in this build yet run nothing.
+        case CMD_NONE:  // no item chosen
             break;
     }
 }
@@ -219,17 +213,14 @@ void dispatch_command(EditorState& ed, int16_t menu, int16_t item) {
 void start_up(EditorState& ed) {
     detect_extended_memory();  // prints its own line when there is none
     init_windows();
-    int err = graphics_open();
-    if (err == 0 && !platform_open()) err = -1;
-    if (err != 0) {
-        std::printf("GRAPHICS ERROR : %s\n", err == -1 ? platform_error_text() : graph_error_text(err));
+    // The graphics layer draws into memory and always opens; the window may not.
+    graphics_open();
+    if (!platform_open()) {
+        std::printf("GRAPHICS ERROR : %s\n", platform_error_text());
         std::fflush(stdout);
         platform_exit(1);
     }
-    if (!mouse_init()) {
-        if (largest_free_block() < IMAGE_8X8_BYTES_NEEDED * image_size(0, 0, 7, 7)) fatal_line("Not enough memory for program.");
-        fatal_line("ERROR : The Mouse Could Not Be Initialized");
-    }
+    mouse_init();  // the input driver is our own and always there
     show_messages(read_config().messages);
     prepare_swap_area();
 

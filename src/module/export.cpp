@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "editing/hilight.h"
-#include "module/mod_file.h"
+#include "module/mod_write.h"
 #include "score/track_storage.h"
 
 namespace {

@@ -1,9 +1,10 @@
-// Writing module files and reading the editor's data area back. A module
-// is written under a temporary name beside its target and renamed over it
-// only when every byte is on disk, so a failed save keeps the old file.
+// Writing module files. A module is written under a temporary name beside
+// its target and renamed over it only when every byte is on disk, so a
+// failed save keeps the old file.
+#include "module/mod_write.h"
+
 #include "config/config.h"
 #include "platform/file_transfer.h"
-#include "module/mod_file.h"
 
 namespace {
 
@@ -73,22 +74,4 @@ Outcome write_module_with_data_area(const std::string& path, SongRecord& song, c
         return Outcome::failed(SAVE_ERROR_MESSAGE);
     }
     return {};
-}
-
-Outcome read_data_area(const ModuleInput& input, DataArea& area) {
-    uint8_t tail[DATA_AREA_TAIL_BYTES];
-    const long long size = input.size;
-    const bool ok = input.file && size >= static_cast<long long>(DATA_AREA_TAIL_BYTES) &&
-                    std::fseek(input.file, long(size - static_cast<long long>(DATA_AREA_TAIL_BYTES)), SEEK_SET) == 0 &&
-                    read_exactly(input.file, tail, DATA_AREA_TAIL_BYTES);
-    if (!ok) return Outcome::failed(READ_ERROR_MESSAGE);
-    decode_data_area_tail(tail, area);
-    return {};
-}
-
-Outcome read_data_area(const std::string& path, DataArea& area) {
-    ModuleInput input = module_input_from_file(path);
-    Outcome outcome = read_data_area(input, area);
-    close_module_input(input);
-    return outcome;
 }

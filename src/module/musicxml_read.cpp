@@ -326,7 +326,7 @@ NotationRead read_musicxml(const std::string& bytes, NotationScore& out) {
     const bool partwise = kind == "score-partwise";
     if (!partwise && kind != "score-timewise") return failure(NOT_MUSICXML_MESSAGE);
 
-    ReadContext c{out};
+    ReadContext c{out, false, {}, {}};
     c.own_file = std::string(root.child("identification").child("encoding").child_value("software")) == OWN_SOFTWARE;
     out.from_this_program = c.own_file;
     out.title = title_of(root);

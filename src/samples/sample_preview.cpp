@@ -1,11 +1,13 @@
 // Play Sample: the player only plays module files, so the preview wraps the
 // sample in a one-pattern module whose first row strikes it on all four
 // channels, and HIGHER and LOWER patch that row in the written file.
+#include "samples/sample_preview.h"
+
 #include <cstdio>
 #include <memory>
 
 #include "config/config.h"
-#include "module/mod_file.h"
+#include "module/mod_write.h"
 #include "playback/playback.h"
 #include "playback/player.h"
 #include "samples/sample_bank.h"
