@@ -56,7 +56,7 @@ struct HilightSelection {
     int16_t first;
     int16_t count;
 };
-HilightSelection hilight_selection(const ScoreStore& store);
+HilightSelection hilight_selection(ScoreStore& store);
 
 // Number of notes in the clipboard (entries 1..n).
 int clipboard_count();

@@ -47,11 +47,11 @@ int layout_patterns(SongRecord& song, ScoreStore& store, ExportKind kind, int on
     if (song.patterns[0] == nullptr) return 0;
     int added = 0;
     for (int t = 1; t <= TRACK_COUNT; ++t) {
-        make_resident(store, t);
+        const TrackBuffer& records = track_records(store, t);
         const bool writes = kind != ExportKind::Track || t == only_track;
         int row = 1, pattern = 0;
         for (int l = 1; l < store.next_index[t]; ++l) {
-            const NoteRecord& r = store.records.slot(l);
+            const NoteRecord& r = records.slot(l);
             while (row > PATTERN_ROWS) {
                 ++pattern;
                 row -= PATTERN_ROWS;
