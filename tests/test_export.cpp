@@ -31,7 +31,7 @@ protected:
         return n;
     }
     static bool no_blocks(const SongRecord& s) {
-        for (PatternBlock* b : s.patterns)
+        for (const auto& b : s.patterns)
             if (b != nullptr) return false;
         return true;
     }

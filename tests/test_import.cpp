@@ -34,7 +34,7 @@ protected:
     void give_blocks(const std::vector<Pattern>& patterns, std::vector<uint8_t> order) {
         free_patterns(song);
         for (size_t p = 0; p < patterns.size(); ++p) {
-            song.patterns[p] = new PatternBlock{};
+            song.patterns[p] = std::make_unique<PatternBlock>();
             for (int r = 1; r <= PATTERN_ROWS; ++r)
                 for (int c = 1; c <= MOD_CHANNELS; ++c) {
                     const Cell& cell = patterns[p][r - 1][c - 1];
@@ -204,8 +204,7 @@ TEST_F(Import, ARecordWithoutBlocksGivesAnEmptyScore) {
     Pattern p{};
     p[0][0] = NOTE;
     give_blocks({p, p}, {0, 1, 1});
-    delete song.patterns[1];  // as an earlier load leaves the record
-    song.patterns[1] = nullptr;
+    song.patterns[1].reset();  // as an earlier load leaves the record
     convert_rows(song, score, READ_SHARPS_AS_SHARPS, nullptr);
     for (int t = 1; t <= TRACK_COUNT; ++t) {
         EXPECT_EQ(score.next_index[t], 1);

@@ -171,7 +171,7 @@ TEST_F(Load, ForeignModulesLoadWithTheChosenSettingsAndLeaveNoBlocks) {
     EXPECT_EQ(song.song_length, 1);
     EXPECT_EQ(song.samples[1].length, 128);
     EXPECT_EQ(song.samples[2].length, 16);
-    for (PatternBlock* b : song.patterns) EXPECT_EQ(b, nullptr);
+    for (const auto& b : song.patterns) EXPECT_EQ(b, nullptr);
     EXPECT_EQ(file_bytes(sampfile()).size(), 144u);
 }
 

@@ -26,7 +26,7 @@ std::string record_text(const SongRecord& song) {
     }
     out << int(song.song_length) << '|' << int(song.highest_pattern) << '|';
     for (uint8_t o : song.order) out << int(o) << ',';
-    for (const PatternBlock* b : song.patterns) out << (b ? 'P' : '-');
+    for (const auto& b : song.patterns) out << (b ? 'P' : '-');
     return out.str();
 }
 

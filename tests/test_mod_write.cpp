@@ -9,6 +9,7 @@
 
 #include "support/mod_file_test_support.h"
 #include "module/mod_file.h"
+#include "module/mod_write.h"
 
 using namespace mod_fixture;
 
@@ -22,7 +23,7 @@ protected:
         song.song_length = uint8_t(patterns);
         for (int p = 0; p < patterns; ++p) {
             song.order[p] = uint8_t(p);
-            song.patterns[p] = new PatternBlock{};
+            song.patterns[p] = std::make_unique<PatternBlock>();
             song.patterns[p]->cells[p % PATTERN_ROWS][p % MOD_CHANNELS] = NoteRecord{uint16_t(200 + p), 0, 1, 0x0C20};
         }
         song.highest_pattern = uint8_t(patterns - 1);

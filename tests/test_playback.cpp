@@ -15,6 +15,7 @@
 #include "config/config.h"
 #include "playback/audio.h"
 #include "playback/playback.h"
+#include "playback/playback_dialogs.h"
 #include "playback/player.h"
 #include "support/dialog_test_support.h"
 #include "support/notation_test_support.h"

@@ -4,6 +4,7 @@
 
 #include "playback/player.h"
 #include "samples/sample_commands.h"
+#include "samples/sample_preview.h"
 #include "support/sample_test_support.h"
 
 using namespace sample_test;

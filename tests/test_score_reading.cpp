@@ -2,6 +2,7 @@
 // jumps, loops, delays, the end of a song that loops), bars and tempo
 // marks, notes held as they sound, cuts, unlooped samples, rest
 // absorption, drums, dynamics, the spelling of values, names and the key.
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -38,7 +39,7 @@ protected:
 
     // Patterns 0..n-1 played in `order`.
     void patterns(int n, std::vector<uint8_t> order) {
-        for (int p = 0; p < n; ++p) song.patterns[size_t(p)] = new PatternBlock{};
+        for (int p = 0; p < n; ++p) song.patterns[size_t(p)] = std::make_unique<PatternBlock>();
         song.song_length = uint8_t(order.size());
         for (size_t i = 0; i < order.size(); ++i) song.order[i] = order[i];
         song.highest_pattern = uint8_t(n - 1);

@@ -29,8 +29,11 @@
 #include "notation/palette.h"
 #include "notation/staff_geometry.h"
 #include "playback/playback.h"
+#include "playback/playback_dialogs.h"
 #include "playback/player.h"
 #include "samples/sample_commands.h"
+#include "samples/sample_edit_dialog.h"
+#include "samples/sample_preview.h"
 #include "notation/pointer_entry.h"
 #include "score/track_storage.h"
 #include "ui/boxes.h"
@@ -53,13 +56,6 @@ constexpr int IMAGE_8X8_BYTES_NEEDED = 2;  // two 8x8 pointer images on the no-m
 bool g_close_pending = false;
 // A file dropped on the window, likewise: it is opened as Load opens one.
 std::string g_dropped_file;
-
-[[noreturn]] void fatal_line(const char* text) {
-    graphics_close();
-    std::printf("%s\n", text);
-    std::fflush(stdout);
-    platform_exit(1);
-}
 
 // Four empty grand staves, as the score shows them.
 void draw_empty_staves() {
@@ -223,17 +219,14 @@ void dispatch_command(EditorState& ed, Command command) {
 void start_up(EditorState& ed) {
     detect_extended_memory();  // prints its own line when there is none
     init_windows();
-    int err = graphics_open();
-    if (err == 0 && !platform_open()) err = -1;
-    if (err != 0) {
-        std::printf("GRAPHICS ERROR : %s\n", err == -1 ? platform_error_text() : graph_error_text(err));
+    // The graphics layer draws into memory and always opens; the window may not.
+    graphics_open();
+    if (!platform_open()) {
+        std::printf("GRAPHICS ERROR : %s\n", platform_error_text());
         std::fflush(stdout);
         platform_exit(1);
     }
-    if (!mouse_init()) {
-        if (largest_free_block() < IMAGE_8X8_BYTES_NEEDED * image_size(0, 0, 7, 7)) fatal_line("Not enough memory for program.");
-        fatal_line("ERROR : The Mouse Could Not Be Initialized");
-    }
+    mouse_init();  // the input driver is our own and always there
     show_messages(read_config().messages);
     prepare_swap_area();
 

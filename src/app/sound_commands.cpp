@@ -9,6 +9,7 @@
 #include "module/export.h"
 
 #include "playback/playback.h"
+#include "playback/playback_dialogs.h"
 
 void stop_playing(EditorState& ed) {
     play_cursor_stop();

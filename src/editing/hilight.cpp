@@ -44,25 +44,22 @@ void draw_band(int track, int16_t a, int16_t b) {
 // button is still held for this drag, and so does not end it.
 bool right_button_let_go() { return mouse_released(BUTTON_RIGHT) && !drv_button_down(BUTTON_RIGHT); }
 
-// The one hilighted track, made resident; 0 when nothing is hilighted.
-int active_track(ScoreStore& store) {
-    if (!hilight_active()) return 0;
-    make_resident(store, g_hilight.track);
-    return g_hilight.track;
-}
+// The one hilighted track; 0 when nothing is hilighted.
+int active_track() { return hilight_active() ? g_hilight.track : 0; }
 
 void empty_clipboard() { std::memset(&g_clipboard, 0, sizeof g_clipboard); }
 
 // Where Paste inserts: before the record on whose first cell the cursor
 // lies, after one that the cursor lies inside, at the end past the track.
-int insertion_index(const ScoreStore& store, int track) {
+int insertion_index(ScoreStore& store, int track) {
+    const TrackBuffer& records = track_records(store, track);
     const int a = g_hilight.left_x / CELL_WIDTH + 1;
     const int first = store.sheet_first[track];
     const int end = store.next_index[track];
     if (a <= store.sheet_offset[track]) return first < end ? first : end;
     int start = store.sheet_offset[track] + 1;
     for (int i = first; i < end; ++i) {
-        const int last = start + value_units(store.records.slot(i).value_code) - 1;
+        const int last = start + value_units(records.slot(i).value_code) - 1;
         if (last >= a) return a == start ? i : i + 1;
         start = last + 1;
     }
@@ -76,10 +73,11 @@ int16_t band_boundary(int16_t x) {
     return b < FIRST_BOUNDARY_X ? FIRST_BOUNDARY_X : b;
 }
 
-HilightSelection hilight_selection(const ScoreStore& store) {
+HilightSelection hilight_selection(ScoreStore& store) {
     HilightSelection sel{0, 0, 0};
     const int t = g_hilight.track;
     if (!valid_track(t)) return sel;
+    const TrackBuffer& records = track_records(store, t);
     const int first_cell = (g_hilight.left_x + CELL_X_SHIFT) / CELL_WIDTH;
     const int last_cell = (g_hilight.right_x + CELL_X_SHIFT) / CELL_WIDTH - 1;
     int i = store.sheet_first[t];
@@ -92,7 +90,7 @@ HilightSelection hilight_selection(const ScoreStore& store) {
             }
             ++sel.count;
         }
-        s += value_units(store.records.slot(i).value_code);
+        s += value_units(records.slot(i).value_code);
         ++i;
     }
     return sel;
@@ -165,7 +163,7 @@ void refresh_staff(ScoreStore& store, int16_t track, bool with_band) {
 }
 
 void copy_hilight(ScoreStore& store) {
-    const int t = active_track(store);
+    const int t = active_track();
     if (t == 0) {
         message_box(NOTHING_TO_COPY_MESSAGE);
         return;
@@ -173,11 +171,11 @@ void copy_hilight(ScoreStore& store) {
     empty_clipboard();
     const HilightSelection sel = hilight_selection(store);
     for (int k = 0; k < sel.count && k < CLIPBOARD_ENTRIES; ++k)
-        g_clipboard.entries[k + 1] = store.records.slot(sel.first + k);
+        g_clipboard.entries[k + 1] = track_records(store, t).slot(sel.first + k);
 }
 
 void clear_hilight(ScoreStore& store) {
-    const int t = active_track(store);
+    const int t = active_track();
     if (t == 0) {
         message_box(NOTHING_HILIGHTED_MESSAGE);
         return;
@@ -195,7 +193,7 @@ void cut_hilight(ScoreStore& store) {
 }
 
 void paste_clipboard(ScoreStore& store) {
-    const int t = active_track(store);
+    const int t = active_track();
     if (t == 0) {
         message_box(CURSOR_NOT_SET_MESSAGE);
         return;
@@ -221,11 +219,11 @@ void paste_clipboard(ScoreStore& store) {
 }
 
 void transpose_hilight(ScoreStore& store, int16_t octaves, int16_t half_steps) {
-    const int t = active_track(store);
+    const int t = active_track();
     if (t == 0) return;
     const HilightSelection sel = hilight_selection(store);
     for (int i = sel.first; i < sel.first + sel.count; ++i) {
-        NoteRecord& rec = store.records.slot(i);
+        NoteRecord& rec = track_records(store, t).slot(i);
         if (is_rest(rec.value_code)) continue;
         const int n = SEMITONES * octaves + period_to_index(int16_t(rec.period)) + half_steps;
         if (n < FIRST_PITCH || n > LAST_PITCH) continue;
@@ -248,11 +246,11 @@ void transpose_hilight(ScoreStore& store, int16_t octaves, int16_t half_steps) {
 }
 
 void remove_hilight_accidentals(ScoreStore& store) {
-    const int t = active_track(store);
+    const int t = active_track();
     if (t == 0) return;
     const HilightSelection sel = hilight_selection(store);
     for (int i = sel.first; i < sel.first + sel.count; ++i) {
-        NoteRecord& rec = store.records.slot(i);
+        NoteRecord& rec = track_records(store, t).slot(i);
         const bool sharp = is_sharp(rec.effect_word), flat = is_flat(rec.effect_word);
         if (!sharp && !flat) continue;
         rec.effect_word = effect_without_accidental(rec.effect_word);
@@ -266,11 +264,11 @@ void remove_hilight_accidentals(ScoreStore& store) {
 }
 
 void set_hilight_effect(ScoreStore& store, int16_t command, int16_t digit1, int16_t digit2) {
-    const int t = active_track(store);
+    const int t = active_track();
     if (t == 0) return;
     const HilightSelection sel = hilight_selection(store);
     for (int i = sel.first; i < sel.first + sel.count; ++i) {
-        uint16_t& w = store.records.slot(i).effect_word;
+        uint16_t& w = track_records(store, t).slot(i).effect_word;
         if (command != -1) w = with_effect_command(w, command);
         if (digit1 != -1) w = with_effect_digit_high(w, digit1);
         if (digit2 != -1) w = with_effect_digit_low(w, digit2);
@@ -279,28 +277,30 @@ void set_hilight_effect(ScoreStore& store, int16_t command, int16_t digit1, int1
 }
 
 void set_hilight_sample(ScoreStore& store, uint8_t sample) {
-    const int t = active_track(store);
+    const int t = active_track();
     if (t == 0) return;
     const HilightSelection sel = hilight_selection(store);
-    for (int i = sel.first; i < sel.first + sel.count; ++i) store.records.slot(i).sample = sample;
+    for (int i = sel.first; i < sel.first + sel.count; ++i) track_records(store, t).slot(i).sample = sample;
     refresh_staff(store, int16_t(t), true);
 }
 
 void hilight_effect_digits(ScoreStore& store, int16_t& digit1, int16_t& digit2) {
     digit1 = digit2 = 0;
-    if (active_track(store) == 0) return;
+    const int t = active_track();
+    if (t == 0) return;
     const HilightSelection sel = hilight_selection(store);
     if (sel.count == 0) return;
-    const uint16_t w = store.records.slot(sel.first).effect_word;
+    const uint16_t w = track_records(store, t).slot(sel.first).effect_word;
     digit1 = effect_digit_high(w);
     digit2 = effect_digit_low(w);
 }
 
 void snapshot_hilight(ScoreStore& store) {
     std::memset(&g_hilight_snapshot, 0, sizeof g_hilight_snapshot);
-    if (active_track(store) == 0) return;
+    const int t = active_track();
+    if (t == 0) return;
     const HilightSelection sel = hilight_selection(store);
     // The last entry stays zero.
     for (int k = 0; k < sel.count && k < SNAPSHOT_ENTRIES - 1; ++k)
-        g_hilight_snapshot.entries[k + 1] = store.records.slot(sel.first + k);
+        g_hilight_snapshot.entries[k + 1] = track_records(store, t).slot(sel.first + k);
 }

@@ -49,7 +49,7 @@ struct HilightSelection {
     int16_t count;
     int16_t first_unit;  // the unit of the sheet where record `first` starts
 };
-HilightSelection hilight_selection(const ScoreStore& store);
+HilightSelection hilight_selection(ScoreStore& store);
 
 // Number of notes in the clipboard (entries 1..n).
 int clipboard_count();

@@ -1,24 +1,15 @@
 #include "module/export.h"
 
-#include <cstring>
-#include <new>
 #include <utility>
 
 #include "config/config.h"
 #include "editing/hilight.h"
-#include "module/mod_file.h"
+#include "module/mod_write.h"
 #include "score/track_storage.h"
 
 namespace {
 
 constexpr int LAST_PATTERN_INDEX = MAX_TRACK_UNITS / PATTERN_ROWS - 1;  // 63
-
-// A block with every cell empty; null when memory is short.
-PatternBlock* new_empty_block() {
-    PatternBlock* block = new (std::nothrow) PatternBlock;
-    if (block != nullptr) std::memset(block, 0, sizeof *block);
-    return block;
-}
 
 // Every command writes a record's cell the same way, so what plays is what
 // Save keeps: a row with a sample number and no note sets the channel's
@@ -50,15 +41,15 @@ int layout_patterns(SongRecord& song, ScoreStore& store, ExportKind kind, int on
     free_patterns(song);
     if (flags != nullptr)
         for (FlagMap& map : *flags) map.fill(0);
-    song.patterns[0] = new_empty_block();
+    song.patterns[0] = new_pattern_block();
     if (song.patterns[0] == nullptr) return 0;
     int added = 0;
     for (int t = 1; t <= TRACK_COUNT; ++t) {
-        make_resident(store, t);
+        const TrackBuffer& records = track_records(store, t);
         const bool writes = kind != ExportKind::Track || t == only_track;
         int row = 1, pattern = 0;
         for (int l = 1; l < store.next_index[t]; ++l) {
-            const NoteRecord& r = store.records.slot(l);
+            const NoteRecord& r = records.slot(l);
             while (row > PATTERN_ROWS) {
                 ++pattern;
                 row -= PATTERN_ROWS;
@@ -66,7 +57,7 @@ int layout_patterns(SongRecord& song, ScoreStore& store, ExportKind kind, int on
             if (pattern > LAST_PATTERN_INDEX) break;  // past the 4,096 units a track may hold
             if (song.patterns[pattern] == nullptr) {
                 // Tracks run pattern after pattern, so blocks stay one unbroken range.
-                song.patterns[pattern] = new_empty_block();
+                song.patterns[pattern] = new_pattern_block();
                 if (song.patterns[pattern] == nullptr) {
                     free_patterns(song);
                     return 0;
@@ -92,21 +83,21 @@ void set_linear_order(SongRecord& song, int count) {
 }
 
 bool keep_only_pattern(SongRecord& song, int p) {
-    PatternBlock* keep = nullptr;
-    if (p >= 0 && p < MAX_PATTERNS) std::swap(keep, song.patterns[p]);
+    std::unique_ptr<PatternBlock> keep;
+    if (p >= 0 && p < MAX_PATTERNS) keep = std::move(song.patterns[p]);
     free_patterns(song);
     // Beyond the end of every track the layout made no block: an empty one plays.
-    if (keep == nullptr) keep = new_empty_block();
-    song.patterns[0] = keep;
+    if (keep == nullptr) keep = new_pattern_block();
+    song.patterns[0] = std::move(keep);
     song.order.fill(0);
     song.song_length = 0;
     song.highest_pattern = 0;
-    return keep != nullptr;
+    return song.patterns[0] != nullptr;
 }
 
 bool layout_hilighted(SongRecord& song, const NoteRecord* entries, int count) {
     free_patterns(song);
-    song.patterns[0] = new_empty_block();
+    song.patterns[0] = new_pattern_block();
     if (song.patterns[0] == nullptr) return false;
     int row = 1;
     for (int i = 0; i < count && row <= PATTERN_ROWS; ++i) {

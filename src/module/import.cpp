@@ -74,13 +74,12 @@ int merge_run(NoteRecord* records, int count, Merge merge) {
 
 template <typename Merge>
 void merge_track(ScoreStore& store, int t, Merge merge) {
-    store.next_index[t] = int16_t(1 + merge_run(&store.records.slot(1), store.next_index[t] - 1, merge));
+    store.next_index[t] = int16_t(1 + merge_run(&track_records(store, t).slot(1), store.next_index[t] - 1, merge));
 }
 
 template <typename Joins>
 void merge_pairs(ScoreStore& store, uint8_t merged_code, Joins joins) {
     for (int t = 1; t <= TRACK_COUNT; ++t) {
-        make_resident(store, t);
         merge_track(store, t, [&](const NoteRecord& a, const NoteRecord& b) { return joins(a, b) ? merged_code : 0; });
     }
 }
@@ -96,8 +95,8 @@ bool rest_joins(uint8_t w, const NoteRecord& a, const NoteRecord& b) {
 template <typename Change>
 void change_every_record(ScoreStore& store, Change change) {
     for (int t = 1; t <= TRACK_COUNT; ++t) {
-        make_resident(store, t);
-        for (int i = 1; i < store.next_index[t]; ++i) change(store.records.slot(i));
+        TrackBuffer& records = track_records(store, t);
+        for (int i = 1; i < store.next_index[t]; ++i) change(records.slot(i));
     }
 }
 
@@ -116,7 +115,6 @@ ConvertResult convert_rows(const SongRecord& song, ScoreStore& store, int16_t re
     if (area != nullptr) apply_data_area(*area, store);
 
     for (int t = 1; t <= TRACK_COUNT; ++t) {
-        make_resident(store, t);
         const FlagMap* flags = area != nullptr ? &area->flags[t - 1] : nullptr;
         for (int j = 0; j < result.positions; ++j) {
             const PatternBlock& block = *song.patterns[song.order[j]];
@@ -159,8 +157,8 @@ void optimize(ScoreStore& store, int16_t level) {
     // Tracks merge independently, so every pass of one track runs while it
     // is resident: four track swaps instead of forty.
     for (int t = 1; t <= TRACK_COUNT; ++t) {
-        make_resident(store, t);
-        store.next_index[t] = int16_t(1 + optimize_records(&store.records.slot(1), store.next_index[t] - 1, level));
+        TrackBuffer& records = track_records(store, t);
+        store.next_index[t] = int16_t(1 + optimize_records(&records.slot(1), store.next_index[t] - 1, level));
     }
 }
 

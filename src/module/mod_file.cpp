@@ -88,7 +88,7 @@ ReadResult read_into(FILE* module, long long size, SongRecord& song) {
     decode_header(header, song);
     uint8_t bytes[MOD_PATTERN_BYTES];
     for (int p = 0; p <= song.highest_pattern; ++p) {
-        song.patterns[p] = new (std::nothrow) PatternBlock;
+        song.patterns[p] = new_pattern_block();
         if (!song.patterns[p]) return ReadResult::OutOfMemory;
         if (!read_exactly(module, bytes, MOD_PATTERN_BYTES)) return ReadResult::Refused;
         decode_pattern(bytes, *song.patterns[p]);
@@ -173,6 +173,24 @@ Outcome read_module(const std::string& path, SongRecord& song) {
     // One open for the check and the read: the bytes checked are the bytes read.
     ModuleInput input = module_input_from_file(path);
     Outcome outcome = read_module(input, song);
+    close_module_input(input);
+    return outcome;
+}
+
+Outcome read_data_area(const ModuleInput& input, DataArea& area) {
+    uint8_t tail[DATA_AREA_TAIL_BYTES];
+    const long long size = input.size;
+    const bool ok = input.file && size >= static_cast<long long>(DATA_AREA_TAIL_BYTES) &&
+                    std::fseek(input.file, long(size - static_cast<long long>(DATA_AREA_TAIL_BYTES)), SEEK_SET) == 0 &&
+                    read_exactly(input.file, tail, DATA_AREA_TAIL_BYTES);
+    if (!ok) return Outcome::failed(READ_ERROR_MESSAGE);
+    decode_data_area_tail(tail, area);
+    return {};
+}
+
+Outcome read_data_area(const std::string& path, DataArea& area) {
+    ModuleInput input = module_input_from_file(path);
+    Outcome outcome = read_data_area(input, area);
     close_module_input(input);
     return outcome;
 }

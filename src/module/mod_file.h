@@ -1,7 +1,7 @@
-// Reading and writing MOD files: the thin file layer over mod_format.h.
-// Every operation checks what it reads and writes; a failure comes back
-// with its message and leaves the record (and every file it did not
-// finish) as it was. Reading works on an open handle, so a module in
+// Reading MOD files: the thin file layer over mod_format.h (writing is
+// mod_write.h). Every read checks what it reads; a failure comes back with
+// its message and leaves the record (and every file it did not finish) as
+// it was. Reading works on an open handle, so a module in
 // memory (fmemopen) reads as one on disk does.
 #pragma once
 #include <cstdio>
@@ -39,13 +39,6 @@ bool module_input_check(const ModuleInput& input);
 // not; on a refused file nothing has been touched.
 Outcome read_module(const ModuleInput& input, SongRecord& song);
 Outcome read_module(const std::string& path, SongRecord& song);
-// Writes patterns 0..highest_pattern and the sample data file; no data area.
-// A missing sample data file gives a module without samples. False, with no
-// message, when the file could not be written; an existing one is then kept.
-bool write_module(const std::string& path, SongRecord& song);
-// The Save writer: sample 31 becomes the data area. "Error Saving Module"
-// on any failure, and an existing file of that name is left intact.
-Outcome write_module_with_data_area(const std::string& path, SongRecord& song, const DataArea& area);
 // Reads the data area from the end of a module known to carry one;
 // "Error Reading Module" and `area` unchanged when it is too short.
 Outcome read_data_area(const ModuleInput& input, DataArea& area);

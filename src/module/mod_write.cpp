@@ -1,9 +1,10 @@
-// Writing module files and reading the editor's data area back. A module
-// is written under a temporary name beside its target and renamed over it
-// only when every byte is on disk, so a failed save keeps the old file.
+// Writing module files. A module is written under a temporary name beside
+// its target and renamed over it only when every byte is on disk, so a
+// failed save keeps the old file.
+#include "module/mod_write.h"
+
 #include "config/config.h"
 #include "platform/file_transfer.h"
-#include "module/mod_file.h"
 
 namespace {
 
@@ -53,43 +54,24 @@ bool write_module(const std::string& path, SongRecord& song) {
 }
 
 Outcome write_module_with_data_area(const std::string& path, SongRecord& song, const DataArea& area) {
-    // The header names the data area; the record takes the name only once saved.
-    // (The copy shares the pattern blocks; it owns nothing.)
-    SongRecord saved_header = song;
-    SampleInfo& area_sample = saved_header.samples[SAMPLE_COUNT];
-    area_sample.name = DATA_AREA_SAMPLE_NAME;
-    area_sample.length = DATA_AREA_BYTES;
+    // The header names the data area; the record keeps the name only once saved.
+    const SampleInfo before = song.samples[SAMPLE_COUNT];
+    song.samples[SAMPLE_COUNT].name = DATA_AREA_SAMPLE_NAME;
+    song.samples[SAMPLE_COUNT].length = DATA_AREA_BYTES;
 
     PendingFile out;
     bool ok = pending_open_beside(out, path);
     if (ok) {
         uint8_t tail[DATA_AREA_BYTES];
         encode_data_area(area, tail);
-        ok = write_header_and_patterns(out.file, saved_header) &&
-             append_sample_data(out.file, saved_header) == SampleSource::Copied &&
+        ok = write_header_and_patterns(out.file, song) &&
+             append_sample_data(out.file, song) == SampleSource::Copied &&
              write_exactly(out.file, tail, DATA_AREA_BYTES);
         ok = ok ? pending_commit(out) : (pending_discard(out), false);
     }
-    if (!ok) return Outcome::failed(SAVE_ERROR_MESSAGE);
-    song.samples[SAMPLE_COUNT].name = area_sample.name;
-    song.samples[SAMPLE_COUNT].length = area_sample.length;
+    if (!ok) {
+        song.samples[SAMPLE_COUNT] = before;
+        return Outcome::failed(SAVE_ERROR_MESSAGE);
+    }
     return {};
-}
-
-Outcome read_data_area(const ModuleInput& input, DataArea& area) {
-    uint8_t tail[DATA_AREA_TAIL_BYTES];
-    const long long size = input.size;
-    const bool ok = input.file && size >= static_cast<long long>(DATA_AREA_TAIL_BYTES) &&
-                    std::fseek(input.file, long(size - static_cast<long long>(DATA_AREA_TAIL_BYTES)), SEEK_SET) == 0 &&
-                    read_exactly(input.file, tail, DATA_AREA_TAIL_BYTES);
-    if (!ok) return Outcome::failed(READ_ERROR_MESSAGE);
-    decode_data_area_tail(tail, area);
-    return {};
-}
-
-Outcome read_data_area(const std::string& path, DataArea& area) {
-    ModuleInput input = module_input_from_file(path);
-    Outcome outcome = read_data_area(input, area);
-    close_module_input(input);
-    return outcome;
 }

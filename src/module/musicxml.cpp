@@ -19,7 +19,6 @@ namespace {
 constexpr int XML_OCTAVE_OF_INDEX_1 = 1;  // index 37 (middle C) is C4
 constexpr int XML_HIGHEST_OCTAVE = 9;
 constexpr int16_t MIDDLE_C_Y = 40;        // the ledger position between the staves
-constexpr int HALF_BAR = ROWS_PER_BAR / 2;
 constexpr int CLEF_PASSAGE_BARS = 8;      // a clef holds at least this long
 constexpr int CLEF_HYSTERESIS = 3;        // semitones past a boundary before the clef changes
 constexpr int NAME_GAP_ROWS = ROWS_PER_BAR;  // an instrument's name at most once a bar

@@ -388,14 +388,14 @@ std::vector<std::string> import_report(const ImportCounts& c) {
 void apply_import(const ImportResult& result, ScoreStore& store, SongRecord& song) {
     clear_all_tracks(store);
     for (int t = 1; t <= TRACK_COUNT; ++t) {
-        make_resident(store, t);
+        TrackBuffer& records = track_records(store, t);
         int index = 1;
         for (const NoteRecord& rec : result.tracks[t])
-            store.records.slot(index++) = rec;
+            records.slot(index++) = rec;
         store.next_index[t] = int16_t(index);
         store.track_length[t] = result.length;
     }
-    make_resident(store, 1);
+    track_records(store, 1);  // track 1 resident, as after a load
     store.key_flats = result.key_flats;
     store.key_sharps = result.key_sharps;
     store.current_sheet = 1;

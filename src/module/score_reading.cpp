@@ -501,7 +501,7 @@ bool read_score(ScoreStore& store, const SongRecord& song, ScoreReading& out) {
     grid.song_name = song.song_name;
     // Whole records: a rest that names a sample selects it, as in the module read.
     const int count = layout_patterns(grid, store, ExportKind::Pattern, 0, nullptr);
-    make_resident(store, was_resident);
+    track_records(store, was_resident);  // the resident track as it was
     if (count == 0) return false;
     set_linear_order(grid, count);
     // An empty score lays out one empty pattern: nothing was written, nothing plays.

@@ -1,15 +1,14 @@
 #include "module/song.h"
 
+#include <new>
+
 void free_patterns(SongRecord& song) {
-    for (PatternBlock*& block : song.patterns) {
-        delete block;
-        block = nullptr;
-    }
+    for (std::unique_ptr<PatternBlock>& block : song.patterns) block.reset();
 }
 
+std::unique_ptr<PatternBlock> new_pattern_block() { return std::unique_ptr<PatternBlock>(new (std::nothrow) PatternBlock{}); }
+
 void init_song(SongRecord& song) {
-    // A record is never declared without its pattern references set to none,
-    // so releasing here is safe and keeps a repeated init from leaking.
     free_patterns(song);
     song.module_path.clear();
     song.sample_data_file.clear();

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "score/score_model.h"
@@ -29,7 +30,8 @@ struct PatternBlock {
     NoteRecord cells[PATTERN_ROWS][MOD_CHANNELS];
 };
 
-// Paths are kept whole: a cut path would name another file.
+// Paths are kept whole: a cut path would name another file. The record owns
+// its pattern blocks, so it moves but is never copied.
 struct SongRecord {
     std::string module_path;       // module last read into the record
     std::string sample_data_file;  // empty = SAMPFILE.$$$ in the swap directory
@@ -38,7 +40,7 @@ struct SongRecord {
     uint8_t song_length = 0;
     std::array<uint8_t, MAX_PATTERNS> order{};
     uint8_t highest_pattern = 0;
-    std::array<PatternBlock*, MAX_PATTERNS> patterns{};
+    std::array<std::unique_ptr<PatternBlock>, MAX_PATTERNS> patterns;
 };
 
 // Empties the record: names, samples, order table and pattern references.
@@ -47,3 +49,5 @@ void init_song(SongRecord& song);
 void clear_song(SongRecord& song);
 // Releases every pattern block the record holds.
 void free_patterns(SongRecord& song);
+// A block with every cell empty; null when memory is short.
+std::unique_ptr<PatternBlock> new_pattern_block();

@@ -29,11 +29,11 @@ bool track1_ended(const ScoreStore& score) {
 }  // namespace
 
 void advance_track(ScoreStore& score, int16_t track) {
-    make_resident(score, track);
     int u = score.sheet_offset[track];
     int j = score.sheet_first[track];
+    const TrackBuffer& records = track_records(score, track);
     while (u < SHEET_UNITS && j < score.next_index[track]) {
-        u += value_units(score.records.slot(j).value_code);
+        u += value_units(records.slot(j).value_code);
         ++j;
     }
     if (u <= SHEET_UNITS) {
@@ -53,12 +53,12 @@ void advance_track(ScoreStore& score, int16_t track) {
 }
 
 void locate_track(ScoreStore& score, int16_t track, int16_t sheet) {
-    make_resident(score, track);
+    const TrackBuffer& records = track_records(score, track);
     int target = (sheet - 1) * SHEET_UNITS;
     int sum = 0;
     int j = 1;
     while (sum < target && j < score.next_index[track]) {
-        sum += value_units(score.records.slot(j).value_code);
+        sum += value_units(records.slot(j).value_code);
         ++j;
     }
     score.sheet_offset[track] = int16_t(sum % SHEET_UNITS);

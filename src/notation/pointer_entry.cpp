@@ -23,7 +23,7 @@ bool insert_at_x(ScoreStore& score, int16_t track, uint16_t period, uint8_t valu
         message_box(NO_ROOM_MESSAGE);
         return false;
     }
-    make_resident(score, track);
+    const TrackBuffer& records = track_records(score, track);
 
     // The first record of the sheet whose column lies right of x; a click
     // exactly on a column goes after that record. A record that begins on a
@@ -37,7 +37,7 @@ bool insert_at_x(ScoreStore& score, int16_t track, uint16_t period, uint8_t valu
             k = i;
             break;
         }
-        p += value_units(score.records.slot(i).value_code);
+        p += value_units(records.slot(i).value_code);
         k = i + 1;
     }
     return insert_at_index(score, track, period, value_code, sample, effect_word, k);

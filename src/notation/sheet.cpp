@@ -157,7 +157,7 @@ NoteLayout layout_note(uint16_t period, uint16_t effect_word) {
 void render_track(ScoreStore& score, int16_t track) {
     set_text_style(SMALL_FONT, HORIZ_DIR, LETTER_SIZE);
     set_text_justify(LEFT_TEXT, TOP_TEXT);
-    make_resident(score, track);
+    const TrackBuffer& records = track_records(score, track);
 
     int i = score.sheet_first[track];
     int p = score.sheet_offset[track] + 1;
@@ -165,7 +165,7 @@ void render_track(ScoreStore& score, int16_t track) {
     bool last_stem_up = true;  // a rest with no note before it takes the stem-up place
 
     while (p <= SHEET_UNITS && i < score.next_index[track]) {
-        const NoteRecord& rec = score.records.slot(i);
+        const NoteRecord& rec = records.slot(i);
         int16_t x = column_x(p);
         if (is_note_code(rec.value_code)) {
             last_stem_up = draw_note(rec, x, top);

@@ -45,15 +45,6 @@ bool play_disk_module();
 // Stop Module.
 void stop_module();
 
-// Playback Settings: device, mixing speed, order (each stored at once,
-// put back by Cancel) and the four track volumes (stored and handed to the
-// player by Done only).
-void playback_settings_dialog();
-
-// Play Track's dialog: the chosen track 1..4, or 0 for Cancel. The caller
-// exports that track to PLAY_TRACK_FILE and plays it.
-int16_t play_track_dialog();
-
 // The mixing-speed selector: choice 1..21 is 5,000..25,000 Hz. A speed
 // between the steps or out of range (a hand-edited configuration) shows the
 // nearest choice; the speed itself stays until a choice is made.

@@ -1,4 +1,6 @@
 // The Playback Settings and Play Track dialogs.
+#include "playback/playback_dialogs.h"
+
 #include "playback/playback.h"
 
 #include <string>

@@ -1,5 +1,6 @@
 // The Sample menu: the sample list every command starts with, Set Current,
-// Load, Save, Edit Attributes, Remove and the preview.
+// Load, Save and Remove (Edit Attributes is sample_edit_dialog.h, Play
+// Sample sample_preview.h).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -20,14 +21,6 @@ int16_t select_sample(const std::string& title, const SongRecord& song);
 // the name.
 std::string sample_list_entry(int i, const SongRecord& song);
 
-// Edit Attributes' reading of its fields into sample k: the name cut to
-// 22 characters; volume 0..64, else 64; loops in bytes, 0 when not a
-// number or negative, at most 131,070; fine tune -8..7, else 0.
-struct SampleFields {
-    std::string name, volume, loop_start, loop_length, fine_tune;
-};
-void store_sample_fields(SampleInfo& sample, const SampleFields& fields);
-
 // Sets `current_sample` (unless Cancel) and gives the hilighted notes the
 // chosen sample; after Cancel they get sample 0.
 void set_current_sample(SongRecord& song, ScoreStore& store, int16_t& current_sample);
@@ -36,11 +29,5 @@ void set_current_sample(SongRecord& song, ScoreStore& store, int16_t& current_sa
 void load_sample(SongRecord& song);
 // The chosen sample's bytes go to a file.
 void save_sample(const SongRecord& song);
-// Edit Attributes: name, volume, loops, fine tune and colour; the staves
-// are repainted in the new colours.
-void edit_sample(SongRecord& song, ScoreStore& store);
 // The chosen sample's data and attributes go; no question asked.
 void remove_sample(SongRecord& song);
-// Play Sample: a one-pattern module around the sample, played at a pitch
-// that HIGHER and LOWER move.
-void preview_sample(const SongRecord& song);

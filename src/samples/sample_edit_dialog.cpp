@@ -1,5 +1,7 @@
 // Edit Attributes: the five fields, the read-only length and the colour
 // swatches of one sample.
+#include "samples/sample_edit_dialog.h"
+
 #include <array>
 
 #include "editing/edit_dialogs.h"

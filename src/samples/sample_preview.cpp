@@ -1,11 +1,13 @@
 // Play Sample: the player only plays module files, so the preview wraps the
 // sample in a one-pattern module whose first row strikes it on all four
 // channels, and HIGHER and LOWER patch that row in the written file.
+#include "samples/sample_preview.h"
+
 #include <cstdio>
 #include <memory>
 
 #include "config/config.h"
-#include "module/mod_file.h"
+#include "module/mod_write.h"
 #include "playback/playback.h"
 #include "playback/player.h"
 #include "samples/sample_bank.h"
@@ -34,7 +36,7 @@ bool write_preview_module(const SongRecord& song, int k, const std::string& data
                           const std::string& module_path) {
     auto preview = std::make_unique<SongRecord>();
     init_song(*preview);
-    preview->patterns[0] = new PatternBlock{};
+    preview->patterns[0] = std::make_unique<PatternBlock>();
     for (NoteRecord& cell : preview->patterns[0]->cells[0]) {
         cell.period = FIRST_PERIOD;
         cell.sample = 1;

@@ -262,6 +262,11 @@ void make_resident(ScoreStore& store, int track) {
     store.resident_track = uint8_t(track);
 }
 
+TrackBuffer& track_records(ScoreStore& store, int track) {
+    make_resident(store, track);
+    return store.records;
+}
+
 void read_track_image(ScoreStore& store, int track, TrackBuffer& out) {
     if (track < 1 || track > TRACK_COUNT) return;
     if (track == store.resident_track) {

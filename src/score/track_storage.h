@@ -62,6 +62,9 @@ constexpr const char* NO_XMS_MESSAGE = "Not enough freem XMS, you must use swap 
 Outcome init_store(ScoreStore& store);
 // Afterwards `records` holds `track` (1..4); the resident track costs nothing.
 void make_resident(ScoreStore& store, int track);
+// The records of `track` (1..4), made resident first; slot(i) counts from 1.
+// The reference holds until another track is asked for.
+TrackBuffer& track_records(ScoreStore& store, int track);
 // A track's whole image, read or replaced where it lies, without changing
 // which track is resident (the history compares and restores them).
 void read_track_image(ScoreStore& store, int track, TrackBuffer& out);
