@@ -11,8 +11,8 @@ using namespace module_test;
 
 namespace {
 
-constexpr Point SAMPLE_31_FIELD{400, 266};  // right of the text
-constexpr Point SAMPLE_31_OK{320, 289};
+constexpr Point SAMPLE_31_FIELD{426, 259};  // right of the text
+constexpr Point SAMPLE_31_OK{320, 287};
 constexpr Point SHARPS_SELECTOR{380, 220};
 constexpr Point OPTIMIZE_SELECTOR{393, 240};
 constexpr Point SETTINGS_OK{270, 269};
@@ -122,8 +122,8 @@ TEST_F(ImportDialogs, FileSettingsShowsTheCurrentChoicesAndPutsTheScreenBack) {
     EXPECT_FALSE(finishes([&] { file_settings_dialog(sharps_as, optimize_up_to); }));
     // The window's cyan face, and a selector's box showing its entry.
     EXPECT_EQ(screen_pixel(225, 270), LIGHTGRAY) << "a button";
-    EXPECT_EQ(screen_pixel(221, 250), CYAN);
-    EXPECT_EQ(screen_pixel(219, 250), LIGHTGREEN);
+    EXPECT_EQ(screen_pixel(211, 250), CYAN);
+    EXPECT_EQ(screen_pixel(209, 250), LIGHTGREEN);
     init_windows();
     buttons_init();
     notation_test::fill_screen(LIGHTGREEN);

@@ -13,7 +13,8 @@ using namespace widget_test;
 
 namespace {
 
-constexpr int16_t FONT = SMALL_FONT, SIZE = 4, COLOUR = CYAN;
+constexpr TextFace FONT = SMALL_FONT;
+constexpr int16_t SIZE = 4, COLOUR = CYAN;
 constexpr int16_t ROW = 10;  // line height 8 + 2
 const char* const MIXING_SPEEDS =
     "5000;6000;7000;8000;9000;10000;11000;12000;13000;14000;15000;16000;17000;18000;19000;20000;21000;22000;"
@@ -276,7 +277,12 @@ TEST_F(OptionSelectorTest, ReleaseChoosesTheLastHighlightedEntryAndRestoresTheSc
         selector_draw(sel);
         Screen before = screen_copy();
         script_press_at(sel.x + 5, sel.y + 3, BUTTON_LEFT);
-        if (c.move_to_entry >= 0) script_move(sel.x + 5, row_y(90, c.move_to_entry));
+        // The list reads the keys too (Esc closes it): the pointer rests a
+        // few polls at each place.
+        if (c.move_to_entry >= 0) {
+            script_move(sel.x + 5, row_y(90, c.move_to_entry));
+            script_wait(5);
+        }
         if (c.leave_list) script_move(sel.x + sel.width + 40, 300);
         script_release(BUTTON_LEFT);
         script_wait(SLACK_POLLS);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -10,11 +11,13 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "app/commands.h"
 #include "app/editor.h"
 #include "platform/memory_info.h"
 #include "app/screens.h"
 #include "config/config.h"
 #include "editing/hilight.h"
+#include "notation/palette.h"
 #include "notation/sheet.h"
 #include "support/editor_test_support.h"
 #include "support/notation_test_support.h"
@@ -92,7 +95,7 @@ TEST_F(Shell, StartUpScreenShowsSheetMenuBarAndTitle) {
     // The sheet between the bar and the palette: white paper with exactly
     // the 40 staff lines, except under the picture. (The end lines have a
     // test of their own.)
-    for (int y = SHEET_AREA[1]; y < PALETTE_AREA[1] - 1; ++y)
+    for (int y = SHEET_AREA.y1; y < PALETTE_AREA.y1 - 1; ++y)
         for (int x = 0; x < SCREEN_W; ++x)
             if (!under_title(x, y) && !on_end_line(x, y)) {
                 ASSERT_EQ(at(s, x, y), empty_sheet_colour(x, y)) << x << "," << y;
@@ -112,7 +115,7 @@ TEST_F(Shell, StartUpScreenShowsSheetMenuBarAndTitle) {
 TEST_F(Shell, StartUpStavesHaveTheirEndLines) {
     EXPECT_THROW(start_up(*ed), ScriptEnded);
     Screen s = grab();
-    for (int y = SHEET_AREA[1]; y < PALETTE_AREA[1] - 1; ++y)
+    for (int y = SHEET_AREA.y1; y < PALETTE_AREA.y1 - 1; ++y)
         for (int x : {1, 638})
             if (on_end_line(x, y)) {
                 EXPECT_EQ(at(s, x, y), BLACK) << x << "," << y;
@@ -268,7 +271,8 @@ TEST_F(Shell, HotKeysScreenIgnoresOtherClicksAndClosesOnDone) {
     script_wait(10);
     EXPECT_THROW(main_loop(*ed), ScriptEnded);
     EXPECT_EQ(window_depth(), 1);
-    EXPECT_EQ(screen_pixel(230, 150), BLUE);
+    const HotKeysLayout h = hot_keys_layout();
+    EXPECT_EQ(screen_pixel(h.window.x1 + 10, h.window.y1 + 10), BLUE);
 
     // Again, now with clicks that must not close it before DONE does. Had
     // one of them closed the screen, the later ones would land on the staves
@@ -283,7 +287,7 @@ TEST_F(Shell, HotKeysScreenIgnoresOtherClicksAndClosesOnDone) {
     script_wait(5);
     script_click(100, 100, BUTTON_LEFT);   // outside DONE: ignored
     script_wait(5);
-    script_click(320, 349, BUTTON_LEFT);   // DONE
+    script_click((h.done.x1 + h.done.x2) / 2, (h.done.y1 + h.done.y2) / 2, BUTTON_LEFT);  // DONE
     script_wait(10);
     run_until_dry();
     EXPECT_EQ(window_depth(), 0);
@@ -307,6 +311,31 @@ TEST_F(Shell, DisplayMemoryShowsTheFreeBlockAsABareNumber) {
     EXPECT_EQ(grab(), shown);
 }
 
+// The Hot Keys screen names every key of the command table beside its
+// command, and the pull-downs show the same keys at the right of the items.
+TEST_F(Shell, HotKeysScreenAndMenusShowEveryKey) {
+    start();  // defines the menus
+    const std::vector<HotKeyLine> lines = hot_key_lines();
+    const auto names_key = [](const std::string& keys, const std::string& key) {
+        return (" " + keys + " ").find(" " + key + " ") != std::string::npos;
+    };
+    for (int i = 0; i < HOT_KEY_COUNT; ++i) {
+        const HotKey& k = HOT_KEY_TABLE[i];
+        std::string name = command_text(k.command);
+        for (char& ch : name) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        bool listed = false;
+        for (const HotKeyLine& l : lines) listed = listed || (l.name == name && names_key(l.keys, hot_key_name(k)));
+        EXPECT_TRUE(listed) << name << " " << hot_key_name(k);
+        EXPECT_TRUE(names_key(g_menus[command_menu(k.command)].keys[command_item(k.command)], hot_key_name(k)))
+            << name << " " << hot_key_name(k);
+    }
+    for (const char* extra : {"F11", "1..9", "Esc"}) {
+        bool listed = false;
+        for (const HotKeyLine& l : lines) listed = listed || l.keys.find(extra) != std::string::npos;
+        EXPECT_TRUE(listed) << extra;
+    }
+}
+
 struct HotKeyCase {
     uint8_t key;
     uint8_t second;  // for a key 0
@@ -320,6 +349,10 @@ TEST_F(Shell, HotKeysMapToCommandsInBothCases) {
         {0, 59, 3, 1, 1},   {0, 60, 3, 2, 1},   {0, 61, 3, 3, 1},   {0, 62, 3, 4, 1},   {0, 63, 3, 5, 1},
         {0, 64, 4, 6, 1},   {0, 65, 3, 7, 1},   {0, 83, 2, 4, 1},   {0, 66, 0, 0, 1},   {'5', 0, 0, 0, 5},
         {'9', 0, 0, 0, 9},  {'0', 0, 0, 0, 1},  {'z', 0, 0, 0, 1},  {13, 0, 0, 0, 1},
+        // The desktop's keys beside them.
+        {KEY_CTRL_S, 0, 1, 3, 1}, {KEY_CTRL_O, 0, 1, 1, 1}, {KEY_CTRL_N, 0, 1, 2, 1}, {KEY_CTRL_Q, 0, 1, 8, 1},
+        {KEY_CTRL_X, 0, 2, 1, 1}, {KEY_CTRL_C, 0, 2, 2, 1}, {KEY_CTRL_V, 0, 2, 3, 1}, {KEY_CTRL_E, 0, 1, 10, 1},
+        {KEY_CTRL_A, 0, 0, 0, 1},
     };
     for (const HotKeyCase& c : cases) {
         script_reset();
@@ -328,10 +361,9 @@ TEST_F(Shell, HotKeysMapToCommandsInBothCases) {
         e.choice.sample = 1;
         if (c.key == 0) script_key(c.second);
         uint8_t key = c.key;
-        int16_t menu = -1, item = -1;
-        map_hot_key(e, key, menu, item);
-        EXPECT_EQ(menu, c.menu) << int(c.key) << "/" << int(c.second);
-        EXPECT_EQ(item, c.item) << int(c.key) << "/" << int(c.second);
+        const Command got = map_hot_key(e, key);
+        EXPECT_EQ(command_menu(got), c.menu) << int(c.key) << "/" << int(c.second);
+        EXPECT_EQ(command_item(got), c.item) << int(c.key) << "/" << int(c.second);
         EXPECT_EQ(e.choice.sample, c.sample) << int(c.key);
     }
 }
@@ -342,7 +374,7 @@ TEST_F(Shell, WaitForInputIgnoresKeysWhileAModulePlays) {
     script_key('L');
     script_wait(3);
     script_click(300, 300, BUTTON_LEFT);
-    int16_t button;
+    Press button;
     uint8_t key;
     int16_t result = -1;
     player_play(result, 0, 10000, 0, PLAYER_LOOP, "/usr/share/games/tecnoballz/musics/high-score.mod");
@@ -350,7 +382,7 @@ TEST_F(Shell, WaitForInputIgnoresKeysWhileAModulePlays) {
     bool playing = true;
     wait_for_input(playing, button, key);
     player_stop();
-    EXPECT_EQ(button, 1);
+    EXPECT_EQ(button, Press::left);
     EXPECT_EQ(key, NO_KEY);
     EXPECT_TRUE(playing);
 
@@ -364,7 +396,7 @@ TEST_F(Shell, WaitForInputIgnoresKeysWhileAModulePlays) {
     bool idle = false;
     wait_for_input(idle, button, key);
     EXPECT_EQ(key, 'L');
-    EXPECT_EQ(button, 0);
+    EXPECT_EQ(button, Press::none);
 
     // Right wins when both buttons are reported in one poll.
     script_reset();
@@ -372,7 +404,7 @@ TEST_F(Shell, WaitForInputIgnoresKeysWhileAModulePlays) {
     input_feed_button(BUTTON_RIGHT, true);
     input_feed_button(BUTTON_RIGHT, false);
     wait_for_input(idle, button, key);
-    EXPECT_EQ(button, 2);
+    EXPECT_EQ(button, Press::right);
 }
 
 TEST_F(Shell, DigitKeySetsTheSampleAndRunsNoCommand) {

@@ -66,6 +66,18 @@ std::string menu_item_texts(int16_t menu) {
     return texts;
 }
 
+std::string menu_item_keys_texts(int16_t menu) {
+    std::string texts;
+    bool first = true;
+    for (const CommandEntry& e : COMMAND_TABLE) {
+        if (command_menu(e.command) != menu) continue;
+        if (!first) texts += ';';
+        first = false;
+        texts += command_keys_text(e.command);
+    }
+    return texts;
+}
+
 const HotKey HOT_KEY_TABLE[] = {
     {'L', 0, CMD_LOAD},
     {'N', 0, CMD_NEW},
@@ -78,6 +90,15 @@ const HotKey HOT_KEY_TABLE[] = {
     {'A', 0, CMD_SET_CURRENT_SAMPLE},
     {KEY_CTRL_Z, 0, CMD_UNDO},
     {KEY_CTRL_Y, 0, CMD_REDO},
+    // The desktop's own keys, beside the letters above.
+    {KEY_CTRL_O, 0, CMD_LOAD},
+    {KEY_CTRL_N, 0, CMD_NEW},
+    {KEY_CTRL_S, 0, CMD_SAVE},
+    {KEY_CTRL_Q, 0, CMD_QUIT},
+    {KEY_CTRL_E, 0, CMD_EXPORT},
+    {KEY_CTRL_X, 0, CMD_CUT},
+    {KEY_CTRL_C, 0, CMD_COPY},
+    {KEY_CTRL_V, 0, CMD_PASTE},
     {0, SCAN_F1, CMD_PLAY_MODULE},
     {0, SCAN_F2, CMD_PLAY_DISK_MODULE},
     {0, SCAN_F3, CMD_PLAY_PATTERN},
@@ -88,6 +109,27 @@ const HotKey HOT_KEY_TABLE[] = {
     {0, SCAN_DELETE, CMD_CLEAR},
 };
 const int HOT_KEY_COUNT = int(sizeof HOT_KEY_TABLE / sizeof HOT_KEY_TABLE[0]);
+
+std::string hot_key_name(const HotKey& k) {
+    if (k.first == 0) {
+        if (k.second >= SCAN_F1 && k.second <= SCAN_F10) return "F" + std::to_string(k.second - SCAN_F1 + 1);
+        if (k.second == SCAN_DELETE) return "Del";
+        return "";
+    }
+    if (k.first == KEY_BACKSPACE) return "Bksp";
+    if (k.first >= KEY_CTRL_A && k.first <= KEY_CTRL_Z) return std::string("Ctrl+") + ctrl_letter(k.first);
+    return std::string(1, static_cast<char>(k.first));
+}
+
+std::string command_keys_text(Command c) {
+    std::string text;
+    for (const HotKey& k : HOT_KEY_TABLE) {
+        if (k.command != c) continue;
+        if (!text.empty()) text += ' ';
+        text += hot_key_name(k);
+    }
+    return text;
+}
 
 Command hot_key_command(uint8_t first, uint8_t second) {
     for (const HotKey& k : HOT_KEY_TABLE)

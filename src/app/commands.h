@@ -40,6 +40,8 @@ const char* command_text(Command c);
 extern const char* const MENU_TITLES;
 // "Load;New;..." for menu 1..5, from the table.
 std::string menu_item_texts(int16_t menu);
+// The items' keys for the same menu, in the same order.
+std::string menu_item_keys_texts(int16_t menu);
 
 // A hot key: a plain character, or 0 followed by a scan code.
 struct HotKey {
@@ -51,3 +53,7 @@ extern const HotKey HOT_KEY_TABLE[];
 extern const int HOT_KEY_COUNT;
 // The command of a key already folded to upper case; CMD_NONE for none.
 Command hot_key_command(uint8_t first, uint8_t second);
+// How the key is written on the screen: "L", "Ctrl+S", "F1", "Del".
+std::string hot_key_name(const HotKey& k);
+// Every key of a command, in table order, blank-separated; "" for none.
+std::string command_keys_text(Command c);

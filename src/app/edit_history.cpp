@@ -2,11 +2,13 @@
 #include "app/edit_history.h"
 
 #include <cstring>
+#include <vector>
 
 #include "editing/hilight.h"
 #include "editing/undo.h"
 #include "notation/navigation.h"
 #include "notation/sheet.h"
+#include "ui/boxes.h"
 #include "ui/graphics.h"
 #include "ui/menus.h"
 #include "ui/mouse.h"
@@ -85,7 +87,14 @@ void show_history_note(const std::string& text) {
     set_text_style(SMALL_FONT, HORIZ_DIR, HISTORY_NOTE_TEXT_SIZE);
     set_text_justify(LEFT_TEXT, TOP_TEXT);
     set_colour(g_menu_settings.fg_colour);
-    out_text_xy(0, 0, text);
+    std::vector<std::string> lines = wrap_text(text, HISTORY_NOTE_X2 - HISTORY_NOTE_X1 - 1);
+    if (lines.size() == 1) {
+        out_text_xy(0, 0, text);
+    } else {
+        for (size_t i = 2; i < lines.size(); ++i) lines[1] += ' ' + lines[i];
+        out_text_xy(0, HISTORY_NOTE_LINE_Y[0], lines[0]);
+        out_text_xy(0, HISTORY_NOTE_LINE_Y[1], lines[1]);
+    }
     set_viewport(whole.x1, whole.y1, whole.x2, whole.y2, whole.clip);
     mouse_show();
     restore_text_settings(saved);

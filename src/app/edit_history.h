@@ -8,10 +8,12 @@
 
 #include "app/editor.h"
 
-// The note's place: the free stretch of the menu bar left of the status line.
-constexpr int16_t HISTORY_NOTE_X1 = 262, HISTORY_NOTE_X2 = 346;
-constexpr int16_t HISTORY_NOTE_Y1 = 2, HISTORY_NOTE_Y2 = 18;
+// The note's place: the free stretch of the menu bar left of the status
+// line. A note too wide for one line takes two, as the status line does.
+constexpr int16_t HISTORY_NOTE_X1 = 262, HISTORY_NOTE_X2 = 348;
+constexpr int16_t HISTORY_NOTE_Y1 = 2, HISTORY_NOTE_Y2 = 19;
 constexpr int16_t HISTORY_NOTE_TEXT_SIZE = 4;
+constexpr int16_t HISTORY_NOTE_LINE_Y[2] = {-2, 7};  // the two lines' tops in the note
 
 void history_before(EditorState& ed);
 // `label` names the step ("Cut", "Note", ...); a command that changed

@@ -27,6 +27,7 @@
 #include "editing/hilight.h"
 #include "notation/glyphs.h"
 #include "notation/palette.h"
+#include "notation/staff_geometry.h"
 #include "playback/playback.h"
 #include "playback/playback_dialogs.h"
 #include "playback/player.h"
@@ -49,9 +50,6 @@
 namespace {
 
 constexpr int MENU_TEXT_SIZE = 5;
-constexpr int STAFF_LEFT_X = 1;
-constexpr int STAFF_WIDTH = 637;
-constexpr int STAFF_LINE_GAP = 8;
 
 // A close request from the window, held until the main loop acts on it.
 bool g_close_pending = false;
@@ -60,7 +58,7 @@ std::string g_dropped_file;
 
 // Four empty grand staves, as the score shows them.
 void draw_empty_staves() {
-    for (int16_t top : EMPTY_STAFF_TOPS) draw_staff(STAFF_LEFT_X, top, STAFF_LINE_GAP, STAFF_WIDTH, BLACK);
+    for (int16_t top : EMPTY_STAFF_TOPS) draw_staff(SHEET_LEFT_X, top, STAFF_SPACING, SHEET_STAFF_WIDTH, BLACK);
 }
 
 void display_memory() {
@@ -69,9 +67,9 @@ void display_memory() {
 
 }  // namespace
 
-void wait_for_input(bool& module_playing, int16_t& button, uint8_t& key, int16_t& wheel) {
+void wait_for_input(bool& module_playing, Press& press, uint8_t& key, int16_t& wheel) {
     while (key_waiting()) read_key();
-    button = 0;
+    press = Press::none;
     key = NO_KEY;
     wheel = 0;
     do {
@@ -79,9 +77,9 @@ void wait_for_input(bool& module_playing, int16_t& button, uint8_t& key, int16_t
         // the audio output goes, so that an idle editor sleeps.
         if (player_has_ended()) stop_module();
         if (module_playing && !player_is_playing()) module_playing = false;
-        if (mouse_pressed(BUTTON_LEFT)) button = 1;
+        if (mouse_pressed(BUTTON_LEFT)) press = Press::left;
         play_cursor_poll();  // every query may have waited: the line keeps time
-        if (mouse_pressed(BUTTON_RIGHT)) button = 2;
+        if (mouse_pressed(BUTTON_RIGHT)) press = Press::right;
         if (!module_playing && key_waiting()) {
             key = read_key();
             // A held key runs its command once: holding S must not save
@@ -94,15 +92,15 @@ void wait_for_input(bool& module_playing, int16_t& button, uint8_t& key, int16_t
         if (take_close_request()) g_close_pending = true;
         if (g_dropped_file.empty()) platform_take_dropped_file(g_dropped_file);
         play_cursor_poll();
-        if (button == 0 && key == NO_KEY) wheel = mouse_wheel_steps();
-    } while (button == 0 && key == NO_KEY && wheel == 0 && !g_close_pending && g_dropped_file.empty());
+        if (press == Press::none && key == NO_KEY) wheel = mouse_wheel_steps();
+    } while (press == Press::none && key == NO_KEY && wheel == 0 && !g_close_pending && g_dropped_file.empty());
     // Whatever runs next may draw on the sheet: the line comes back after.
     play_cursor_hide();
 }
 
-void wait_for_input(bool& module_playing, int16_t& button, uint8_t& key) {
+void wait_for_input(bool& module_playing, Press& press, uint8_t& key) {
     int16_t wheel;
-    do wait_for_input(module_playing, button, key, wheel);
+    do wait_for_input(module_playing, press, key, wheel);
     while (wheel != 0);
 }
 
@@ -113,7 +111,7 @@ namespace {
 void turn_sheets_by_wheel(EditorState& ed, int16_t steps) {
     int16_t x, y;
     mouse_position(x, y);
-    if (!in_rect(STAFF_AREA[0], STAFF_AREA[1], STAFF_AREA[2], STAFF_AREA[3], x, y)) return;
+    if (!rect_hit(STAFF_AREA, x, y)) return;
     ScoreStore& score = ed.score;
     int16_t longest = 0;
     for (int t = 1; t <= TRACK_COUNT; ++t) longest = std::max(longest, score.track_length[t]);
@@ -131,24 +129,19 @@ void turn_sheets_by_wheel(EditorState& ed, int16_t steps) {
 
 }  // namespace
 
-void map_hot_key(EditorState& ed, uint8_t& key, int16_t& menu, int16_t& item) {
-    menu = 0;
-    item = 0;
+Command map_hot_key(EditorState& ed, uint8_t key) {
     if (key != 0) key = static_cast<uint8_t>(std::toupper(key));
     if (key >= '1' && key <= '9') {
         ed.choice.sample = key - '0';
-        return;
+        return CMD_NONE;
     }
     // The second character of an extended key is compared as read.
     const uint8_t second = key == 0 ? read_key() : 0;
-    const Command c = hot_key_command(key, second);
-    if (c == CMD_NONE) return;
-    menu = command_menu(c);
-    item = command_item(c);
+    return hot_key_command(key, second);
 }
 
-void dispatch_command(EditorState& ed, int16_t menu, int16_t item) {
-    switch (command_of(menu, item)) {
+void dispatch_command(EditorState& ed, Command command) {
+    switch (command) {
         case CMD_LOAD: load_command(ed); break;
         case CMD_NEW: new_command(ed); break;
         case CMD_SAVE: save_command(ed); break;
@@ -233,7 +226,10 @@ void start_up(EditorState& ed) {
 
     menu_setup(WHITE, CYAN, 0, 0, MENU_TEXT_SIZE);
     menu_titles(MENU_TITLES);
-    for (int16_t m = 1; m <= MENU_COUNT_BAR; ++m) menu_items(menu_item_texts(m), m);
+    for (int16_t m = 1; m <= MENU_COUNT_BAR; ++m) {
+        menu_items(menu_item_texts(m), m);
+        menu_item_keys(menu_item_keys_texts(m), m);
+    }
 
     scrollbars_init();
     list_init();
@@ -248,7 +244,7 @@ void start_up(EditorState& ed) {
 
     mouse_hide();
     set_fill_style(SOLID_FILL, WHITE);
-    bar(SHEET_AREA[0], SHEET_AREA[1], SHEET_AREA[2], SHEET_AREA[3]);
+    bar(SHEET_AREA.x1, SHEET_AREA.y1, SHEET_AREA.x2, SHEET_AREA.y2);
     draw_empty_staves();
     menu_draw();
     draw_palette();
@@ -266,13 +262,14 @@ void main_loop(EditorState& ed) {
         platform_set_title(window_title(ed));
         hilight_effect_digits(ed.score, ed.effect_high_digit, ed.effect_low_digit);
         draw_status_line(ed.score.current_sheet, ed.effect_high_digit, ed.effect_low_digit, ed.song.samples[ed.choice.sample].name);
-        int16_t button, wheel;
+        Press press;
+        int16_t wheel;
         uint8_t key;
-        wait_for_input(ed.module_playing, button, key, wheel);
+        wait_for_input(ed.module_playing, press, key, wheel);
         if (g_close_pending) {
             // Closing the window asks the same question as File, Quit.
             g_close_pending = false;
-            dispatch_command(ed, command_menu(CMD_QUIT), command_item(CMD_QUIT));
+            dispatch_command(ed, CMD_QUIT);
             continue;
         }
         if (!g_dropped_file.empty()) {
@@ -291,45 +288,42 @@ void main_loop(EditorState& ed) {
             turn_sheets_by_wheel(ed, wheel);
             continue;
         }
-        if (key != NO_KEY) {
-            map_hot_key(ed, key, ed.menu, ed.item);
-            button = 3;
-        }
-        if (button == 1 || button == 3) {
+        // A key read in the same look as a press wins over it.
+        const bool by_key = key != NO_KEY;
+        if (by_key) ed.command = map_hot_key(ed, key);
+        if (by_key || press == Press::left) {
             // Every change a command or click makes becomes one step of the
             // history; Undo and Redo walk it instead.
             history_before(ed);
             std::string label;
-            if (button == 3 || menu_bar_hit()) {
-                if (button == 1) {
-                    ed.menu = 0;
-                    ed.item = 0;
-                    menu_choose(ed.menu, ed.item);
+            if (by_key || menu_bar_hit()) {
+                if (!by_key) {
+                    int16_t menu = 0, item = 0;
+                    menu_choose(menu, item);
+                    ed.command = command_of(menu, item);
                 }
-                const Command c = command_of(ed.menu, ed.item);
-                label = command_text(c);
-                dispatch_command(ed, ed.menu, ed.item);
-                if (c == CMD_UNDO || c == CMD_REDO) continue;
+                label = command_text(ed.command);
+                dispatch_command(ed, ed.command);
+                if (ed.command == CMD_UNDO || ed.command == CMD_REDO) continue;
             } else {
                 int16_t x, y;
                 mouse_position(x, y);
-                if (in_rect(STAFF_AREA[0], STAFF_AREA[1], STAFF_AREA[2], STAFF_AREA[3], x, y)) {
+                if (rect_hit(STAFF_AREA, x, y)) {
                     drop_hilight();
                     place_note_at_pointer(ed.score, ed.choice);
                     ed.modified = true;
                     label = "Note";
-                } else if (in_rect(PALETTE_AREA[0], PALETTE_AREA[1], PALETTE_AREA[2], PALETTE_AREA[3], x, y)) {
+                } else if (rect_hit(PALETTE_AREA, x, y)) {
                     handle_palette_click(ed.score, ed.choice);
                     ed.modified = true;
                     label = "Palette";
                 }
             }
             history_after(ed, label);
-        }
-        if (button == 2) {
+        } else if (press == Press::right) {
             int16_t x, y;
             mouse_position(x, y);
-            if (in_rect(STAFF_AREA[0], STAFF_AREA[1], STAFF_AREA[2], STAFF_AREA[3], x, y)) {
+            if (rect_hit(STAFF_AREA, x, y)) {
                 if (hilight_active())
                     drop_hilight();
                 else

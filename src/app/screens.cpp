@@ -1,9 +1,12 @@
 #include "app/screens.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <vector>
 
+#include "app/commands.h"
 #include "platform/files.h"
 #include "platform/memory_info.h"
 #include "ui/boxes.h"
@@ -41,52 +44,92 @@ void show_title_picture() {
 
 namespace {
 
-struct HotKeyText {
-    const char* text;
-    int16_t x, y;
-};
-
-// Every text of the Hot Keys screen at its place.
-constexpr HotKeyText HOT_KEY_TEXTS[] = {
-    {"LOAD", 225, 165},  {"= L", 260, 165},
-    {"NEW", 225, 177},   {"= N", 260, 177},
-    {"SAVE", 225, 189},  {"= S", 260, 189},
-    {"CUT", 340, 165},   {"= V", 385, 165},
-    {"COPY", 340, 177},  {"= C", 385, 177},
-    {"PASTE", 340, 189}, {"= P", 385, 189},
-    {"CLEAR", 340, 201}, {"= X", 385, 201},
-    {"SET SAMPLE LIST", 225, 225}, {"= A", 385, 225},
-    {"SET CURRENT SAMPLE = 1..9", 225, 237},
-    {"PLAY CURRENT MOD", 225, 261},     {"= F1", 385, 261},
-    {"PLAY DISK MOD", 225, 273},        {"= F2", 385, 273},
-    {"PLAY CURRENT PATTERN", 225, 285}, {"= F3", 385, 285},
-    {"PLAY TRACK", 225, 297},           {"= F4", 385, 297},
-    {"PLAY HILIGHT", 225, 309},         {"= F5", 385, 309},
-    {"PLAY SAMPLE", 225, 321},          {"= F6", 385, 321},
-};
-
-constexpr Rect HOT_KEYS_WINDOW{220, 140, 420, 360};
-constexpr Rect HOT_KEYS_DONE{225, 340, 415, 358};
+constexpr int16_t HOT_KEYS_TEXT_SIZE = 5;
+constexpr int16_t HOT_KEYS_ROW_PITCH = 12;
+constexpr int16_t HOT_KEYS_MARGIN = 8;         // window edge to text, and between columns
+constexpr int16_t HOT_KEYS_KEY_GAP = 8;        // a command's name to its keys
+constexpr int16_t HOT_KEYS_TITLE_DY = 5;       // the title below the window's top
+constexpr int16_t HOT_KEYS_FIRST_ROW_DY = 25;  // the first row below the window's top
+constexpr int16_t HOT_KEYS_BUTTON_HEIGHT = 18;
+constexpr int16_t HOT_KEYS_BUTTON_WIDTH = 190;
 constexpr int16_t HOT_KEYS_DONE_BUTTON = DIALOG_BUTTON_1;
+constexpr int16_t SCREEN_CENTRE_X = 320, SCREEN_CENTRE_Y = 250;
+
+// Keys the main loop reads besides the command table's.
+const HotKeyLine EXTRA_KEY_LINES[] = {
+    {"SET CURRENT SAMPLE", "= 1..9"},
+    {"FULL SCREEN", "= F11  Alt+Enter"},
+    {"IN DIALOGS: CANCEL, OK", "= Esc  Enter"},
+};
 
 }  // namespace
 
+std::vector<HotKeyLine> hot_key_lines() {
+    std::vector<HotKeyLine> lines;
+    for (int i = 0; i < COMMAND_COUNT; ++i) {
+        const std::string keys = command_keys_text(COMMAND_TABLE[i].command);
+        if (keys.empty()) continue;
+        std::string name = COMMAND_TABLE[i].text;
+        for (char& ch : name) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        lines.push_back({name, "= " + keys});
+    }
+    for (const HotKeyLine& l : EXTRA_KEY_LINES) lines.push_back(l);
+    return lines;
+}
+
+HotKeysLayout hot_keys_layout() {
+    const std::vector<HotKeyLine> lines = hot_key_lines();
+    TextSettings saved;
+    get_text_settings(saved);
+    set_text_style(SMALL_FONT, HORIZ_DIR, HOT_KEYS_TEXT_SIZE);
+    int16_t name_w = 0, keys_w = 0;
+    for (const HotKeyLine& l : lines) {
+        name_w = std::max<int16_t>(name_w, int16_t(text_width(l.name)));
+        keys_w = std::max<int16_t>(keys_w, int16_t(text_width(l.keys)));
+    }
+    restore_text_settings(saved);
+    HotKeysLayout h;
+    h.rows_per_column = int16_t((lines.size() + 1) / 2);
+    h.keys_dx = int16_t(name_w + HOT_KEYS_KEY_GAP);
+    h.column_width = int16_t(h.keys_dx + keys_w);
+    const int16_t width = int16_t(2 * h.column_width + 3 * HOT_KEYS_MARGIN);
+    const int16_t height =
+        int16_t(HOT_KEYS_FIRST_ROW_DY + h.rows_per_column * HOT_KEYS_ROW_PITCH + HOT_KEYS_BUTTON_HEIGHT + 2 * HOT_KEYS_MARGIN);
+    h.window = Rect{int16_t(SCREEN_CENTRE_X - width / 2), int16_t(SCREEN_CENTRE_Y - height / 2),
+                    int16_t(SCREEN_CENTRE_X - width / 2 + width), int16_t(SCREEN_CENTRE_Y - height / 2 + height)};
+    h.done = Rect{int16_t(SCREEN_CENTRE_X - HOT_KEYS_BUTTON_WIDTH / 2),
+                  int16_t(h.window.y2 - HOT_KEYS_MARGIN / 2 - HOT_KEYS_BUTTON_HEIGHT),
+                  int16_t(SCREEN_CENTRE_X + HOT_KEYS_BUTTON_WIDTH / 2), int16_t(h.window.y2 - HOT_KEYS_MARGIN / 2)};
+    return h;
+}
+
 void show_hot_keys() {
     const KeepTextSettings keep_text;
-    dialog_button(HOT_KEYS_DONE_BUTTON, HOT_KEYS_DONE, "DONE");
+    const std::vector<HotKeyLine> lines = hot_key_lines();
+    const HotKeysLayout h = hot_keys_layout();
+    dialog_button(HOT_KEYS_DONE_BUTTON, h.done, "DONE");
     mouse_hide();
-    dialog_open(HOT_KEYS_WINDOW, BLUE);
+    dialog_open(h.window, BLUE);
     button_draw(HOT_KEYS_DONE_BUTTON);
     set_colour(WHITE);
-    set_text_justify(LEFT_TEXT, TOP_TEXT);
+    set_text_justify(CENTER_TEXT, TOP_TEXT);
     set_text_style(TRIPLEX_FONT, HORIZ_DIR, 1);
-    out_text_xy(276, 145, "HOT KEYS");
-    set_text_style(SMALL_FONT, HORIZ_DIR, 5);
-    for (const HotKeyText& t : HOT_KEY_TEXTS) out_text_xy(t.x, t.y, t.text);
+    out_text_xy(SCREEN_CENTRE_X, h.window.y1 + HOT_KEYS_TITLE_DY, "HOT KEYS");
+    set_text_justify(LEFT_TEXT, TOP_TEXT);
+    set_text_style(SMALL_FONT, HORIZ_DIR, HOT_KEYS_TEXT_SIZE);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int16_t column = int16_t(i / size_t(h.rows_per_column)), row = int16_t(i % size_t(h.rows_per_column));
+        const int16_t x = int16_t(h.window.x1 + HOT_KEYS_MARGIN + column * (h.column_width + HOT_KEYS_MARGIN));
+        const int16_t y = int16_t(h.window.y1 + HOT_KEYS_FIRST_ROW_DY + row * HOT_KEYS_ROW_PITCH);
+        out_text_xy(x, y, lines[i].name);
+        out_text_xy(x + h.keys_dx, y, lines[i].keys);
+    }
     mouse_show();
 
+    // Done, Enter or Esc close it; other presses do nothing.
     for (;;) {
-        dialog_wait_press(BUTTON_LEFT);
+        const int16_t input = dialog_wait_input(BUTTON_LEFT);
+        if (input == DIALOG_ENTER || input == DIALOG_ESCAPE) break;
         if (button_at_pointer() == HOT_KEYS_DONE_BUTTON) {
             button_press(HOT_KEYS_DONE_BUTTON);
             break;

@@ -20,7 +20,9 @@ constexpr int16_t TRACKS = PLAYER_CHANNELS;
 static_assert(TRACKS <= SCROLLBAR_SLOTS, "one slider per track");
 
 // Playback Settings.
-constexpr Rect SETTINGS_WINDOW{220, 170, 420, 340};
+// 10 pixels wider each side than 220..420, so that "Continuous Loop" and
+// the widest output device fit.
+constexpr Rect SETTINGS_WINDOW{210, 170, 430, 340};
 constexpr Rect SETTINGS_DONE{225, 320, 318, 338};
 constexpr Rect SETTINGS_CANCEL{322, 320, 415, 338};
 constexpr int16_t SLIDER_LEFT = 230, SLIDER_RIGHT = 410;
@@ -126,9 +128,10 @@ void playback_settings_dialog() {
     mouse_show();
 
     for (;;) {
-        dialog_wait_press(BUTTON_LEFT);
-        if (settings_widget_press(w)) continue;
-        const int16_t b = dialog_pressed_button();
+        // Enter is Done, Esc Cancel.
+        const int16_t input = dialog_wait_input(BUTTON_LEFT);
+        if (!dialog_key_button(input) && settings_widget_press(w)) continue;
+        const int16_t b = dialog_key_button(input) ? dialog_key_button(input) : dialog_pressed_button();
         if (b == DIALOG_BUTTON_1) {
             for (int16_t t = 0; t < TRACKS; ++t) g_playback.track_volume[t] = scrollbar_value(w.slider[t]);
             const int16_t* v = g_playback.track_volume;
@@ -165,9 +168,11 @@ int16_t play_track_dialog() {
     mouse_show();
 
     int16_t chosen = 0;
+    // Esc is Cancel; there is no default track for Enter.
     do {
-        dialog_wait_press(BUTTON_LEFT);
-        chosen = dialog_pressed_button();
+        const int16_t input = dialog_wait_input(BUTTON_LEFT);
+        if (input == DIALOG_ESCAPE) chosen = TRACK_CANCEL_BUTTON;
+        else if (input != DIALOG_ENTER) chosen = dialog_pressed_button();
     } while (chosen == 0);
 
     dialog_close();

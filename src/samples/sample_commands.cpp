@@ -92,7 +92,11 @@ int16_t select_sample(const std::string& title, const SongRecord& song) {
 
     int16_t result = -1;
     while (result < 0) {
-        dialog_wait_press(BUTTON_LEFT);
+        // Enter is Select, Esc Cancel.
+        const int16_t input = dialog_wait_input(BUTTON_LEFT);
+        if (input == DIALOG_ENTER) result = int16_t(list_selected(LIST) + 1);
+        if (input == DIALOG_ESCAPE) result = 0;
+        if (result >= 0) break;
         int16_t px, py;
         mouse_position(px, py);
         if (list_at(px, py)) {
@@ -129,7 +133,7 @@ void load_sample(SongRecord& song) {
     if (path.empty() || !file_exists(path)) return;
     SampleLoad load;
     if (!replace_sample_data(song, k, path, load)) {
-        message_box(SAMPLE_SWAP_ERROR_MESSAGE);
+        message_box(load.no_sound ? SAMPLE_NO_SOUND_MESSAGE : SAMPLE_SWAP_ERROR_MESSAGE);
         return;
     }
     if (load.cut) message_box(SAMPLE_CUT_MESSAGE);

@@ -47,9 +47,10 @@ struct FieldPlace {
 };
 constexpr std::array<FieldPlace, FIELD_COUNT> FIELD_PLACES = {{
     {"NAME:", 152, 255, 150, 160},
-    {"VOLUME:", 182, 265, 180, 150},
-    {"LOOP START:", 197, 295, 195, 120},
-    {"LOOP LENGTH:", 212, 295, 210, 120},
+    // Fields start clear of their labels and end where the name's does.
+    {"VOLUME:", 182, 272, 180, 143},
+    {"LOOP START:", 197, 305, 195, 110},
+    {"LOOP LENGTH:", 212, 305, 210, 110},
     {"FINE TUNE:", 227, 285, 225, 130},
 }};
 
@@ -132,17 +133,31 @@ void edit_sample(SongRecord& song, ScoreStore& store) {
     draw_edit_dialog(fields, sample, sample_colour[k]);
 
     // A press that ended a field's editing is acted on without a new one.
+    // Enter is Done (in a field it ends the typing, as in every dialog);
+    // Esc leaves the sample as it was.
+    const uint8_t colour_before = sample_colour[k];
     bool press_pending = false;
+    bool cancelled = false;
     for (;;) {
-        if (!press_pending) dialog_wait_press(BUTTON_LEFT);
+        const int16_t input = press_pending ? int16_t(BUTTON_LEFT) : dialog_wait_input(BUTTON_LEFT);
         press_pending = false;
+        if (input == DIALOG_ENTER) break;
+        if (input == DIALOG_ESCAPE) {
+            cancelled = true;
+            break;
+        }
         int16_t px = 0, py = 0;
         mouse_position(px, py);
         TextField* hit = nullptr;
         for (TextField& f : fields)
             if (text_field_hit(f, px, py)) hit = &f;
         if (hit) {
-            press_pending = edit_text_field(*hit) == FieldExit::LeftPressOutside;
+            const FieldExit exit = edit_text_field(*hit);
+            if (exit == FieldExit::Escape) {
+                cancelled = true;
+                break;
+            }
+            press_pending = exit == FieldExit::LeftPressOutside;
         } else if (rect_hit(SWATCH_AREA, px, py)) {
             pick_colour(k, px, py);
         } else if (dialog_pressed_button() == DIALOG_BUTTON_1) {
@@ -150,8 +165,11 @@ void edit_sample(SongRecord& song, ScoreStore& store) {
         }
     }
 
-    store_sample_fields(sample, {fields[NAME].text, fields[VOLUME].text, fields[LOOP_START].text,
-                                 fields[LOOP_LENGTH].text, fields[FINE_TUNE].text});
+    if (cancelled)
+        sample_colour[k] = colour_before;
+    else
+        store_sample_fields(sample, {fields[NAME].text, fields[VOLUME].text, fields[LOOP_START].text,
+                                     fields[LOOP_LENGTH].text, fields[FINE_TUNE].text});
     dialog_close();
     repaint_staves(store);
     buttons_clear();

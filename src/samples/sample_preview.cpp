@@ -100,8 +100,9 @@ void preview_sample(const SongRecord& song) {
 
     int16_t pitch = FIRST_PITCH_INDEX;
     for (;;) {
-        dialog_wait_press(BUTTON_LEFT);
-        const int16_t b = dialog_pressed_button();
+        // Enter and Esc close it as Done does.
+        const int16_t input = dialog_wait_input(BUTTON_LEFT);
+        const int16_t b = input == DIALOG_ENTER || input == DIALOG_ESCAPE ? DONE : dialog_pressed_button();
         if (b == DONE) break;
         if (b == PLAY) {
             player_stop();

@@ -21,6 +21,9 @@ constexpr size_t BUTTON_CAPTION_CHARS = 25;
 constexpr int CAPTION_SIZE = 4;         // face 2 size for captions
 constexpr int BOX_TEXT_SIZE = 5;        // face 2 size for the box message
 constexpr int BOX_MIN_HALF = 35;        // a box is at least 70 pixels wide
+constexpr int BOX_MAX_HALF = 310;       // and at most 621: longer text wraps
+constexpr int BOX_TEXT_MARGIN = 2;      // half the text width plus this is half the box
+constexpr int BOX_LINE_PITCH = 14;      // between wrapped lines
 constexpr int BOX_TOP_DY = 10;          // box top above the screen centre
 constexpr int BOX_BOTTOM_DY = 35;       // box bottom below the screen centre
 constexpr int BOX_BUTTON_TOP_DY = 10;   // buttons from cy + 10 ...
@@ -69,24 +72,61 @@ int16_t wait_button_or_key(bool* enter = nullptr) {
     }
 }
 
+}  // namespace
+
+std::vector<std::string> wrap_text(const std::string& text, int max_width) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t end = text.find(' ', i);
+        const std::string word = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
+        i = end == std::string::npos ? text.size() : end + 1;
+        const std::string joined = line.empty() ? word : line + ' ' + word;
+        if (text_width(joined) <= max_width) {
+            line = joined;
+            continue;
+        }
+        if (!line.empty()) lines.push_back(line);
+        line = word;
+        // A word wider than a line (a long path) is broken where it must be.
+        while (text_width(line) > max_width && line.size() > 1) {
+            size_t n = line.size() - 1;
+            while (n > 1 && text_width(line.substr(0, n)) > max_width) --n;
+            lines.push_back(line.substr(0, n));
+            line = line.substr(n);
+        }
+    }
+    if (!line.empty() || lines.empty()) lines.push_back(line);
+    return lines;
+}
+
+namespace {
+
 struct BoxGeometry {
     int16_t cx, cy, half;
 };
 
 // Steps shared by both boxes: measure the text, open the window, write the
-// text. Leaves the pointer hidden.
+// text. A text too wide for the screen wraps; the box grows upwards by a
+// line for each, so a one-line box keeps its place. Leaves the pointer hidden.
 BoxGeometry open_box(const std::string& text, int fill) {
     BoxGeometry g;
     g.cx = static_cast<int16_t>(get_max_x() / 2);
     g.cy = static_cast<int16_t>(get_max_y() / 2);
     set_text_style(SMALL_FONT, HORIZ_DIR, BOX_TEXT_SIZE);
-    g.half = static_cast<int16_t>(std::max(text_width(text) / 2 + 2, BOX_MIN_HALF));
+    const std::vector<std::string> lines = wrap_text(text, 2 * (BOX_MAX_HALF - BOX_TEXT_MARGIN));
+    int widest = 0;
+    for (const std::string& l : lines) widest = std::max(widest, text_width(l));
+    g.half = static_cast<int16_t>(std::max(widest / 2 + BOX_TEXT_MARGIN, BOX_MIN_HALF));
+    const int extra = BOX_LINE_PITCH * (static_cast<int>(lines.size()) - 1);
     mouse_hide();
-    open_window(g.cx - g.half, g.cy - BOX_TOP_DY, g.cx + g.half, g.cy + BOX_BOTTOM_DY, SOLID_LINE,
+    open_window(g.cx - g.half, g.cy - BOX_TOP_DY - extra, g.cx + g.half, g.cy + BOX_BOTTOM_DY, SOLID_LINE,
                 BOX_BORDER, SOLID_FILL, fill);
     set_text_justify(CENTER_TEXT, VCENTER_TEXT);
     set_colour(WHITE);
-    out_text_xy(g.cx + 2, g.cy, text);
+    for (size_t i = 0; i < lines.size(); ++i)
+        out_text_xy(g.cx + 2, g.cy - extra + BOX_LINE_PITCH * static_cast<int>(i), lines[i]);
     return g;
 }
 

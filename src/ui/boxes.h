@@ -41,3 +41,7 @@ int16_t confirm_box(const std::string& question);  // CONFIRM_YES or CONFIRM_NO
 // while a sink is set, message texts are appended to it instead of shown
 // and every question is answered NO. nullptr shows boxes again.
 void collect_box_messages(std::vector<std::string>* sink);
+
+// The text split at blanks into lines no wider than max_width in the
+// current text style; a word wider than that is broken inside.
+std::vector<std::string> wrap_text(const std::string& text, int max_width);

@@ -5,6 +5,7 @@
 #include "ui/graphics.h"
 #include "ui/mouse.h"
 #include "ui/scrollbar.h"
+#include "ui/text_log.h"
 #include "ui/text_metrics.h"
 
 ListBox g_listbox;
@@ -32,6 +33,7 @@ void draw_entries(const ListBox& l, int16_t k) {
     mouse_hide();
     bar(l.x1 + 1, l.y1 + 1, text_right(l), l.y2 - 1);
     set_viewport(l.x1 + 1, l.y1 + 1, text_right(l), l.y2 - 1, true);
+    text_log_list_rows(true);
     for (int16_t i = 0; i <= list_rows(l); ++i) {
         if (k < l.count) {
             // Screen (x1 + 3, y1 + i R - T), given in the viewport's coordinates.
@@ -39,6 +41,7 @@ void draw_entries(const ListBox& l, int16_t k) {
             ++k;
         }
     }
+    text_log_list_rows(false);
     mouse_show();
     set_viewport(0, 0, get_max_x(), get_max_y(), false);
     restore_text_settings(saved);
@@ -103,7 +106,7 @@ int16_t list_scroll_max(const ListBox& l) {
 
 void list_init() { g_listbox = ListBox{}; }
 
-void list_create(int16_t, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t count, int16_t font,
+void list_create(int16_t, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t count, TextFace font,
                  int16_t size, uint8_t colour, uint8_t max_length) {
     ListBox& l = g_listbox;
     l = ListBox{};

@@ -1,10 +1,12 @@
 #include "ui/menus.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "ui/graphics.h"
 #include "ui/input_driver.h"
 #include "ui/mouse.h"
+#include "ui/text_log.h"
 
 MenuSettings g_menu_settings;
 std::string g_menu_titles[MENU_COUNT + 1];
@@ -60,8 +62,14 @@ void open_pull_down(int16_t m, OpenPullDown& pd) {
     ViewPort vp;
     get_viewport(vp);
     set_viewport(b.left + 1, b.top + 1, b.right - 1, b.bottom - 1, true);
+    text_log_popup(b.left, b.top, b.right, b.bottom);
     for (int16_t j = 1; j <= menu.item_count; ++j)
         out_text_xy(MENU_ITEM_DX - 1, menu_row_top(j) - b.top - 1, menu.items[j]);
+    set_text_justify(RIGHT_TEXT, TOP_TEXT);
+    for (int16_t j = 1; j <= menu.item_count; ++j)
+        out_text_xy(b.right - b.left - MENU_ITEM_DX, menu_row_top(j) - b.top - 1, menu.keys[j]);
+    set_text_justify(LEFT_TEXT, TOP_TEXT);
+    text_log_popup(0, 0, -1, 0);
     set_viewport(vp.x1, vp.y1, vp.x2, vp.y2, vp.clip);
     mouse_show();
 }
@@ -207,6 +215,26 @@ void menu_items(const std::string& text, int16_t menu) {
     }
 }
 
+void menu_item_keys(const std::string& text, int16_t menu) {
+    if (menu < 1 || menu > MENU_COUNT) return;
+    MenuRecord& r = g_menus[menu];
+    for (std::string& k : r.keys) k.clear();
+    r.keys_width = 0;
+    // Split by hand: an item without keys is an empty entry here.
+    TextSettings saved;
+    get_text_settings(saved);
+    set_text_style(SMALL_FONT, HORIZ_DIR, g_menu_settings.text_size);
+    size_t start = 0;
+    for (int j = 1; j <= MENU_ITEM_COUNT && start <= text.size(); ++j) {
+        const size_t semi = text.find(';', start);
+        r.keys[j] = text.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
+        r.keys_width = std::max<int16_t>(r.keys_width, static_cast<int16_t>(text_width(r.keys[j])));
+        if (semi == std::string::npos) break;
+        start = semi + 1;
+    }
+    restore_text_settings(saved);
+}
+
 void menu_draw() {
     const MenuSettings& s = g_menu_settings;
     TextSettings saved;
@@ -259,7 +287,8 @@ MenuBox menu_box(int16_t menu) {
     MenuBox b{};
     if (menu < 1 || menu > MENU_COUNT) return b;
     b.left = title_left[menu];
-    b.right = b.left + g_menus[menu].item_width + MENU_BOX_MARGIN;
+    const MenuRecord& r = g_menus[menu];
+    b.right = b.left + r.item_width + MENU_BOX_MARGIN + (r.keys_width > 0 ? MENU_KEYS_GAP + r.keys_width : 0);
     b.top = s.bar_y + MENU_BAR_HEIGHT + 1;
     b.bottom = s.bar_y + MENU_BOX_BOTTOM_DY + MENU_ROW_HEIGHT * g_menus[menu].item_count;
     if (b.right > max_x()) {  // keep the width, end at the screen's edge

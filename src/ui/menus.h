@@ -7,7 +7,7 @@
 #include <string>
 
 constexpr int MENU_COUNT = 8;           // titles on the bar
-constexpr int MENU_ITEM_COUNT = 10;     // items per pull-down
+constexpr int MENU_ITEM_COUNT = 12;     // items per pull-down
 constexpr int MENU_TITLE_CHARS = 12;    // longer titles are cut
 constexpr int MENU_ITEM_CHARS = 16;     // longer items are cut
 constexpr int MENU_BAR_HEIGHT = 20;     // the bar is bar_y..bar_y + 20
@@ -19,6 +19,7 @@ constexpr int MENU_FIRST_ROW_DY = 25;   // top of item row 1 below bar_y
 constexpr int MENU_BOX_BOTTOM_DY = 26;  // box bottom below bar_y, plus a row per item
 constexpr int MENU_BOX_MARGIN = 10;     // pull-down width beyond the widest item
 constexpr int MENU_ITEM_DX = 5;         // item text right of the box's left edge
+constexpr int MENU_KEYS_GAP = 12;       // between an item's text and its keys
 
 struct MenuSettings {
     int16_t fg_colour;  // outline, text and highlight
@@ -31,6 +32,8 @@ struct MenuRecord {
     std::string items[MENU_ITEM_COUNT + 1];  // 1-based
     int16_t item_count;
     int16_t item_width;  // widest item in pixels, measured when defined
+    std::string keys[MENU_ITEM_COUNT + 1];  // the item's keys, shown at its right
+    int16_t keys_width;  // widest keys text, in the items' face
 };
 
 // A pull-down's box, corners included.
@@ -48,6 +51,9 @@ void menu_setup(int16_t fg_colour, int16_t bg_colour, int16_t bar_x, int16_t bar
 void menu_titles(const std::string& text);
 // Widths are measured in the text style current at the call.
 void menu_items(const std::string& text, int16_t menu);
+// The keys of the items, ';'-separated in item order ("" for an item
+// without); the pull-down widens to show them at the right.
+void menu_item_keys(const std::string& text, int16_t menu);
 void menu_draw();
 bool menu_bar_hit();
 // One interaction from a left press on the bar: menu and item chosen,

@@ -5,7 +5,9 @@
 
 #include "ui/frames.h"
 #include "ui/graphics.h"
+#include "ui/input_driver.h"
 #include "ui/mouse.h"
+#include "ui/text_log.h"
 #include "ui/text_metrics.h"
 
 namespace {
@@ -41,9 +43,24 @@ int16_t row_under(const OptionSelector& s, int16_t top, int16_t pitch, int16_t p
     return int16_t((py - top) / pitch);
 }
 
+bool list_key_ends(OptionSelector& sel, int16_t before) {
+    while (key_waiting()) {
+        const uint8_t code = read_key();
+        if (code == 0) {
+            read_key();  // an extended key's scan code goes with it
+        } else if (code == KEY_ESCAPE) {
+            sel.current = before;
+            return true;
+        } else if (code == KEY_ENTER) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
-void selector_create(OptionSelector& sel, int16_t x, int16_t y, int16_t colour, int16_t font, int16_t size,
+void selector_create(OptionSelector& sel, int16_t x, int16_t y, int16_t colour, TextFace font, int16_t size,
                      int16_t initial, const std::string& choices, const std::string& more_choices) {
     int16_t max_x = get_max_x(), max_y = get_max_y();
     if (x < 0) x = 0;
@@ -128,7 +145,9 @@ int16_t selector_pick(OptionSelector& sel) {
     get_image(sel.x, top, sel.x + sel.width, bottom, under.data());
     bar(sel.x, top, sel.x + sel.width, bottom);
     draw_raised_box(sel.x, top, sel.x + sel.width, bottom);
+    text_log_popup(sel.x, top, sel.x + sel.width, bottom);
     for (int16_t i = 0; i < sel.count; ++i) out_text_xy(sel.x + TEXT_INSET, top + i * r - t, sel.entries[i]);
+    text_log_popup(0, 0, -1, 0);
     set_write_mode(XOR_PUT);
     toggle_row(sel, top, sel.current, r);
     mouse_show();
@@ -138,7 +157,11 @@ int16_t selector_pick(OptionSelector& sel) {
     const int16_t opening_row = moved ? row_under(sel, top, r, px, py) : -1;
     bool clicked = false;  // a click of its own armed the list; its release ends it
     bool opening_released = !mouse_button_down(BUTTON_LEFT);
+    const int16_t before = sel.current;
     for (;;) {
+        // Esc closes the list with the choice it had, Enter takes the
+        // marked entry; other keys are dropped.
+        if (list_key_ends(sel, before)) break;
         if (!armed) {
             // Releases while unarmed choose nothing. The opening press's
             // one marks the place: a second click there soon is a double-click.

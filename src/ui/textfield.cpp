@@ -4,9 +4,11 @@
 
 #include "platform/sound.h"
 #include "ui/font_metrics.h"
+#include "ui/text_metrics.h"
 #include "ui/graphics.h"
 #include "ui/input_driver.h"
 #include "ui/mouse.h"
+#include "ui/text_log.h"
 #include "platform/platform.h"
 
 namespace {
@@ -329,7 +331,7 @@ int16_t text_field_caret_x(const TextField& f, int p) {
     return static_cast<int16_t>(x);
 }
 
-void create_text_field(TextField& f, int16_t x, int16_t y, int16_t font, int16_t size, int16_t colour,
+void create_text_field(TextField& f, int16_t x, int16_t y, TextFace font, int16_t size, int16_t colour,
                        int16_t width, const std::string& text) {
     f.left = x + 2;
     f.top = y + 1;
@@ -357,6 +359,7 @@ void draw_text_field(TextField& f) {
     mouse_hide();
     set_colour(FIELD_COLOUR);
     rectangle(f.left - 2, f.top - 1, f.right, f.bottom);
+    text_log_field(f.left - 2, f.top - 1, f.right, f.bottom);
     set_fill_style(SOLID_FILL, BLACK);
     bar(f.left - 1, f.top, f.right - 1, f.bottom - 1);
     set_text_style(f.font, HORIZ_DIR, f.size);
@@ -370,6 +373,7 @@ void draw_text_field(TextField& f) {
         set_colour(FIELD_COLOUR);
         const int offset = font_text_offset(f.font, f.size);
         int x = 1;
+        text_log_field_content(true);
         for (int i = f.first_visible; i <= length(f); ++i) {
             unsigned char c = static_cast<unsigned char>(f.text[i - 1]);
             // Codes without a width entry are drawn, and measured, as a space.
@@ -377,6 +381,7 @@ void draw_text_field(TextField& f) {
             x += char_w(f, static_cast<char>(c));
             if (x > f.right - f.left) break;
         }
+        text_log_field_content(false);
         set_viewport(0, 0, get_max_x(), get_max_y(), false);
     }
     mouse_show();
