@@ -17,6 +17,7 @@
 #include "app/load_dialogs.h"
 #include "module/import.h"
 #include "playback/playback.h"
+#include "playback/playback_dialogs.h"
 #include "ui/scrollbar.h"
 #include "ui/windows.h"
 #include "support/editor_test_support.h"
