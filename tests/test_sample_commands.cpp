@@ -5,8 +5,8 @@
 #include "module/export.h"
 #include "module/mod_file.h"
 #include "samples/sample_commands.h"
-#include "support/mod_test_support.h"
 #include "samples/sample_edit_dialog.h"
+#include "support/mod_test_support.h"
 #include "support/sample_test_support.h"
 
 using namespace sample_test;

@@ -50,7 +50,6 @@
 namespace {
 
 constexpr int MENU_TEXT_SIZE = 5;
-constexpr int IMAGE_8X8_BYTES_NEEDED = 2;  // two 8x8 pointer images on the no-mouse path
 
 // A close request from the window, held until the main loop acts on it.
 bool g_close_pending = false;
@@ -212,7 +211,8 @@ void dispatch_command(EditorState& ed, Command command) {
             play_cursor_stop();  // the preview takes over the player
             preview_sample(ed.song);
             break;
-        case CMD_NONE: break;
+        case CMD_NONE:  // no item chosen
+            break;
     }
 }
 
