@@ -12,8 +12,8 @@ bool g_list_rows = false;
 LoggedBox g_popup{0, 0, 0, 0};
 
 LoggedBox top_window() {
-    if (g_window_count <= 0) return LoggedBox{0, 0, 0, 0};
-    const WindowRecord& w = g_windows[g_window_count - 1];
+    if (g_windows.empty()) return LoggedBox{0, 0, 0, 0};
+    const WindowRecord& w = g_windows.back();
     return LoggedBox{w.x1, w.y1, w.x2, w.y2};
 }
 }  // namespace
@@ -30,7 +30,7 @@ void text_log_stop() { g_text_log.on = false; }
 
 void text_log_field(int x1, int y1, int x2, int y2) {
     if (!g_text_log.on) return;
-    g_text_log.fields.push_back(LoggedField{LoggedBox{x1, y1, x2, y2}, g_window_count, top_window()});
+    g_text_log.fields.push_back(LoggedField{LoggedBox{x1, y1, x2, y2}, window_depth(), top_window()});
 }
 
 void text_log_field_content(bool on) { g_field_content = on; }
@@ -53,7 +53,7 @@ void text_log_text(const std::string& text, bool has_ink, int x1, int y1, int x2
     t.ink = LoggedBox{vp.x1 + x1, vp.y1 + y1, vp.x1 + x2, vp.y1 + y2};
     t.clipped = vp.clip;
     t.clip = LoggedBox{vp.x1, vp.y1, vp.x2, vp.y2};
-    t.window_depth = g_window_count;
+    t.window_depth = window_depth();
     t.window = top_window();
     t.field_content = g_field_content;
     t.in_popup = g_in_popup;
