@@ -47,6 +47,20 @@ cmp -s score.musicxml after.musicxml || fail "IN --export=OUT wrote another scor
 cp "$MOD" ./-dash.mod
 run --export=dash.musicxml -- -dash.mod || fail "--export=OUT -- -dash.mod: exit $? $(cat err.txt)"
 cmp -s score.musicxml dash.musicxml || fail "-- -dash.mod wrote another score"
+# Scores in: imported as File → Import... imports them, what changed told
+# on stderr, and the module written is one libopenmpt reads.
+IMPORTS=$SCHEMA/../import
+run --export tune.mod "$IMPORTS/melody.musicxml" || fail "--export of a MusicXML score: exit $? $(cat err.txt)"
+grep -q "^davadez: 2 notes off the 32nd grid rounded (tuplets)$" err.txt || fail "the import's report: $(cat err.txt)"
+run --export drums.mod "$IMPORTS/tune.mid" || fail "--export of a MIDI file: exit $? $(cat err.txt)"
+run --export tune.musicxml "$IMPORTS/melody.mxl" || fail "--export of an .mxl score: exit $? $(cat err.txt)"
+grep -q "<note" tune.musicxml || fail "tune.musicxml holds no notes"
+if command -v openmpt123 >/dev/null; then
+    for m in tune.mod drums.mod; do
+        openmpt123 --info "$m" 2>&1 | grep -q "Type.*mod" || fail "openmpt123 does not read $m as a MOD"
+    done
+fi
+head -c 700 "$IMPORTS/melody.musicxml" >cut.musicxml
 
 run --help && grep -q -- "--export" out.txt || fail "--help"
 run -h && grep -q -- "--export" out.txt || fail "-h"
@@ -79,5 +93,7 @@ check_mistake --export "$WORK/no/such/dir/x.musicxml" "$MOD"
 check_mistake "$MOD" extra.mod
 check_mistake --export=bad.musicxml
 check_mistake --export=bad.musicxml --launcher "$MOD"
-[ -e bad.musicxml ] || [ -e bad.wav ] || [ -e bad.mid ] && fail "a failed conversion left a file"
+check_mistake --export bad.mod cut.musicxml
+check_mistake --export bad.mod "$WORK/missing.mid"
+[ -e bad.musicxml ] || [ -e bad.wav ] || [ -e bad.mid ] || [ -e bad.mod ] && fail "a failed conversion left a file"
 exit $status

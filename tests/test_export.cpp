@@ -102,15 +102,29 @@ TEST_F(Export, SaveMarksRestsAndFlatsInTheFlagMapsAndStoresTheKey) {
     }
 }
 
-TEST_F(Export, PlayCurrentModuleHandsTheRestOnlyItsEffect) {
-    append(1, {{C4, VALUE_32ND, 2, 0x0F06}, {0, REST_32ND, 1, 0x0C20}});
+TEST_F(Export, EveryPlayFileCarriesTheCellsSaveWrites) {
+    // A rest with a sample number sets the channel's volume in a player, so
+    // the play files keep it as Save does.
+    append(1, {{C4, VALUE_32ND, 2, 0x0F06}, {0, REST_32ND, 1, 0x0C20}, {0, REST_32ND, 3, 0}});
     ASSERT_TRUE(save_module(path("save.mod"), song, score, sample_colour));
-    ASSERT_TRUE(export_whole_score(path("play.mod"), song, score));
-    const std::vector<uint8_t> saved = file_bytes(path("save.mod")), played = file_bytes(path("play.mod"));
-    expect_cells(saved, 1, {{{0, 1}, {C4, 2, 0x0F06}}, {{0, 2}, {0, 1, 0x0C20}}});
-    expect_cells(played, 1, {{{0, 1}, {C4, 2, 0x0F06}}, {{0, 2}, {0, 0, 0x0C20}}});
-    EXPECT_EQ(played.size(), PATTERNS_OFFSET + 1024) << "no data area";
-    EXPECT_EQ(played[950], 1);
+    const std::vector<uint8_t> saved = file_bytes(path("save.mod"));
+    expect_cells(saved, 1, {{{0, 1}, {C4, 2, 0x0F06}}, {{0, 2}, {0, 1, 0x0C20}}, {{0, 3}, {0, 3, 0}}});
+    const struct {
+        const char* command;
+        Outcome (*write)(const std::string&, SongRecord&, ScoreStore&);
+    } commands[] = {
+        {"Play Current Module", [](const std::string& p, SongRecord& s, ScoreStore& st) { return export_whole_score(p, s, st); }},
+        {"Play Pattern", [](const std::string& p, SongRecord& s, ScoreStore& st) { return export_pattern(p, s, st, 1); }},
+        {"Play Track", [](const std::string& p, SongRecord& s, ScoreStore& st) { return export_track(p, s, st, 1); }},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(c.write(path("play.mod"), song, score));
+        const std::vector<uint8_t> played = file_bytes(path("play.mod"));
+        ASSERT_EQ(played.size(), PATTERNS_OFFSET + 1024) << "no data area";
+        for (int row = 1; row <= PATTERN_ROWS; ++row)
+            EXPECT_TRUE(file_cell(played, 0, row, 1) == file_cell(saved, 0, row, 1)) << "row " << row;
+    }
 }
 
 TEST_F(Export, PlayPatternWritesOnePatternOfSongLengthZero) {

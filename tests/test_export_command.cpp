@@ -2,8 +2,10 @@
 // the score; the render takes the playback settings' track volumes, and
 // Cancel in its progress window leaves no file behind.
 #include <gtest/gtest.h>
+#include <libopenmpt/libopenmpt.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,8 +17,10 @@
 #include "backends/script.h"
 #include "config/config.h"
 #include "module/import.h"
+#include "module/mod_file.h"
 #include "playback/playback.h"
 #include "support/editor_test_support.h"
+#include "support/mod_test_support.h"
 #include "support/score_test_support.h"
 #include "ui/fileselect.h"
 #include "ui/input_driver.h"
@@ -47,6 +51,55 @@ SoundFile read_sound(const std::string& path) {
             if (block[size_t(i)] != 0) s.silent = false;
     sf_close(f);
     return s;
+}
+
+// libopenmpt's own render of a module file: sub-song 0, played once, no
+// dither, read in the export's step size. Interleaved 16-bit stereo.
+std::vector<int16_t> reference_render(const std::string& module) {
+    const std::vector<uint8_t> data = file_bytes(module);
+    const openmpt_module_initial_ctl ctls[] = {{"dither", "0"}, {nullptr, nullptr}};
+    openmpt_module* mod = openmpt_module_create_from_memory2(data.data(), data.size(), nullptr, nullptr, nullptr,
+                                                             nullptr, nullptr, nullptr, ctls);
+    std::vector<int16_t> out;
+    if (!mod) return out;
+    openmpt_module_select_subsong(mod, 0);
+    openmpt_module_set_repeat_count(mod, 0);
+    std::vector<int16_t> chunk(2 * 2205);
+    size_t got;
+    while ((got = openmpt_module_read_interleaved_stereo(mod, 44100, 2205, chunk.data())) > 0)
+        out.insert(out.end(), chunk.begin(), chunk.begin() + long(2 * got));
+    openmpt_module_destroy(mod);
+    return out;
+}
+
+std::vector<int16_t> sound_samples(const std::string& path) {
+    SF_INFO info{};
+    std::vector<int16_t> out;
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f) return out;
+    out.resize(size_t(info.frames) * size_t(info.channels));
+    out.resize(size_t(sf_readf_short(f, out.data(), info.frames)) * size_t(info.channels));
+    sf_close(f);
+    return out;
+}
+
+// One looping tone whose volume only rows with a sample and no note bring
+// back up: a play file that dropped those sample numbers stays quiet.
+mod_fixture::RawModule sample_only_rows_module() {
+    mod_fixture::RawModule m(2, 2);
+    m.name("sample-only rows");
+    m.sample(1, "square", 32, 0, 64, 0, 32);
+    m.order(0, 0);
+    m.order(1, 1);
+    for (int p = 0; p < 2; ++p)
+        for (int row = 0; row < 64; row += 16) {
+            m.cell(p, row, 0, 0x01, 0xAC, 0x1C, 0x08);      // note 428, sample 1, volume 8
+            m.cell(p, row + 8, 0, 0x00, 0x00, 0x10, 0x00);  // sample 1 alone: volume 64 again
+        }
+    std::vector<uint8_t> square(64);
+    for (size_t i = 0; i < square.size(); ++i) square[i] = i < 32 ? 0x60 : 0xA0;
+    m.append(square);
+    return m;
 }
 
 class ExportCommand : public editor_test::EditorScenario {
@@ -157,6 +210,33 @@ TEST_F(ExportCommand, FileMenuItemTenAsksForTheName) {
     } catch (const ScriptEnded&) {
     }
     EXPECT_TRUE(fs::exists("menu.musicxml"));
+}
+
+// The menu's WAV of a module just loaded, at full track volumes, is
+// libopenmpt's render of the module itself: the play file carries every
+// cell Save would write, rows with a sample and no note included.
+TEST_F(ExportCommand, TheWavOfAJustLoadedModuleIsTheModulesOwnRender) {
+    std::vector<std::string> modules;
+    for (const auto& entry : fs::directory_iterator(fs::path(SHORT_MOD).parent_path()))
+        // (area1-game2.mod is no MOD module: Load refuses it.)
+        if (entry.path().extension() == ".mod" && module_file_check(entry.path().string()))
+            modules.push_back(entry.path().string());
+    std::sort(modules.begin(), modules.end());
+    const std::vector<uint8_t> fixture = sample_only_rows_module().bytes;
+    write_file("sample-only.mod", std::string(fixture.begin(), fixture.end()));
+    modules.push_back(fs::absolute("sample-only.mod").string());
+    for (const std::string& module : modules) {
+        SCOPED_TRACE(module);
+        ASSERT_EQ(load_module(module, ed->song, ed->score, ed->read_sharps_as, ed->optimize_up_to, keep_sample_31).result,
+                  LoadResult::Loaded);
+        ASSERT_TRUE(quiet_export("module.wav"));
+        const std::vector<int16_t> ours = sound_samples("module.wav"), theirs = reference_render(module);
+        ASSERT_FALSE(theirs.empty());
+        EXPECT_EQ(ours.size(), theirs.size());
+        EXPECT_TRUE(ours == theirs) << "first difference at sample "
+                                    << std::mismatch(ours.begin(), ours.end(), theirs.begin(), theirs.end()).first -
+                                           ours.begin();
+    }
 }
 
 }  // namespace

@@ -16,7 +16,9 @@
 #include "config/config.h"
 #include "platform/memory_info.h"
 #include "score/track_storage.h"
+#include "module/import.h"
 #include "support/editor_test_support.h"
+#include "support/mod_test_support.h"
 #include "support/score_test_support.h"
 #include "ui/fileselect.h"
 #include "ui/graphics.h"
@@ -107,6 +109,25 @@ TEST_F(FileCommands, SaveNewLoadBringsTheScoreBack) {
     EXPECT_EQ(loaded[0].sample, placed[0].sample);
     EXPECT_FALSE(ed->modified);
     EXPECT_FALSE(can_undo()) << "Load starts a fresh history";
+}
+
+// New empties the sample table, and the sample swap file with it: the old
+// module's bytes must not come back as a hidden sample in the next Save.
+TEST_F(FileCommands, NewLeavesNoSampleBytesForTheNextSave) {
+    const std::vector<uint8_t> module = mod_fixture::own_module().bytes;
+    write_file("old.mod", std::string(module.begin(), module.end()));
+    ASSERT_EQ(load_module("old.mod", ed->song, ed->score, ed->read_sharps_as, ed->optimize_up_to, keep_sample_31).result,
+              LoadResult::Loaded);
+    ASSERT_GT(file_bytes(swap_file_path("SAMPFILE.$$$")).size(), 0u);
+    ed->modified = false;
+
+    hot_key('N');
+    script_wait(SLACK);
+    run_script();
+    EXPECT_TRUE(file_bytes(swap_file_path("SAMPFILE.$$$")).empty());
+
+    command_with_name('S', "new.mod");
+    EXPECT_EQ(file_bytes("new.mod").size(), 1084u + 1024u + 4134u) << "header, one pattern, the data area";
 }
 
 TEST_F(FileCommands, LoadOfAFileThatIsNoModuleKeepsTheScore) {

@@ -11,8 +11,8 @@ using namespace module_test;
 
 namespace {
 
-constexpr Point SAMPLE_31_FIELD{400, 266};  // right of the text
-constexpr Point SAMPLE_31_OK{320, 289};
+constexpr Point SAMPLE_31_FIELD{426, 259};  // right of the text
+constexpr Point SAMPLE_31_OK{320, 287};
 constexpr Point SHARPS_SELECTOR{380, 220};
 constexpr Point OPTIMIZE_SELECTOR{393, 240};
 constexpr Point SETTINGS_OK{270, 269};

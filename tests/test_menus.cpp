@@ -167,7 +167,7 @@ TEST_F(Menus, EveryItemFitsItsPullDown) {
     }
 }
 
-TEST_F(Menus, SplittingTakesAtMostEightTitlesAndTenItems) {
+TEST_F(Menus, SplittingTakesAtMostEightTitlesAndTwelveItems) {
     struct Case {
         const char* text;
         int count;
@@ -179,7 +179,7 @@ TEST_F(Menus, SplittingTakesAtMostEightTitlesAndTenItems) {
         {"A;B;C", 3, 3, "C"},
         {"A;B;", 2, 3, ""},
         {"A;;C", 3, 2, ""},
-        {"1;2;3;4;5;6;7;8;9;10;11;12", 10, 10, "10"},
+        {"1;2;3;4;5;6;7;8;9;10;11;12;13;14", 12, 12, "12"},
         {"Exactly sixteen!;Seventeen chars!!", 2, 2, "Seventeen chars!"},
         {"", 0, 1, ""},
     };

@@ -1,6 +1,7 @@
 // Reading module files: what is refused, what is read, and that a refused
 // or broken file leaves the record and the sample swap file as they were.
 #include <gtest/gtest.h>
+#include <libopenmpt/libopenmpt.h>
 
 #include <filesystem>
 #include <sstream>
@@ -72,12 +73,30 @@ TEST_F(ModRead, RefusedFilesShowTheMessageAndChangeNothing) {
     truncated.order(1, 3);  // names four patterns, holds two
     truncated.append(std::vector<uint8_t>(500, 0));
     cases.push_back({"truncated patterns", truncated});
-    for (const char* sig : {"6CHN", "8CHN", "2CHN", "16CH", "FLT8", "OCTA", "CD81", "TDZ2"}) {
+    // Other channel counts, delta samples, and marks the player reads as a
+    // 15-sample Soundtracker module laid out differently.
+    for (const char* sig : {"6CHN", "8CHN", "2CHN", "16CH", "FLT8", "EXO8", "OCTA", "CD81", "TDZ2", "04CH", "WHAT",
+                            "m.k."}) {
         RawModule m(1, 1);
         m.signature(sig);
         m.append(std::vector<uint8_t>(200, 0));
         cases.push_back({std::string("signature ") + sig, m});
     }
+    RawModule inconexia(1, 1);
+    inconexia.bytes[SIGNATURE_AT] = 'M';
+    inconexia.bytes[SIGNATURE_AT + 1] = inconexia.bytes[SIGNATURE_AT + 2] = inconexia.bytes[SIGNATURE_AT + 3] = 0;
+    inconexia.append(std::vector<uint8_t>(200, 0));
+    cases.push_back({"signature M and three zeros (delta samples)", inconexia});
+    // Sample headers the player refuses as garbage, under a good mark.
+    RawModule garbage(1, 1);
+    for (int i = 1; i <= 31; ++i) garbage.sample(i, "\x01\x02", 1, 0, 0xFF);
+    for (int i = 1; i <= 31; ++i) garbage.bytes[sample_at(i) + 24] = 0xFF;
+    garbage.append(std::vector<uint8_t>(200, 0));
+    cases.push_back({"garbage sample headers", garbage});
+    // Names the data area, but the file ends before there is room for it.
+    RawModule short_own = own_module();
+    short_own.bytes.resize(short_own.bytes.size() - 100);
+    cases.push_back({"data area cut short", short_own});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -108,7 +127,8 @@ TEST_F(ModRead, SmallestValidFileAndEveryFourChannelSignatureAreRead) {
     free_patterns(song);
     std::string with_mk = record_text(song);
     std::vector<uint8_t> swap_with_mk = swap_bytes();
-    for (const char* sig : {"M!K!", "FLT4", "4CHN", "04CH", "TDZ4", "WHAT"}) {
+    for (const char* sig : {"M!K!", "M&K!", "N.T.", "FEST", "NSMS", "LARD", "PATT", "FLT4", "EXO4", "4CHN", "TDZ4",
+                            "FA04"}) {
         SCOPED_TRACE(sig);
         RawModule m = foreign_module();
         m.signature(sig);
@@ -118,6 +138,37 @@ TEST_F(ModRead, SmallestValidFileAndEveryFourChannelSignatureAreRead) {
         free_patterns(song);
         EXPECT_EQ(record_text(song), with_mk);
         EXPECT_EQ(swap_bytes(), swap_with_mk);
+    }
+}
+
+// The check and the player agree on every mark: what the check takes,
+// libopenmpt plays as a four-channel MOD; what it refuses is another count,
+// another coding or another format there.
+TEST_F(ModRead, TheCheckTakesExactlyTheMarksThePlayerReadsAsFourChannels) {
+    const struct {
+        const char* sig;
+        bool four;  // the player's four channels in this layout
+    } cases[] = {{"M.K.", true},  {"M!K!", true},  {"M&K!", true},  {"N.T.", true},  {"FEST", true},
+                 {"NSMS", true},  {"LARD", true},  {"PATT", true},  {"FLT4", true},  {"EXO4", true},
+                 {"4CHN", true},  {"TDZ4", true},  {"FA04", true},  {"EXO8", false}, {"FLT8", false},
+                 {"8CHN", false}, {"6CHN", false}, {"10CH", false}, {"OKTA", false}, {"CD61", false},
+                 {"04CH", false}, {"STK.", false}, {"ABCD", false}, {"M.K ", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sig);
+        RawModule m = foreign_module();
+        m.signature(c.sig);
+        const std::string file = write_fixture("mark.mod", m);
+        EXPECT_EQ(module_file_check(file), c.four);
+        openmpt_module* mod = openmpt_module_create_from_memory2(m.bytes.data(), m.bytes.size(), nullptr, nullptr,
+                                                                 nullptr, nullptr, nullptr, nullptr, nullptr);
+        bool player_four = false;  // a module it does not open at all is no four-channel MOD either
+        if (mod) {
+            const char* type = openmpt_module_get_metadata(mod, "type");
+            player_four = std::string(type) == "mod" && openmpt_module_get_num_channels(mod) == 4;
+            openmpt_free_string(type);
+            openmpt_module_destroy(mod);
+        }
+        EXPECT_EQ(player_four, c.four) << "the player's reading";
     }
 }
 

@@ -161,14 +161,17 @@ TEST(ModHeader, HighestPatternCountsEveryOrderEntry) {
     EXPECT_EQ(highest_order_entry(order), 200) << "compared unsigned";
 }
 
-TEST(ModSignature, OnlyOtherChannelCountsAreRefused) {
-    const char* four[] = {"M.K.", "M!K!", "FLT4", "4CHN", "04CH", "TDZ4", "FA04", "ABCD", "M&K!", "N.T."};
-    const char* other[] = {"2CHN", "6CHN", "8CHN", "9CHN", "10CH", "16CH", "32CH", "12CN", "FLT8",
-                           "OCTA", "OKTA", "CD81", "CD61", "TDZ1", "TDZ3", "FA06", "FA08"};
+TEST(ModSignature, OnlyTheFourChannelMarksOfThisLayoutAreTaken) {
+    const char* four[] = {"M.K.", "M!K!", "M&K!", "N.T.", "FEST", "NSMS", "LARD", "PATT", "FLT4", "EXO4", "4CHN",
+                          "TDZ4", "FA04"};
+    const char* other[] = {"2CHN", "6CHN", "8CHN", "9CHN", "10CH", "16CH", "32CH", "12CN", "FLT8", "EXO8",
+                           "OCTA", "OKTA", "CD81", "CD61", "TDZ1", "TDZ3", "FA06", "FA08", "04CH", "ABCD"};
     for (const char* s : four) EXPECT_TRUE(is_four_channel_signature(reinterpret_cast<const uint8_t*>(s))) << s;
     for (const char* s : other) EXPECT_FALSE(is_four_channel_signature(reinterpret_cast<const uint8_t*>(s))) << s;
     const uint8_t zeros[4] = {0, 0, 0, 0};
-    EXPECT_TRUE(is_four_channel_signature(zeros));
+    EXPECT_FALSE(is_four_channel_signature(zeros)) << "no mark: a 15-sample module to the player";
+    const uint8_t inconexia[4] = {'M', 0, 0, 0};
+    EXPECT_FALSE(is_four_channel_signature(inconexia)) << "delta samples";
 }
 
 TEST(ModDataArea, KeySignatureByte) {

@@ -3,10 +3,14 @@
 // (the score stays as it was), and round trips through the program's own
 // export and through MuseScore.
 #include <gtest/gtest.h>
+#include <libopenmpt/libopenmpt.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -114,8 +118,8 @@ TEST_F(NotationImport, FixtureMelodyWithChordTripletTieTempoAndThreeFlats) {
     EXPECT_EQ(track_events(3), (std::vector<Event>{{0, C4 + 3, uint16_t(fx(0xC, 48) | FLAT), 1}}));
     EXPECT_EQ(track_events(4), (std::vector<Event>{{0, 0, fx(0xF, 3), 0}}));
     for (int t = 1; t <= TRACK_COUNT; ++t) EXPECT_EQ(length_of(records_of(t)), 64) << "track " << t;
-    EXPECT_EQ(out.report, (std::vector<std::string>{"3 notes off the 32nd grid rounded (tuplets)",
-                                                    "1 volume changes gave way to tempo"}));
+    EXPECT_EQ(out.report, (std::vector<std::string>{"2 notes off the 32nd grid rounded (tuplets)",
+                                                    "1 volume change gave way to tempo"}));
 }
 
 TEST_F(NotationImport, ChordsDroppedAreCountedWithTheirFirstBar) {
@@ -415,6 +419,28 @@ TEST(NotationTables, SpeedAndTempoPlayTheMarkedTempo) {
     }
     EXPECT_EQ(speed_tempo_for_bpm(120).speed, 3);
     EXPECT_EQ(speed_tempo_for_bpm(120).tempo, 120);
+    // Marks beyond what a module plays get its fastest or slowest.
+    EXPECT_EQ(speed_tempo_for_bpm(1e300).speed, 1);
+    EXPECT_EQ(speed_tempo_for_bpm(1e300).tempo, 255);
+    EXPECT_EQ(speed_tempo_for_bpm(1e-300).speed, 31);
+    EXPECT_EQ(speed_tempo_for_bpm(1e-300).tempo, 32);
+    EXPECT_EQ(volume_of_dynamics_percent(1e300), 64);
+    EXPECT_EQ(volume_of_dynamics_percent(std::nan("")), 0);
+}
+
+TEST_F(NotationImport, AbsurdDurationsStayOnTheLastSheet) {
+    // A duration of 1e308 divisions runs past every sheet; one backed up
+    // by as much makes infinities cancel. Both import, nothing past the end.
+    write_text(path("long.musicxml"),
+               "<score-partwise><part id=\"P\"><measure><attributes><divisions>1e-300</divisions></attributes>"
+               "<note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration></note>"
+               "<note><pitch><step>D</step><octave>4</octave></pitch><duration>1e308</duration></note>"
+               "<backup><duration>1e308</duration></backup>"
+               "<note><pitch><step>E</step><octave>4</octave></pitch><duration>1</duration></note>"
+               "</measure></part></score-partwise>");
+    const ImportOutcome out = import_file(path("long.musicxml"));
+    ASSERT_TRUE(out.imported) << out.message;
+    for (int t = 1; t <= TRACK_COUNT; ++t) EXPECT_EQ(length_of(records_of(t)), MAX_TRACK_UNITS);
 }
 
 // --- round trip through the program's own export ------------------------------
@@ -488,3 +514,158 @@ INSTANTIATE_TEST_SUITE_P(Tecnoballz, OwnRoundTrip, ::testing::ValuesIn(tecnoball
                          });
 
 }  // namespace
+
+// --- round trip through MuseScore -------------------------------------------------
+
+namespace roundtrip {
+
+using musicxml_test::HeardNote;
+
+struct Onset {
+    int onset, midi;
+    bool operator<(const Onset& o) const { return onset != o.onset ? onset < o.onset : midi < o.midi; }
+    bool operator==(const Onset& o) const { return onset == o.onset && midi == o.midi; }
+};
+
+std::vector<Onset> onsets_of(const std::vector<NoteRecord>& records) {
+    std::vector<Onset> out;
+    for (const HeardNote& h : musicxml_test::heard_notes(records)) out.push_back({h.onset, h.midi});
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void expect_same_onsets(const std::vector<Onset>& got, const std::vector<Onset>& want, const std::string& what) {
+    EXPECT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < std::min(got.size(), want.size()); ++i)
+        if (!(got[i] == want[i])) {
+            ADD_FAILURE() << what << " note " << i << ": at " << got[i].onset << " key " << got[i].midi
+                          << ", loaded at " << want[i].onset << " key " << want[i].midi;
+            return;
+        }
+}
+
+}  // namespace roundtrip
+
+class MuseScoreRoundTrip : public NotationImport, public ::testing::WithParamInterface<const char*> {};
+
+// Our MusicXML through MuseScore 3 to MusicXML and to MIDI: both import
+// to the loaded notes, pitch and onset (MuseScore writes a part's two
+// staves as two MIDI tracks on the part's channel, so MIDI voices are
+// gathered by channel here).
+TEST_P(MuseScoreRoundTrip, ImportsTheSameNotes) {
+    using namespace roundtrip;
+    const std::string module = MODULE_DIR + "/" + GetParam();
+    if (!std::filesystem::exists(module)) GTEST_SKIP() << module << " is not installed";
+    if (!have_program("mscore3")) GTEST_SKIP() << "MuseScore 3 is not installed";
+    ASSERT_EQ(load_module(module, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL, keep_sample_31).result,
+              LoadResult::Loaded);
+    std::vector<std::vector<Onset>> want;
+    for (const auto& t : all_records()) want.push_back(onsets_of(t));
+    ASSERT_TRUE(export_musicxml(path("ours.musicxml"), score, song));
+    for (const char* out : {"back.musicxml", "back.mid"}) {
+        const CommandResult r = musicxml_test::musescore_convert(path("ours.musicxml"), path(out));
+        ASSERT_EQ(r.status, 0) << r.output;
+    }
+
+    struct AllFour {
+        static bool choose(const NotationScore& s, ImportMapping& m, void*) {
+            EXPECT_EQ(s.voices.size(), size_t(TRACK_COUNT));
+            for (int t = 1; t <= TRACK_COUNT; ++t) m.source[t] = t - 1;
+            return true;
+        }
+    };
+    const ImportOutcome xml = import_file(path("back.musicxml"), AllFour::choose);
+    ASSERT_TRUE(xml.imported) << xml.message;
+    for (int t = 1; t <= TRACK_COUNT; ++t)
+        expect_same_onsets(onsets_of(records_of(t)), want[size_t(t - 1)], "MusicXML track " + std::to_string(t));
+
+    NotationScore mid;
+    const NotationRead read = read_midi(file_text(path("back.mid")), mid);
+    ASSERT_TRUE(read.ok) << read.message;
+    std::map<int, std::vector<Onset>> by_channel;
+    for (const NotationVoice& v : mid.voices)
+        for (const NotationNote& n : v.notes) {
+            bool off = false;
+            const double u = n.start * 8;
+            off = std::fabs(u - std::round(u)) > 1e-6;
+            EXPECT_FALSE(off) << v.name << " onset " << n.start;
+            by_channel[v.channel].push_back({int(std::lround(u)), n.pitch});
+        }
+    std::vector<std::vector<Onset>> got;
+    for (auto& [channel, notes] : by_channel) {
+        std::sort(notes.begin(), notes.end());
+        got.push_back(notes);
+    }
+    // Empty tracks have no channel: compare the tracks that hold notes.
+    std::vector<std::vector<Onset>> want_played;
+    for (const auto& w : want)
+        if (!w.empty()) want_played.push_back(w);
+    ASSERT_EQ(got.size(), want_played.size());
+    for (size_t i = 0; i < got.size(); ++i) expect_same_onsets(got[i], want_played[i], "MIDI part " + std::to_string(i + 1));
+    const ImportOutcome midi = import_file(path("back.mid"));
+    EXPECT_TRUE(midi.imported) << midi.message;
+}
+
+const char* const MUSESCORE_MODULES[] = {"high-score.mod", "over-theme.mod"};
+
+INSTANTIATE_TEST_SUITE_P(Tecnoballz, MuseScoreRoundTrip, ::testing::ValuesIn(MUSESCORE_MODULES),
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                             std::string name = p.param;
+                             name = name.substr(0, name.find('.'));
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
+
+// --- what another player reads from the saved import ------------------------------
+
+// Every note of the written module as libopenmpt's pattern walk finds it:
+// (row from the start, channel, note, instrument).
+struct PlayedNote {
+    int row, channel, note, instrument;
+    bool operator==(const PlayedNote& o) const {
+        return row == o.row && channel == o.channel && note == o.note && instrument == o.instrument;
+    }
+};
+
+std::vector<PlayedNote> pattern_walk(const std::string& bytes) {
+    std::vector<PlayedNote> out;
+    openmpt_module* mod = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr, nullptr,
+                                                             nullptr, nullptr, nullptr, nullptr);
+    if (!mod) return out;
+    const int32_t orders = openmpt_module_get_num_orders(mod);
+    for (int32_t o = 0; o < orders; ++o) {
+        const int32_t p = openmpt_module_get_order_pattern(mod, o);
+        const int32_t rows = openmpt_module_get_pattern_num_rows(mod, p);
+        for (int32_t r = 0; r < rows; ++r)
+            for (int32_t c = 0; c < MOD_CHANNELS; ++c) {
+                const int note = openmpt_module_get_pattern_row_channel_command(mod, p, r, c, OPENMPT_MODULE_COMMAND_NOTE);
+                if (note > 0 && note < 120)
+                    out.push_back({int(o) * PATTERN_ROWS + r, c + 1, note,
+                                   openmpt_module_get_pattern_row_channel_command(mod, p, r, c,
+                                                                                  OPENMPT_MODULE_COMMAND_INSTRUMENT)});
+            }
+    }
+    openmpt_module_destroy(mod);
+    return out;
+}
+
+// libopenmpt numbers ProTracker's C-1 (period-table index 13) as note 49.
+constexpr int OPENMPT_NOTE_OF_INDEX_0 = 36;
+
+TEST_F(NotationImport, SavedImportPlaysTheImportedNotesAtTheirRows) {
+    for (const char* fixture : {"melody.musicxml", "melody.mxl", "tune.mid"}) {
+        const ImportOutcome out = import_file(FIXTURES + "/" + fixture);
+        ASSERT_TRUE(out.imported) << fixture << ": " << out.message;
+        std::vector<PlayedNote> want;
+        for (int t = 1; t <= TRACK_COUNT; ++t)
+            for (const Event& e : track_events(t))
+                if (e.index != 0) want.push_back({e.onset, t, e.index + OPENMPT_NOTE_OF_INDEX_0, e.sample});
+        std::sort(want.begin(), want.end(), [](const PlayedNote& a, const PlayedNote& b) {
+            return a.row != b.row ? a.row < b.row : a.channel < b.channel;
+        });
+        ASSERT_FALSE(want.empty()) << fixture;
+        ASSERT_TRUE(save_module(path("import.mod"), song, score, sample_colour)) << fixture;
+        EXPECT_EQ(pattern_walk(file_text(path("import.mod"))), want) << fixture;
+    }
+}

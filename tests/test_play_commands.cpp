@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "app/export_command.h"
 #include "editing/hilight.h"
+#include "module/export.h"
 #include "playback/player.h"
 #include "score/track_storage.h"
 #include "support/editor_test_support.h"
 #include "support/score_test_support.h"
+#include "ui/boxes.h"
 
 namespace {
 
@@ -132,6 +135,48 @@ TEST_F(PlayCommands, PlayHiLightedPutsTheHilightedNotesOnChannelOne) {
     EXPECT_LE(note(0, 0, 1), 0);
     EXPECT_LE(note(0, 8, 0), 0) << "only the hilighted notes";
     EXPECT_TRUE(ed->module_playing);
+}
+
+// A play file that cannot be written is told: in place of the file stands
+// a directory, which no rename replaces (not even for root).
+TEST_F(PlayCommands, APlayFileThatCannotBeWrittenIsToldAndNothingPlays) {
+    put(1, C_PERIOD, VALUE_WHOLE);
+    const struct {
+        const char* command;
+        int menu, item;
+        bool in_current_directory;  // Play Track writes there
+    } cases[] = {
+        {"Play Current Module", 3, 1, false},
+        {"Play Pattern", 3, 3, false},
+        {"Play Track", 3, 4, true},
+        {"Play HiLighted", 3, 5, false},
+        {"Export to WAV", 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const std::string blocked = (c.in_current_directory ? dir.path : swap_dir) + "/TEMPMOD.$$$";
+        std::filesystem::create_directory(blocked);
+        player_stop();
+        ed->module_playing = false;
+        std::vector<std::string> messages;
+        collect_box_messages(&messages);
+        if (c.menu == 0) {
+            EXPECT_FALSE(export_score_to(*ed, "out.wav"));
+            EXPECT_FALSE(std::filesystem::exists("out.wav"));
+        } else {
+            if (c.item == 4) {
+                script_wait(10);
+                script_click(320, 201, BUTTON_LEFT);  // the dialog's "Track 1"
+                script_wait(SLACK);
+            }
+            run(c.menu, c.item);
+        }
+        collect_box_messages(nullptr);
+        EXPECT_EQ(messages, std::vector<std::string>{PLAY_MODULE_ERROR_MESSAGE});
+        EXPECT_FALSE(player_is_playing());
+        EXPECT_FALSE(ed->module_playing);
+        std::filesystem::remove(blocked);
+    }
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 // render, the track volumes reach the mix, and a cancelled or failed render
 // leaves nothing behind.
 #include <gtest/gtest.h>
+#include <libopenmpt/libopenmpt.h>
 #include <sndfile.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -161,6 +163,40 @@ TEST_F(Render, RefusedRendersLeaveNothing) {
     for (const Case& c : cases) EXPECT_FALSE(render_module_audio(c.module, c.out, FULL)) << c.module << " " << c.out;
     EXPECT_FALSE(render_module_audio(at("junk.mod"), at("song.wav"), FULL));
     EXPECT_TRUE(only_files({"junk.mod"}));
+}
+
+// The render ends where libopenmpt says the song ends, and a song that
+// goes on past the limit is cut there, exactly, and says so.
+TEST_F(Render, TheSongEndsTheRenderAndTheLimitCutsALongerOne) {
+    bool cut = true;
+    ASSERT_TRUE(render_module_audio(SHORT_MOD, at("whole.wav"), FULL, &cut));
+    EXPECT_FALSE(cut);
+    const Sound whole = read_sound(at("whole.wav"));
+    const std::vector<uint8_t> data = [&] {
+        std::ifstream in(SHORT_MOD, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }();
+    openmpt_module* mod = openmpt_module_create_from_memory2(data.data(), data.size(), nullptr, nullptr, nullptr,
+                                                             nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(mod, nullptr);
+    const double seconds = openmpt_module_get_duration_seconds(mod);
+    openmpt_module_destroy(mod);
+    EXPECT_NEAR(double(whole.info.frames) / RENDER_RATE, seconds, 0.25);
+
+    const int64_t limit = 2 * RENDER_RATE + 123;  // not a whole number of steps
+    ASSERT_TRUE(render_module_audio(SHORT_MOD, at("cut.wav"), FULL, &cut, limit));
+    EXPECT_TRUE(cut);
+    const Sound part = read_sound(at("cut.wav"));
+    EXPECT_EQ(part.info.frames, limit);
+    EXPECT_EQ(first_difference(part.pcm, std::vector<int16_t>(whole.pcm.begin(), whole.pcm.begin() + 2 * limit)), -1);
+
+    // A limit the song just fits in cuts nothing.
+    ASSERT_TRUE(render_module_audio(SHORT_MOD, at("fits.wav"), FULL, &cut, whole.info.frames));
+    EXPECT_FALSE(cut);
+    EXPECT_EQ(read_sound(at("fits.wav")).info.frames, whole.info.frames);
+
+    // The limit keeps every WAV's 32-bit size fields from wrapping.
+    EXPECT_LT(RENDER_MAX_FRAMES * RENDER_CHANNELS * 2 + 44, int64_t(1) << 32);
 }
 
 TEST(RenderFormat, ChosenByTheExtensionInAnyCase) {

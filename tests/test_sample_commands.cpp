@@ -2,7 +2,10 @@
 // Set Current, Load, Save, Edit Attributes and Remove.
 #include <filesystem>
 
+#include "module/export.h"
+#include "module/mod_file.h"
 #include "samples/sample_commands.h"
+#include "support/mod_test_support.h"
 #include "support/sample_test_support.h"
 
 using namespace sample_test;
@@ -167,6 +170,33 @@ TEST_F(SampleDialogs, EditAttributesReadsVolumeAndFineTuneWithTheirLimits) {
         EXPECT_EQ(s.length, 40000u);
         EXPECT_EQ(s.name, "five");
     }
+}
+
+// A module stores the fine tune in the byte's low nibble, 8..15 meaning
+// -8..-1: Edit Attributes shows the signed value, and Done and Save give
+// every byte back.
+TEST_F(SampleDialogs, FineTunesMinusEightToSevenSurviveEditAttributesAndSave) {
+    mod_fixture::RawModule m;
+    for (int k = 1; k <= 16; ++k) {
+        m.sample(k, "tune" + std::to_string(k), 4);
+        m.bytes[mod_fixture::sample_at(k) + 24] = uint8_t(k - 1);  // nibbles 0..15
+    }
+    m.append(Bytes(16 * 8, 0x11));
+    write_bytes("tunes.mod", m.bytes);
+    ASSERT_TRUE(read_module(path("tunes.mod"), song));
+    free_patterns(song);
+    for (int k = 1; k <= 16; ++k) EXPECT_EQ(song.samples[k].fine_tune, k <= 8 ? k - 1 : k - 17) << "sample " << k;
+    for (int k = 1; k <= 16; ++k) {
+        SCOPED_TRACE("sample " + std::to_string(k));
+        new_script();
+        choose_sample(k);
+        click(EDIT_DONE);
+        ASSERT_TRUE(finishes([&] { edit_sample(song, score); }));
+    }
+    ASSERT_TRUE(save_module(path("saved.mod"), song, score, sample_colour));
+    const Bytes saved = file_bytes(path("saved.mod"));
+    for (int k = 1; k <= 16; ++k)
+        EXPECT_EQ(int(saved[mod_fixture::sample_at(k) + 24]), k - 1) << "sample " << k;
 }
 
 TEST_F(SampleDialogs, StoringTheFieldsCutsTheNameAndHoldsLoopsToWhatAModuleStates) {

@@ -113,6 +113,46 @@ TEST_F(SampleFormats, SoundFilesBecomeSigned8BitMonoWithRounding) {
     }
 }
 
+// libsndfile takes a headerless file by its extension (.snd and .au as
+// mu-law, .vox as ADPCM, .gsm as GSM): only a file whose own first bytes name
+// its format is decoded, everything else is kept byte for byte.
+TEST_F(SampleFormats, HeaderlessFilesStayRawWhateverTheirExtension) {
+    Bytes raw(1000);
+    for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t(i * 37 + (i >> 3));
+    for (const char* name : {"raw.snd", "RAW.SND", "raw.au", "raw.Au", "raw.vox", "raw.VOX", "raw.gsm", "raw.GSM",
+                             "raw.wav", "raw.aiff", "raw.flac", "raw.ogg"}) {
+        SCOPED_TRACE(name);
+        write_bytes(path(name), raw);
+        EXPECT_EQ(load(name), raw);
+        EXPECT_EQ(song.samples[1].length, raw.size());
+    }
+    // A real .snd file, named by its magic, is still decoded.
+    write_levels(path("real.snd"), SF_FORMAT_AU | SF_FORMAT_PCM_16, 1, {1, -2, 3, 0});
+    EXPECT_EQ(load("real.snd"), (Bytes{1, uint8_t(-2), 3, 0}));
+}
+
+// A sound file that holds no frames is told, not loaded as an empty sample:
+// the sample and the swap file stay as they were.
+TEST_F(SampleFormats, ASoundFileWithoutFramesChangesNothing) {
+    write_sound<short>(path("empty.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, {});
+    write_sound<short>(path("empty.aiff"), SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, {});
+    // A hand-made WAV whose data chunk says 0 bytes.
+    Bytes wav = {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0,
+                 0x44, 0xAC, 0, 0, 0x88, 0x58, 0x01, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0};
+    write_bytes(path("zero-data.wav"), wav);
+    for (const char* name : {"empty.wav", "empty.aiff", "zero-data.wav"}) {
+        SCOPED_TRACE(name);
+        song.samples[1] = SampleInfo{"kept", 4, 3, 50, 0, 0};
+        set_swap_bytes({1, 2, 3, 4});
+        SampleLoad l;
+        EXPECT_FALSE(replace_sample_data(song, 1, path(name), l));
+        EXPECT_TRUE(l.no_sound);
+        EXPECT_EQ(swap_bytes(), (Bytes{1, 2, 3, 4}));
+        EXPECT_EQ(song.samples[1].name, "kept");
+        EXPECT_EQ(song.samples[1].length, 4u);
+    }
+}
+
 TEST_F(SampleFormats, ALongSoundIsCutToWhatAModuleHolds) {
     write_sound<short>(path("long.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, std::vector<short>(140000, 512));
     SampleLoad l;

@@ -55,6 +55,10 @@ esac
 # Row 10, column 5 lies on the cyan ground, above the staff: #00aaaa, opaque.
 pixel=$(xprop -id "$WID" -notype 32x _NET_WM_ICON | sed 's/.*= //' | tr -d ' ' | tr ',' '\n' | sed -n "$((3 + 10 * 64 + 5))p")
 [ "$pixel" = 0xff00aaaa ] || fail "the icon's ground is $pixel, not the cyan 0xff00aaaa"
+# The launcher's StartupWMClass names the window's class, so a desktop
+# puts the window under the launcher's icon.
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$DESKTOP")
+xprop -id "$WID" WM_CLASS | grep -q "\"$wm_class\"" || fail "WM_CLASS is $(xprop -id "$WID" WM_CLASS), not $wm_class"
 end_by_menu_quit
 [ -f "$WORK_DIR/DAVADEZ.CFG" ] || fail "no DAVADEZ.CFG in $WORK_DIR"
 in_home=$(ls -A "$HOME_DIR")

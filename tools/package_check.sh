@@ -49,7 +49,7 @@ mkdir "$SCRATCH/other-source"
 git -C "$SOURCE" ls-files -z --cached --others --exclude-standard | (cd "$SOURCE" && xargs -0 cp --parents -t "$SCRATCH/other-source")
 cmake -S "$SCRATCH/other-source" -B "$SCRATCH/other-build" -DBUILD_TESTING=OFF \
     -DCMAKE_BUILD_TYPE="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$BUILD/CMakeCache.txt")" >/dev/null
-cmake --build "$SCRATCH/other-build" --target davadez -j"$(nproc)" >"$SCRATCH/other.log" 2>&1 || { tail -30 "$SCRATCH/other.log"; exit 1; }
+cmake --build "$SCRATCH/other-build" -j"$(nproc)" >"$SCRATCH/other.log" 2>&1 || { tail -30 "$SCRATCH/other.log"; exit 1; }
 cmake --install "$BUILD" --prefix "$SCRATCH/first" >/dev/null
 cmake --install "$SCRATCH/other-build" --prefix "$SCRATCH/second" >/dev/null
 cmp "$SCRATCH/first/bin/davadez" "$SCRATCH/second/bin/davadez"

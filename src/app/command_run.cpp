@@ -84,8 +84,11 @@ bool write_session(QuietSession& s, const CommandLine& c) {
         case ExportFormat::wav:
         case ExportFormat::flac: {
             const std::string module = temp_module_path();
-            return take_messages(s.messages, export_whole_score(module, *s.song, *s.score)) &&
-                   render_module_audio(module, c.export_path, FULL_VOLUME);
+            bool cut = false;
+            const bool ok = take_messages(s.messages, export_whole_score(module, *s.song, *s.score)) &&
+                            render_module_audio(module, c.export_path, FULL_VOLUME, &cut);
+            if (cut) s.messages.push_back(RENDER_CUT_MESSAGE);  // told like the other warnings
+            return ok;
         }
         case ExportFormat::none: break;
     }
@@ -139,10 +142,12 @@ int export_without_window(const CommandLine& c, std::string& error_line) {
         c.export_kind == ExportFormat::mod)
         return convert_quietly(c, score_file, error_line);
     // A module to audio: rendered from the file itself.
-    if (!render_module_audio(c.module_path, c.export_path, FULL_VOLUME)) {
+    bool cut = false;
+    if (!render_module_audio(c.module_path, c.export_path, FULL_VOLUME, &cut)) {
         error_line = failure_line("cannot write '" + c.export_path + "'");
         return COMMAND_LINE_ERROR_EXIT;
     }
+    if (cut) std::fprintf(stderr, "davadez: %s\n", RENDER_CUT_MESSAGE);
     return 0;
 }
 

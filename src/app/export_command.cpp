@@ -107,6 +107,7 @@ bool render_with_progress(const std::string& module_path, const std::string& out
     progress_close(window);
     mouse_flush();
     if (!written) message_box(EXPORT_FAILED_MESSAGE);
+    else if (job.cut) message_box(RENDER_CUT_MESSAGE);
     return written;
 }
 

@@ -23,19 +23,20 @@ struct Line {
     const char* text;
 };
 
-// Sample 31.
-constexpr Rect SAMPLE_31_WINDOW{220, 200, 420, 300};
-constexpr Rect SAMPLE_31_OK{222, 280, 418, 298};
-constexpr int16_t SAMPLE_31_FIELD_X = 222, SAMPLE_31_FIELD_Y = 260, SAMPLE_31_FIELD_WIDTH = 190;
+// Sample 31: its lines one line height apart from the top of the window,
+// then the field and OK, all inside the border.
+constexpr Rect SAMPLE_31_WINDOW{200, 180, 440, 300};
+constexpr Rect SAMPLE_31_OK{202, 278, 438, 296};
+constexpr int16_t SAMPLE_31_FIELD_X = 206, SAMPLE_31_FIELD_Y = 254, SAMPLE_31_FIELD_WIDTH = 226;
 constexpr const char* SAMPLE_31_FIRST_GUESS = "1";
-constexpr int16_t SAMPLE_31_TEXT_X = 225;
+constexpr int16_t SAMPLE_31_TEXT_X = 206;
 constexpr Line SAMPLE_31_LINES[] = {
-    {SAMPLE_31_TEXT_X, 204, "This module is using sample 31,"},
-    {SAMPLE_31_TEXT_X, 212, "however, DavaDez requires this"},
-    {SAMPLE_31_TEXT_X, 220, "area for it own use. Please enter"},
-    {SAMPLE_31_TEXT_X, 228, "a new sample number in which all"},
-    {SAMPLE_31_TEXT_X, 236, "notes using sample 31 will be"},
-    {SAMPLE_31_TEXT_X, 242, "set eqaul to."},
+    {SAMPLE_31_TEXT_X, 186, "This module is using sample 31,"},
+    {SAMPLE_31_TEXT_X, 196, "however, DavaDez requires this"},
+    {SAMPLE_31_TEXT_X, 206, "area for its own use. Please enter"},
+    {SAMPLE_31_TEXT_X, 216, "a new sample number in which all"},
+    {SAMPLE_31_TEXT_X, 226, "notes using sample 31 will be"},
+    {SAMPLE_31_TEXT_X, 236, "set equal to."},
 };
 
 // File Settings.
@@ -97,24 +98,27 @@ void restore_overhang(const Overhang& o) {
     mouse_show();
 }
 
-// The next press on the field (edited) or on the OK button. A left press
-// on OK that ends the editing counts as the press on OK.
+// Waits until OK is chosen: a press of either mouse button on it (also the
+// press that ends typing in the field), or Enter, in the field or outside
+// it. Esc does nothing: sample 31 must move, there is no way out without a
+// number.
 void wait_for_ok(TextField& field) {
     for (;;) {
-        // Enter is OK; Esc has nothing to cancel: sample 31 must move.
         const int16_t input = dialog_wait_input(BUTTON_EITHER);
-        if (input == DIALOG_ENTER) return;
-        if (input == DIALOG_ESCAPE) continue;
-        const bool left = input == BUTTON_LEFT;
+        if (input < 0) {
+            if (dialog_key_button(input) == DIALOG_BUTTON_1) return;
+            continue;
+        }
         int16_t px = 0, py = 0;
         mouse_position(px, py);
+        int16_t ending_press = input;
         if (text_field_hit(field, px, py)) {
             const FieldExit exit = edit_text_field(field);
             if (exit == FieldExit::Enter) return;
-            if (exit == FieldExit::LeftPressOutside && dialog_pressed_button() == DIALOG_BUTTON_1) return;
-        } else if (left && dialog_pressed_button() == DIALOG_BUTTON_1) {
-            return;
+            if (exit != FieldExit::LeftPressOutside && exit != FieldExit::RightPressOutside) continue;
+            ending_press = exit == FieldExit::LeftPressOutside ? BUTTON_LEFT : BUTTON_RIGHT;
         }
+        if (dialog_pressed_button(ending_press) == DIALOG_BUTTON_1) return;
     }
 }
 

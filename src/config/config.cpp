@@ -250,6 +250,8 @@ void empty_swap_files(const AppConfig& cfg) {
     for (const std::string& path : swap_files(cfg, false)) create_empty_file(path);
 }
 
+void empty_sample_swap_file(const AppConfig& cfg) { create_empty_file(swap_file_path(SAMPLE_SWAP_FILE, cfg)); }
+
 std::vector<std::string> delete_swap_files(const AppConfig& cfg) {
     std::vector<std::string> problems;
     for (const std::string& path : swap_files(cfg, true)) {

@@ -88,6 +88,8 @@ std::string configured_swap_dir(const AppConfig& cfg = g_config);
 // followed. Deleting also gives up the swap directory and returns a line
 // for each file that could not be deleted.
 void empty_swap_files(const AppConfig& cfg = g_config);
+// SAMPFILE.$$$ alone cut to 0 bytes: New's empty sample table holds no bytes.
+void empty_sample_swap_file(const AppConfig& cfg = g_config);
 std::vector<std::string> delete_swap_files(const AppConfig& cfg = g_config);
 // swap_dir := next_swap_dir, then DAVADEZ.CFG in the current directory is
 // replaced whole by a new file. Empty on success, else the line telling the

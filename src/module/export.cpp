@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "config/config.h"
 #include "editing/hilight.h"
 #include "module/mod_file.h"
 #include "score/track_storage.h"
@@ -19,14 +20,10 @@ PatternBlock* new_empty_block() {
     return block;
 }
 
-void write_cell(NoteRecord& cell, const NoteRecord& r, ExportKind kind) {
-    // The player is handed only the effect of a rest, so a rest added by
-    // sheet navigation (sample 1) does not retrigger anything.
-    if (kind == ExportKind::WholeScore && is_rest(r.value_code))
-        cell = NoteRecord{0, r.value_code, 0, r.effect_word};
-    else
-        cell = r;
-}
+// Every command writes a record's cell the same way, so what plays is what
+// Save keeps: a row with a sample number and no note sets the channel's
+// volume in every player and must reach the play file too.
+void write_cell(NoteRecord& cell, const NoteRecord& r) { cell = r; }
 
 uint8_t record_flags(const NoteRecord& r) {
     uint8_t n = is_flat(r.effect_word) ? FLAG_SPELLED_FLAT : 0;
@@ -34,11 +31,12 @@ uint8_t record_flags(const NoteRecord& r) {
     return n;
 }
 
-// Writes, frees the blocks, and keeps the writer's answer.
+// Writes a play file, frees the blocks, and says so when the file could
+// not be written: the command would otherwise end without a sound or a word.
 Outcome write_and_free(const std::string& path, SongRecord& song) {
     const bool ok = write_module(path, song);
     free_patterns(song);
-    return Outcome{ok, {}};
+    return ok ? Outcome{true, {}} : Outcome::failed(PLAY_MODULE_ERROR_MESSAGE);
 }
 
 Outcome out_of_memory(SongRecord& song) {
@@ -75,7 +73,7 @@ int layout_patterns(SongRecord& song, ScoreStore& store, ExportKind kind, int on
                 }
                 ++added;
             }
-            if (writes) write_cell(song.patterns[pattern]->cells[row - 1][t - 1], r, kind);
+            if (writes) write_cell(song.patterns[pattern]->cells[row - 1][t - 1], r);
             if (flags != nullptr) {
                 const uint8_t n = record_flags(r);
                 if (n != 0) add_flag((*flags)[t - 1], pattern * PATTERN_ROWS + row, n);
@@ -112,7 +110,7 @@ bool layout_hilighted(SongRecord& song, const NoteRecord* entries, int count) {
     if (song.patterns[0] == nullptr) return false;
     int row = 1;
     for (int i = 0; i < count && row <= PATTERN_ROWS; ++i) {
-        song.patterns[0]->cells[row - 1][0] = entries[i];
+        write_cell(song.patterns[0]->cells[row - 1][0], entries[i]);
         row += value_units(entries[i].value_code);
     }
     song.order.fill(0);
@@ -162,5 +160,8 @@ Outcome export_hilighted(const std::string& path, SongRecord& song, ScoreStore& 
 
 void new_module(SongRecord& song, ScoreStore& store) {
     clear_song(song);
+    // The bytes go with the table that counted them: left in the swap file
+    // they would be saved after the next module's samples as a hidden one.
+    empty_sample_swap_file();
     clear_all_tracks(store);
 }

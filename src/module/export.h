@@ -13,11 +13,13 @@
 #include "score/score_model.h"
 
 constexpr const char* EXPORT_OUT_OF_MEMORY_MESSAGE = "Out of Memory Building Patterns";
+// A play command's temporary module could not be written.
+constexpr const char* PLAY_MODULE_ERROR_MESSAGE = "Error Writing the Module to Play";
 
 // What a record writes into its cell, and which tracks write.
 enum class ExportKind : uint8_t {
     Save,        // the whole record; flag maps filled
-    WholeScore,  // Play Current Module: a rest writes only its effect
+    WholeScore,  // Play Current Module: the whole record, as Save
     Pattern,     // Play Pattern: the whole record
     Track,       // Play Track n: the whole record, track n only
 };
@@ -38,8 +40,8 @@ bool keep_only_pattern(SongRecord& song, int p);
 bool layout_hilighted(SongRecord& song, const NoteRecord* entries, int count);
 
 // The commands. Each writes its file, frees the blocks and says whether the
-// file was written; only a failure has a message, and a written-but-failed
-// play file has none (the caller says what the user sees).
+// file was written; a failure carries its message (a play file that could
+// not be written: PLAY_MODULE_ERROR_MESSAGE), for the caller to show.
 // Save: the whole score with the editor's data area; colours indexed 1..30.
 Outcome save_module(const std::string& path, SongRecord& song, ScoreStore& store,
                     const uint8_t (&colours)[SCORE_SAMPLES + 1]);
@@ -51,5 +53,5 @@ Outcome export_pattern(const std::string& path, SongRecord& song, ScoreStore& st
 Outcome export_track(const std::string& path, SongRecord& song, ScoreStore& store, int track);
 // Play HiLighted: the hilighted notes of the current sheet on channel 1.
 Outcome export_hilighted(const std::string& path, SongRecord& song, ScoreStore& store);
-// New: empty song and score (the caller repaints the staves).
+// New: empty song, sample swap file and score (the caller repaints the staves).
 void new_module(SongRecord& song, ScoreStore& store);

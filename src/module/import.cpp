@@ -170,6 +170,12 @@ void clear_rest_markers(ScoreStore& store) {
     });
 }
 
+bool uses_sample(ScoreStore& store, uint8_t sample) {
+    bool used = false;
+    change_every_record(store, [&used, sample](const NoteRecord& r) { used = used || r.sample == sample; });
+    return used;
+}
+
 void replace_sample(ScoreStore& store, uint8_t from, uint8_t to) {
     change_every_record(store, [from, to](NoteRecord& r) {
         if (r.sample == from) r.sample = to;
@@ -206,7 +212,9 @@ LoadOutcome load_module(const ModuleInput& input, SongRecord& song, ScoreStore& 
         clear_rest_markers(store);
     } else {
         optimize(store, optimize_up_to);
-        if (song.samples[SAMPLE_COUNT].length != 0) {
+        // Only rows that name sample 31 need another sample: its data alone
+        // is dropped on the next save without changing what plays.
+        if (uses_sample(store, SAMPLE_COUNT)) {
             const uint8_t to = ask_sample_31(out.messages);
             if (to != SAMPLE_COUNT) replace_sample(store, SAMPLE_COUNT, to);
         }

@@ -54,6 +54,8 @@ void merge_rests(ScoreStore& store, uint8_t w);
 void clear_rest_markers(ScoreStore& store);
 // Every record of sample `from` gets sample `to`.
 void replace_sample(ScoreStore& store, uint8_t from, uint8_t to);
+// Whether any note or rest of the four tracks carries this sample number.
+bool uses_sample(ScoreStore& store, uint8_t sample);
 
 enum class LoadResult {
     Refused,  // the file failed the check: score, samples, key and swap files as they were

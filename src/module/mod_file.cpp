@@ -3,6 +3,7 @@
 // the editor holds is replaced, so a refused or broken file changes nothing.
 #include "module/mod_file.h"
 
+#include <libopenmpt/libopenmpt.h>
 #include <sys/stat.h>
 
 #include <new>
@@ -43,14 +44,26 @@ bool header_is_valid(const uint8_t header[MOD_HEADER_BYTES], long long size) {
            song_length <= MOD_MAX_SONG_LENGTH;
 }
 
+// Whether the player takes the header: libopenmpt's own test of the mark
+// and of the sample headers (it refuses a module whose sample headers are
+// mostly garbage), so that no module the editor opens fails to play.
+bool player_takes_header(const uint8_t header[MOD_HEADER_BYTES], long long size) {
+    return openmpt_probe_file_header(OPENMPT_PROBE_FILE_HEADER_FLAGS_MODULES, header, MOD_HEADER_BYTES,
+                                     static_cast<uint64_t>(size), openmpt_log_func_silent, nullptr,
+                                     openmpt_error_func_ignore, nullptr, nullptr, nullptr) ==
+           OPENMPT_PROBE_FILE_HEADER_RESULT_SUCCESS;
+}
+
 // The whole check (module_file_check) on a header already read.
 bool header_passes_check(const uint8_t header[MOD_HEADER_BYTES], long long size) {
     if (!header_is_valid(header, size) || !orders_below_limit(header)) return false;
-    if (!is_four_channel_signature(header + MOD_SIGNATURE_OFFSET)) return false;
-    std::array<uint8_t, MAX_PATTERNS> order;
-    std::copy(header + MOD_ORDER_OFFSET, header + MOD_ORDER_OFFSET + MAX_PATTERNS, order.begin());
-    const long long needed =
-        static_cast<long long>(MOD_HEADER_BYTES + MOD_PATTERN_BYTES * (highest_order_entry(order) + 1u));
+    if (!is_four_channel_signature(header + MOD_SIGNATURE_OFFSET) || !player_takes_header(header, size)) return false;
+    SongRecord song;
+    decode_header(header, song);
+    long long needed = static_cast<long long>(MOD_HEADER_BYTES + MOD_PATTERN_BYTES * (song.highest_pattern + 1u));
+    // A module that names the data area holds samples 1..30 and the area
+    // after its patterns: the area is read from the end of the file.
+    if (carries_data_area(song)) needed += static_cast<long long>(sample_bytes_total(song) + DATA_AREA_BYTES);
     return size >= needed;
 }
 

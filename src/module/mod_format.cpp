@@ -12,7 +12,7 @@ constexpr const char* MOD_SIGNATURE_WRITTEN = "M.K.";
 // Sample header, 30 bytes from 20 + 30 * (i - 1).
 constexpr size_t SAMPLE_NAME_AT = 0;         // 22 bytes, name rule
 constexpr size_t SAMPLE_LENGTH_AT = 22;      // word count, big-endian
-constexpr size_t SAMPLE_FINE_TUNE_AT = 24;   // low nibble signed, kept as is
+constexpr size_t SAMPLE_FINE_TUNE_AT = 24;   // low nibble, two's complement: 8..15 are -8..-1
 constexpr size_t SAMPLE_VOLUME_AT = 25;      // 0..64, kept as is
 constexpr size_t SAMPLE_LOOP_START_AT = 26;  // word count, big-endian
 constexpr size_t SAMPLE_LOOP_LENGTH_AT = 28; // word count, big-endian
@@ -28,11 +28,16 @@ void put_be16(uint8_t* p, uint16_t v) {
     p[1] = uint8_t(v & 0xFF);
 }
 
-bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
-
 size_t sample_header_at(int sample) { return MOD_SONG_NAME_BYTES + MOD_SAMPLE_HEADER_BYTES * size_t(sample - 1); }
 
 }  // namespace
+
+int8_t decode_fine_tune(uint8_t byte) {
+    const int nibble = byte & 0x0F;
+    return int8_t(nibble < 8 ? nibble : nibble - 16);
+}
+
+uint8_t encode_fine_tune(int8_t fine_tune) { return uint8_t(fine_tune) & 0x0F; }
 
 uint32_t mod_word_to_bytes(uint16_t word) { return uint32_t(word) * 2; }
 
@@ -89,7 +94,7 @@ void encode_header(const SongRecord& song, uint8_t out[MOD_HEADER_BYTES]) {
         uint8_t* h = out + sample_header_at(i);
         encode_mod_name(s.name, h + SAMPLE_NAME_AT, MOD_SAMPLE_NAME_BYTES);
         put_be16(h + SAMPLE_LENGTH_AT, mod_bytes_to_word(s.length));
-        h[SAMPLE_FINE_TUNE_AT] = uint8_t(s.fine_tune);
+        h[SAMPLE_FINE_TUNE_AT] = encode_fine_tune(s.fine_tune);
         h[SAMPLE_VOLUME_AT] = s.volume;
         put_be16(h + SAMPLE_LOOP_START_AT, mod_bytes_to_word(s.loop_start));
         put_be16(h + SAMPLE_LOOP_LENGTH_AT, mod_bytes_to_word(s.loop_length));
@@ -110,7 +115,7 @@ void decode_header(const uint8_t in[MOD_HEADER_BYTES], SongRecord& song) {
         const uint8_t* h = in + sample_header_at(i);
         s.name = decode_mod_name(h + SAMPLE_NAME_AT, MOD_SAMPLE_NAME_BYTES);
         s.length = mod_word_to_bytes(get_be16(h + SAMPLE_LENGTH_AT));
-        s.fine_tune = int8_t(h[SAMPLE_FINE_TUNE_AT]);
+        s.fine_tune = decode_fine_tune(h[SAMPLE_FINE_TUNE_AT]);
         s.volume = h[SAMPLE_VOLUME_AT];
         s.loop_start = mod_word_to_bytes(get_be16(h + SAMPLE_LOOP_START_AT));
         s.loop_length = mod_word_to_bytes(get_be16(h + SAMPLE_LOOP_LENGTH_AT));
@@ -126,22 +131,16 @@ uint8_t highest_order_entry(const std::array<uint8_t, MAX_PATTERNS>& order) {
 }
 
 bool is_four_channel_signature(const uint8_t sig[4]) {
-    auto is = [&](const char* s) { return std::memcmp(sig, s, 4) == 0; };
-    // "nCHN": FastTracker's 2..9 channels.
-    if (is_digit(sig[0]) && sig[1] == 'C' && sig[2] == 'H' && sig[3] == 'N') return sig[0] == '4';
-    // "nnCH" / "nnCN": FastTracker and TakeTracker's 10 and more.
-    if (is_digit(sig[0]) && is_digit(sig[1]) && sig[2] == 'C' && (sig[3] == 'H' || sig[3] == 'N'))
-        return sig[0] == '0' && sig[1] == '4';
-    // "FLTn": StarTrekker; "FLT8" holds its eight channels in pattern pairs.
-    if (sig[0] == 'F' && sig[1] == 'L' && sig[2] == 'T' && is_digit(sig[3])) return sig[3] == '4';
-    // "TDZn": TakeTracker's 1..3 channels.
-    if (sig[0] == 'T' && sig[1] == 'D' && sig[2] == 'Z' && is_digit(sig[3])) return sig[3] == '4';
-    // "FA0n": Digital Tracker.
-    if (sig[0] == 'F' && sig[1] == 'A' && sig[2] == '0' && is_digit(sig[3])) return sig[3] == '4';
-    // Octalyser and Oktalyzer-style eight (and six) channel modules.
-    if (is("OCTA") || is("OKTA") || is("CD81") || is("CD61")) return false;
-    // "M.K.", "M!K!" and unknown signatures: the plain four-channel layout.
-    return true;
+    // The marks the player reads as four channels of plain signed samples in
+    // this very layout. Everything else is another channel count (8CHN,
+    // EXO8, OKTA ...), another sample coding (Inconexia's "M\0\0\0" holds
+    // delta samples), or no mark at all, which the player takes for a
+    // 15-sample Soundtracker module laid out differently.
+    static constexpr const char* FOUR_CHANNELS[] = {"M.K.", "M!K!", "M&K!", "N.T.", "FEST", "NSMS", "LARD",
+                                                    "PATT", "FLT4", "EXO4", "4CHN", "TDZ4", "FA04"};
+    for (const char* s : FOUR_CHANNELS)
+        if (std::memcmp(sig, s, 4) == 0) return true;
+    return false;
 }
 
 bool carries_data_area(const SongRecord& song) { return song.samples[SAMPLE_COUNT].name == DATA_AREA_SAMPLE_NAME; }

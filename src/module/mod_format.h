@@ -50,6 +50,13 @@ uint32_t mod_word_to_bytes(uint16_t word);
 // Byte counts above 131,070 are held to 65,535 words; an odd byte is dropped.
 uint16_t mod_bytes_to_word(uint32_t bytes);
 
+// --- fine tune ----------------------------------------------------------
+// The byte's low nibble as a signed value: 0..7 are 0..7, 8..15 are -8..-1
+// (players ignore the high nibble, so it is not kept).
+int8_t decode_fine_tune(uint8_t byte);
+// -8..7 back to the nibble.
+uint8_t encode_fine_tune(int8_t fine_tune);
+
 // --- names --------------------------------------------------------------
 // Each byte 0 becomes a space (a 0 does not end the name), then trailing
 // spaces go; a field of only spaces and zeros gives the empty name.
@@ -73,8 +80,8 @@ void encode_header(const SongRecord& song, uint8_t out[MOD_HEADER_BYTES]);
 void decode_header(const uint8_t in[MOD_HEADER_BYTES], SongRecord& song);
 // The largest of all 128 order entries, not only those inside the song.
 uint8_t highest_order_entry(const std::array<uint8_t, MAX_PATTERNS>& order);
-// Whether the signature at offset 1,080 may belong to a four-channel
-// module: any signature is, unless it names another channel count.
+// Whether the signature at offset 1,080 is one the player reads as a
+// four-channel, 31-sample module of this layout.
 bool is_four_channel_signature(const uint8_t signature[4]);
 // Whether sample 31 marks a module written by this editor.
 bool carries_data_area(const SongRecord& song);

@@ -43,11 +43,16 @@ struct Cell {
     uint16_t spelling = 0;
 };
 
+// Times far past the last sheet all land on one unit past it; a time that
+// is no number (a file's infinite durations cancelling) counts as 0.
 int to_unit(double quarters, bool& off_grid) {
+    constexpr double BEYOND = double(MAX_TRACK_UNITS) * 4;
     const double u = quarters * UNITS_PER_QUARTER;
+    if (!(u >= 0)) return 0;
+    if (u > BEYOND) return int(BEYOND);
     const double r = std::round(u);
     if (std::fabs(u - r) > GRID_EPSILON) off_grid = true;
-    return r > double(MAX_TRACK_UNITS) * 4 ? MAX_TRACK_UNITS * 4 : r < 0 ? 0 : int(r);
+    return int(r);
 }
 
 // Period-table index of a key number, moved by octaves into the table.
@@ -85,9 +90,11 @@ std::vector<Onset> voice_onsets(const NotationVoice& v, int source, const Import
     std::vector<Placed> placed;
     placed.reserve(v.notes.size());
     for (const NotationNote& n : v.notes) {
-        bool off = false;
+        // A note counts as moved when its onset was: ends are often cut a
+        // little short on purpose (MIDI players' articulation).
+        bool off = false, end_off = false;
         const int start = to_unit(n.start, off);
-        int end = to_unit(n.start + n.length, off);
+        int end = to_unit(n.start + n.length, end_off);
         counts.rounded += off;
         if (end <= start) end = start + 1;
         Placed p{start, end, 0, m.sample[track], ACCIDENTAL_NONE, n.volume, source};
@@ -373,16 +380,19 @@ ImportResult build_import(const NotationScore& score, const ImportMapping& mappi
 
 std::vector<std::string> import_report(const ImportCounts& c) {
     std::vector<std::string> out;
-    auto notes = [](int n) { return std::to_string(n) + (n == 1 ? " note" : " notes"); };
+    auto counted = [](int n, const char* one, const char* more) { return std::to_string(n) + (n == 1 ? one : more); };
+    auto notes = [&](int n) { return counted(n, " note", " notes"); };
     if (c.chord_notes_dropped)
         out.push_back(notes(c.chord_notes_dropped) + " of chords dropped, the first in bar " +
                       std::to_string(c.first_dropped_bar));
     if (c.octave_moves) out.push_back(notes(c.octave_moves) + " moved by octaves into range");
     if (c.rounded) out.push_back(notes(c.rounded) + " off the 32nd grid rounded (tuplets)");
-    if (c.grace_notes) out.push_back(std::to_string(c.grace_notes) + " grace notes left out");
+    if (c.grace_notes) out.push_back(counted(c.grace_notes, " grace note", " grace notes") + " left out");
     if (c.past_end) out.push_back(notes(c.past_end) + " past sheet 128 left out");
-    if (c.volumes_dropped) out.push_back(std::to_string(c.volumes_dropped) + " volume changes gave way to tempo");
-    if (c.tempo_changes_lost) out.push_back(std::to_string(c.tempo_changes_lost) + " tempo changes found no room");
+    if (c.volumes_dropped)
+        out.push_back(counted(c.volumes_dropped, " volume change", " volume changes") + " gave way to tempo");
+    if (c.tempo_changes_lost)
+        out.push_back(counted(c.tempo_changes_lost, " tempo change", " tempo changes") + " found no room");
     if (c.key_fifths_unshown)
         out.push_back("Key of " + std::to_string(std::abs(c.key_fifths_unshown)) +
                       (c.key_fifths_unshown > 0 ? " sharps" : " flats") + " written with accidentals");

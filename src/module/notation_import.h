@@ -46,7 +46,7 @@ struct ImportCounts {
     int chord_notes_dropped = 0;
     int first_dropped_bar = 0;     // 1-based, when any were dropped
     int octave_moves = 0;
-    int rounded = 0;               // onsets or ends off the 32nd grid (tuplets)
+    int rounded = 0;               // onsets off the 32nd grid (tuplets)
     int grace_notes = 0;
     int past_end = 0;              // notes beyond the last sheet
     int volumes_dropped = 0;       // volume commands that gave way to tempo commands

@@ -22,9 +22,12 @@ constexpr double SOUND_DYNAMICS_VELOCITY = 90.0;  // <sound dynamics="100"> is v
 constexpr double MAX_VELOCITY = 127.0;
 constexpr int MIN_SPEED = 1, MAX_SPEED = 31, MIN_TEMPO = 32, MAX_TEMPO = 255;
 constexpr int ROWS_PER_QUARTER = 8;
+constexpr double FASTEST_BPM = 3.0 * MAX_TEMPO / MIN_SPEED, SLOWEST_BPM = 3.0 * MIN_TEMPO / MAX_SPEED;
 constexpr double SECONDS_PER_TEMPO_TICK = 2.5;  // a tick lasts 2.5 / tempo seconds
 
 int16_t volume_from_velocity(double velocity) {
+    if (!(velocity >= 0)) velocity = 0;  // no number counts as silence
+    velocity = std::min(velocity, MAX_VELOCITY);
     return int16_t(std::clamp<long>(std::lround(velocity * MOD_MAX_VOLUME / MAX_VELOCITY), 0, MOD_MAX_VOLUME));
 }
 
@@ -60,6 +63,7 @@ SpeedTempo speed_tempo_for_bpm(double bpm) {
     // The smallest speed whose tempo fits: fine steps of tempo, and effects
     // that act per tick keep as many ticks as they can.
     if (!(bpm > 0)) return {DEFAULT_SPEED, DEFAULT_TEMPO};
+    bpm = std::clamp(bpm, SLOWEST_BPM, FASTEST_BPM);
     for (int speed = 3; speed <= MAX_SPEED; ++speed) {
         const long tempo = std::lround(bpm * speed / 3.0);
         if (tempo >= MIN_TEMPO && tempo <= MAX_TEMPO) return {speed, int(tempo)};

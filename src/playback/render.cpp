@@ -34,9 +34,10 @@ RenderFormat render_format_for(const std::string& path) {
 }
 
 bool render_begin(RenderJob& job, const std::string& module_path, const std::string& out_path,
-                  const int16_t track_volume[4]) {
+                  const int16_t track_volume[4], int64_t limit_frames) {
     render_cancel(job);  // a job still open is dropped, not leaked
     job = RenderJob{};
+    job.limit_frames = limit_frames;
     const RenderFormat format = render_format_for(out_path);
     if (format == RenderFormat::none) return false;
     int16_t opened = PLAYER_OK;
@@ -44,7 +45,7 @@ bool render_begin(RenderJob& job, const std::string& module_path, const std::str
     if (!job.ext) return false;
     job.mod = openmpt_module_ext_get_module(job.ext);
     openmpt_module_set_repeat_count(job.mod, 0);
-    job.total_seconds = openmpt_module_get_duration_seconds(job.mod);
+    job.total_seconds = std::min(openmpt_module_get_duration_seconds(job.mod), double(limit_frames) / RENDER_RATE);
     set_track_volumes(job.ext, track_volume);
 
     SF_INFO info{};
@@ -63,7 +64,15 @@ bool render_begin(RenderJob& job, const std::string& module_path, const std::str
 
 bool render_step(RenderJob& job) {
     if (!job.mod || !job.sound || job.done || job.failed) return false;
-    const int frames = RENDER_CHUNK_FRAMES;
+    const int64_t room = job.limit_frames - job.frames_written;
+    if (room <= 0) {
+        // At the limit: cut only when the song really goes on.
+        job.buffer.resize(RENDER_CHANNELS);
+        job.cut = openmpt_module_read_interleaved_stereo(job.mod, RENDER_RATE, 1, job.buffer.data()) > 0;
+        job.done = true;
+        return false;
+    }
+    const int frames = int(std::min<int64_t>(RENDER_CHUNK_FRAMES, room));
     job.buffer.resize(size_t(frames) * RENDER_CHANNELS);
     const size_t got = openmpt_module_read_interleaved_stereo(job.mod, RENDER_RATE, size_t(frames), job.buffer.data());
     if (got > 0 && sf_writef_short(job.sound, job.buffer.data(), sf_count_t(got)) != sf_count_t(got)) {
@@ -96,10 +105,11 @@ void render_cancel(RenderJob& job) {
 }
 
 bool render_module_audio(const std::string& module_path, const std::string& out_path,
-                         const int16_t track_volume[4]) {
+                         const int16_t track_volume[4], bool* cut, int64_t limit_frames) {
     RenderJob job;
-    if (!render_begin(job, module_path, out_path, track_volume)) return false;
+    if (!render_begin(job, module_path, out_path, track_volume, limit_frames)) return false;
     while (render_step(job)) {
     }
+    if (cut) *cut = job.cut;
     return render_finish(job);
 }

@@ -20,6 +20,13 @@ constexpr int RENDER_CHANNELS = 2;
 // this is what openmpt123 reads at a time, so both give the same samples.
 constexpr int RENDER_CHUNK_FRAMES = RENDER_RATE / 20;
 
+// A song that would play longer is cut here, and the caller tells the user:
+// a fuzzed module of 2 KB can play for hours, and an hour of 16-bit stereo
+// (635 MB) keeps a WAV's 32-bit size fields far from wrapping.
+constexpr int RENDER_MAX_MINUTES = 60;
+constexpr int64_t RENDER_MAX_FRAMES = int64_t(RENDER_MAX_MINUTES) * 60 * RENDER_RATE;
+constexpr const char* RENDER_CUT_MESSAGE = "The song plays longer than 60 minutes: the audio was cut there";
+
 enum class RenderFormat { none, wav, flac };
 
 // ".wav" or ".flac" at the end of the name, in any case.
@@ -32,7 +39,9 @@ struct RenderJob {
     PendingFile out;
     double total_seconds = 0;
     int64_t frames_written = 0;
-    bool done = false;    // the whole song has been rendered
+    int64_t limit_frames = RENDER_MAX_FRAMES;
+    bool done = false;    // the whole song has been rendered, or the limit reached
+    bool cut = false;     // the song went on past the limit
     bool failed = false;  // reading, rendering or writing went wrong
     std::vector<int16_t> buffer;
 };
@@ -40,9 +49,9 @@ struct RenderJob {
 // Loads the module and opens the temporary output. False (and nothing left
 // on disk) when the module cannot be read, the extension names no format or
 // the file cannot be created. Volumes are 0..255 per track, as the player
-// takes them.
+// takes them. The render stops at the song's end or after `limit_frames`.
 bool render_begin(RenderJob& job, const std::string& module_path, const std::string& out_path,
-                  const int16_t track_volume[4]);
+                  const int16_t track_volume[4], int64_t limit_frames = RENDER_MAX_FRAMES);
 // Renders and writes the next RENDER_CHUNK_FRAMES frames. True while there
 // is more to do; false once the song has ended or a write failed.
 bool render_step(RenderJob& job);
@@ -55,6 +64,8 @@ bool render_finish(RenderJob& job);
 // output's name stays as it was.
 void render_cancel(RenderJob& job);
 
-// The whole render in one call.
+// The whole render in one call; `cut` (may be null) tells whether the song
+// went on past the limit.
 bool render_module_audio(const std::string& module_path, const std::string& out_path,
-                         const int16_t track_volume[4]);
+                         const int16_t track_volume[4], bool* cut = nullptr,
+                         int64_t limit_frames = RENDER_MAX_FRAMES);

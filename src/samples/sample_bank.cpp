@@ -15,11 +15,19 @@ constexpr uint8_t LOADED_SAMPLE_VOLUME = 64;
 
 bool valid_sample(int k) { return k >= 1 && k <= SCORE_SAMPLES; }
 
+// The source as it will be appended: a sound file decoded in memory, or
+// the path of a file copied as bare bytes.
+struct Source {
+    std::string path;
+    bool decoded = false;
+    std::vector<int8_t> sound;
+};
+
 // Appends the source, at most one module sample's worth, padded to whole
 // words: a sound file converted, anything else as bare bytes.
-bool append_source(FILE* to, const std::string& source_path, SampleLoad& load) {
-    std::vector<int8_t> sound;
-    if (read_sound_file(source_path, MOD_MAX_SAMPLE_BYTES, sound, load.cut)) {
+bool append_source(FILE* to, Source& source, SampleLoad& load) {
+    if (source.decoded) {
+        std::vector<int8_t>& sound = source.sound;
         bool ok = std::fwrite(sound.data(), 1, sound.size(), to) == sound.size();
         if (ok && sound.size() % 2 != 0) {
             ok = write_zeros(to, 1);
@@ -28,12 +36,12 @@ bool append_source(FILE* to, const std::string& source_path, SampleLoad& load) {
         load.length = uint32_t(sound.size());
         return ok;
     }
-    FILE* source = std::fopen(source_path.c_str(), "rb");
-    if (!source) return false;
+    FILE* file = std::fopen(source.path.c_str(), "rb");
+    if (!file) return false;
     uint64_t copied = 0;
-    bool ok = copy_rest(source, to, MOD_MAX_SAMPLE_BYTES, copied);
-    if (ok && copied == MOD_MAX_SAMPLE_BYTES) load.cut = std::fgetc(source) != EOF;
-    std::fclose(source);
+    bool ok = copy_rest(file, to, MOD_MAX_SAMPLE_BYTES, copied);
+    if (ok && copied == MOD_MAX_SAMPLE_BYTES) load.cut = std::fgetc(file) != EOF;
+    std::fclose(file);
     if (ok && copied % 2 != 0) {
         ok = write_zeros(to, 1);
         ++copied;
@@ -44,7 +52,7 @@ bool append_source(FILE* to, const std::string& source_path, SampleLoad& load) {
 
 // Rebuilds the swap file with sample k's data replaced by the source, or
 // dropped when there is no source.
-bool rebuild_swap_file(const SongRecord& song, int k, const std::string* source_path, SampleLoad& load) {
+bool rebuild_swap_file(const SongRecord& song, int k, Source* source, SampleLoad& load) {
     FILE* old_file = std::fopen(swap_file_path(SAMPLE_SWAP_FILE).c_str(), "rb");
     if (!old_file) return false;
     PendingFile rebuilt;
@@ -55,7 +63,7 @@ bool rebuild_swap_file(const SongRecord& song, int k, const std::string* source_
             ok = copy_exactly(old_file, rebuilt.file, length);
         } else {
             ok = copy_exactly(old_file, nullptr, length);
-            if (ok && source_path) ok = append_source(rebuilt.file, *source_path, load);
+            if (ok && source) ok = append_source(rebuilt.file, *source, load);
         }
     }
     std::fclose(old_file);
@@ -75,7 +83,16 @@ std::string sample_name_for_path(const std::string& path) {
 
 bool replace_sample_data(SongRecord& song, int k, const std::string& source_path, SampleLoad& load) {
     load = SampleLoad{};
-    if (!valid_sample(k) || !rebuild_swap_file(song, k, &source_path, load)) return false;
+    if (!valid_sample(k)) return false;
+    Source source;
+    source.path = source_path;
+    // Decoded before the walk: a sound without frames changes nothing.
+    switch (read_sound_file(source_path, MOD_MAX_SAMPLE_BYTES, source.sound, load.cut)) {
+        case SoundRead::empty: load.no_sound = true; return false;
+        case SoundRead::decoded: source.decoded = true; break;
+        case SoundRead::not_sound: break;
+    }
+    if (!rebuild_swap_file(song, k, &source, load)) return false;
     SampleInfo& s = song.samples[k];
     s = SampleInfo{};
     s.name = sample_name_for_path(source_path);

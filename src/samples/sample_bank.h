@@ -13,6 +13,7 @@
 struct SampleLoad {
     uint32_t length = 0;  // the new length in bytes
     bool cut = false;     // the source was longer than a module can hold
+    bool no_sound = false;  // a sound file without a single frame: nothing changed
 };
 
 // The name a loaded sample takes: the path when it fits in 22 characters,
@@ -22,6 +23,7 @@ std::string sample_name_for_path(const std::string& path);
 // Sample k (1..30) takes the bytes of the source file (a sound file
 // converted to 8-bit signed mono, anything else as it is), cut to 131,070 and
 // padded to an even count; name from the path, volume 64, no fine tune or loop.
+// False (load.no_sound set, nothing changed) for a sound file with no frames.
 bool replace_sample_data(SongRecord& song, int k, const std::string& source_path, SampleLoad& load);
 // The data of sample k leave the swap file and its attributes are cleared.
 bool remove_sample_data(SongRecord& song, int k);

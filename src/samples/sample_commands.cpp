@@ -129,7 +129,7 @@ void load_sample(SongRecord& song) {
     if (path.empty() || !file_exists(path)) return;
     SampleLoad load;
     if (!replace_sample_data(song, k, path, load)) {
-        message_box(SAMPLE_SWAP_ERROR_MESSAGE);
+        message_box(load.no_sound ? SAMPLE_NO_SOUND_MESSAGE : SAMPLE_SWAP_ERROR_MESSAGE);
         return;
     }
     if (load.cut) message_box(SAMPLE_CUT_MESSAGE);

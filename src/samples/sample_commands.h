@@ -10,6 +10,7 @@
 constexpr const char* SAMPLE_CUT_MESSAGE = "Sample too long: cut to 131070 bytes";
 constexpr const char* SAMPLE_SWAP_ERROR_MESSAGE = "Error Writing Sample Swap File";
 constexpr const char* SAMPLE_SAVE_ERROR_MESSAGE = "Error Saving Sample";
+constexpr const char* SAMPLE_NO_SOUND_MESSAGE = "The sound file holds no sound: sample not changed";
 
 // The list of samples 1..30 under `title`: the chosen sample, or 0 for
 // Cancel. Select without a choice gives sample 1.

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -21,14 +22,29 @@ int8_t to_8_bits(double x) {
     return int8_t(std::clamp(v, -128.0, 127.0));
 }
 
+// The magic numbers of the formats a sample may come in.
+bool names_its_format(const std::string& path) {
+    uint8_t head[12] = {};
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    const size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    auto at = [&](size_t offset, const char* four) {
+        return got >= offset + 4 && std::memcmp(head + offset, four, 4) == 0;
+    };
+    return (at(0, "RIFF") && at(8, "WAVE")) || (at(0, "FORM") && (at(8, "AIFF") || at(8, "AIFC"))) ||
+           at(0, "fLaC") || at(0, "OggS") || at(0, ".snd");
+}
+
 }  // namespace
 
-bool read_sound_file(const std::string& path, uint64_t limit, std::vector<int8_t>& bytes, bool& cut) {
-    SF_INFO info{};
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    if (!f) return false;
+SoundRead read_sound_file(const std::string& path, uint64_t limit, std::vector<int8_t>& bytes, bool& cut) {
     bytes.clear();
     cut = false;
+    if (!names_its_format(path)) return SoundRead::not_sound;
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f) return SoundRead::not_sound;
     const int channels = std::max(info.channels, 1);
     std::vector<double> frames(size_t(CHUNK_FRAMES) * channels);
     for (;;) {
@@ -46,7 +62,7 @@ bool read_sound_file(const std::string& path, uint64_t limit, std::vector<int8_t
         if (cut) break;
     }
     sf_close(f);
-    return true;
+    return bytes.empty() ? SoundRead::empty : SoundRead::decoded;
 }
 
 bool wants_wav(const std::string& path) { return has_extension(path, ".wav"); }

@@ -27,8 +27,8 @@
 #include "ui/graphics.h"
 #include "ui/graphics_internal.h"
 #include "ui/hershey_glyphs.h"
-#include "ui/text_log.h"
 #include "ui/text_metrics.h"
+#include "ui/text_log.h"
 
 namespace {
 

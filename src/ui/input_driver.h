@@ -14,10 +14,10 @@ enum KeyCode : uint8_t {
     KEY_CTRL_N = 14, KEY_CTRL_O = 15, KEY_CTRL_Q = 17, KEY_CTRL_S = 19, KEY_CTRL_V = 22, KEY_CTRL_X = 24,
     KEY_CTRL_Y = 25, KEY_CTRL_Z = 26, KEY_ESCAPE = 27
 };
-// The letter of a control character: 'A' for Ctrl+A.
-constexpr char ctrl_letter(uint8_t code) { return static_cast<char>('A' + code - KEY_CTRL_A); }
 // A reader's "no key was read": never a byte of the key buffer.
 constexpr uint8_t NO_KEY = 254;
+// The letter of a control character: 'A' for Ctrl+A.
+constexpr char ctrl_letter(uint8_t code) { return static_cast<char>('A' + code - KEY_CTRL_A); }
 enum ScanCode : uint8_t {
     SCAN_F1 = 59, SCAN_F2 = 60, SCAN_F3 = 61, SCAN_F4 = 62, SCAN_F5 = 63,
     SCAN_F6 = 64, SCAN_F7 = 65, SCAN_F8 = 66, SCAN_F9 = 67, SCAN_F10 = 68,

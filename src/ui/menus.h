@@ -7,7 +7,7 @@
 #include <string>
 
 constexpr int MENU_COUNT = 8;           // titles on the bar
-constexpr int MENU_ITEM_COUNT = 10;     // items per pull-down
+constexpr int MENU_ITEM_COUNT = 12;     // items per pull-down
 constexpr int MENU_TITLE_CHARS = 12;    // longer titles are cut
 constexpr int MENU_ITEM_CHARS = 16;     // longer items are cut
 constexpr int MENU_BAR_HEIGHT = 20;     // the bar is bar_y..bar_y + 20

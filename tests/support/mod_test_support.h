@@ -41,7 +41,7 @@ struct RawModule {
         std::memset(&bytes[at], 0, 22);
         std::memcpy(&bytes[at], text.data(), std::min<size_t>(text.size(), 22));
         be16(at + 22, words);
-        bytes[at + 24] = uint8_t(fine_tune);
+        bytes[at + 24] = uint8_t(fine_tune) & 0x0F;  // a signed nibble
         bytes[at + 25] = volume;
         be16(at + 26, loop_start_words);
         be16(at + 28, loop_length_words);

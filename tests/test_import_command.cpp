@@ -1,0 +1,142 @@
+// File, Import... through the main loop: the file selector, the mapping
+// dialog, the report window, one Undo step; a damaged file's message with
+// the score as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "app/editor.h"
+#include "app/import_command.h"
+#include "backends/script.h"
+#include "app/edit_history.h"
+#include "editing/undo.h"
+#include "support/dialog_test_support.h"
+#include "support/editor_test_support.h"
+#include "ui/input_driver.h"
+#include "ui/mouse.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string FIXTURE = std::string(TEST_SOURCE_DIR) + "/data/import/melody.musicxml";
+constexpr int NAME_FIELD_X = 350, NAME_FIELD_Y = 265;  // the file selector's name field
+constexpr int SLACK = 40;
+constexpr int NOTE_X = 120, NOTE_Y = 66;  // on the treble staff of track 1, sheet 1
+constexpr int B_FLAT_4 = MIDDLE_C_INDEX + 10;
+
+class ImportCommand : public editor_test::EditorScenario {
+protected:
+    void SetUp() override {
+        EditorScenario::SetUp();
+        fs::copy_file(FIXTURE, "melody.musicxml");
+        start();
+    }
+    std::vector<NoteRecord> track(int t) {
+        make_resident(ed->score, t);
+        std::vector<NoteRecord> out;
+        for (int i = 1; i < ed->score.next_index[t]; ++i) out.push_back(ed->score.records.slot(i));
+        return out;
+    }
+    void key(uint8_t code) {
+        script_wait(5);
+        script_key(code);
+        script_wait(10);
+    }
+    // File, Import... and a name typed into the file selector.
+    void import_named(const std::string& name) {
+        script_wait(int(DOUBLE_CLICK_MS));  // a press this soon after the note's would be its double click
+        choose(command_menu(CMD_IMPORT), command_item(CMD_IMPORT));
+        script_wait(SLACK);
+        script_click(NAME_FIELD_X, NAME_FIELD_Y, BUTTON_LEFT);
+        script_text(name);
+        script_key(KEY_ENTER);
+        script_wait(SLACK);
+    }
+};
+
+TEST_F(ImportCommand, IsTheFileMenusItemAfterExport) {
+    EXPECT_EQ(menu_item_texts(1),
+              "Load;New;Save;File Settings;Environment;Hot Keys;About;Quit;Display Memory;Export...;Import...");
+}
+
+TEST_F(ImportCommand, DialogChoicesThenOneUndoStepTakesItAllBack) {
+    script_click(NOTE_X, NOTE_Y, BUTTON_LEFT);
+    script_wait(SLACK);
+    run_until_dry();
+    script_reset();
+    const std::vector<NoteRecord> placed = track(1);
+    ASSERT_EQ(placed.size(), 1u);
+
+    import_named("melody.musicxml");
+    // The mapping dialog: chords dropped instead of split, then OK.
+    script_wait(SLACK);
+    dialog_test::pick({IMPORT_CHORDS_SELECTOR_X, IMPORT_CHORDS_Y}, 0, 1);
+    dialog_test::click({(IMPORT_OK.x1 + IMPORT_OK.x2) / 2, (IMPORT_OK.y1 + IMPORT_OK.y2) / 2});
+    // The report window: what was dropped, then Continue.
+    key(KEY_ENTER);
+    run_until_dry();
+    script_reset();
+    std::vector<NoteRecord> t1 = track(1);
+    ASSERT_FALSE(t1.empty());
+    EXPECT_EQ(period_to_index(int16_t(t1[0].period)), B_FLAT_4);
+    for (const NoteRecord& r : track(2)) EXPECT_TRUE(is_rest(r.value_code)) << "chords were dropped";
+    EXPECT_EQ(ed->score.key_flats, 3);
+    EXPECT_EQ(ed->song.song_name, "Little Tune In E Flat");
+    EXPECT_TRUE(ed->modified);
+    EXPECT_TRUE(ed->open_file.empty());
+
+    key(KEY_CTRL_Z);
+    run_until_dry();
+    script_reset();
+    t1 = track(1);
+    ASSERT_EQ(t1.size(), 1u);
+    EXPECT_TRUE(notation_test::same_record(t1[0], placed[0]));
+    EXPECT_EQ(ed->score.key_flats, 0);
+    EXPECT_EQ(ed->song.song_name, "");
+    EXPECT_EQ(history_note(), "Undo Import...");
+
+    key(KEY_CTRL_Y);
+    run_until_dry();
+    EXPECT_EQ(period_to_index(int16_t(track(1)[0].period)), B_FLAT_4);
+    EXPECT_EQ(ed->score.key_flats, 3);
+}
+
+TEST_F(ImportCommand, CancelAndADamagedFileChangeNothing) {
+    script_click(NOTE_X, NOTE_Y, BUTTON_LEFT);
+    script_wait(SLACK);
+    run_until_dry();
+    script_reset();
+    const std::vector<NoteRecord> placed = track(1);
+
+    import_named("melody.musicxml");
+    key(KEY_ESCAPE);  // Cancel in the mapping dialog
+    run_until_dry();
+    script_reset();
+    ASSERT_EQ(track(1).size(), 1u);
+    EXPECT_TRUE(notation_test::same_record(track(1)[0], placed[0]));
+
+    std::ifstream in(FIXTURE, std::ios::binary);
+    std::ostringstream whole;
+    whole << in.rdbuf();
+    const std::string xml = whole.str();
+    {
+        FILE* f = std::fopen("cut.musicxml", "wb");
+        std::fwrite(xml.data(), 1, xml.size() / 3, f);
+        std::fclose(f);
+    }
+    import_named("cut.musicxml");
+    script_wait(SLACK);
+    script_click(dialog_test::CONTINUE.x, dialog_test::CONTINUE.y, BUTTON_LEFT);  // the message
+    run_until_dry();
+    ASSERT_EQ(track(1).size(), 1u);
+    EXPECT_TRUE(notation_test::same_record(track(1)[0], placed[0]));
+    EXPECT_EQ(ed->score.key_flats, 0);
+}
+
+}  // namespace
