@@ -3,7 +3,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "module/import.h"
 #include "module/mod_file.h"
 #include "module/musicxml.h"
+#include "platform/file_transfer.h"
+#include "platform/files.h"
 #include "playback/player.h"
 #include "playback/render.h"
 #include "score/track_storage.h"
@@ -24,6 +28,22 @@ constexpr int16_t FULL_VOLUME[PLAYER_CHANNELS] = {PLAYER_MAX_VOLUME, PLAYER_MAX_
                                                    PLAYER_MAX_VOLUME};
 
 std::string failure_line(const std::string& text) { return "davadez: " + text; }
+
+// "cannot write 'x.wav': No space left on device": the system's own words.
+std::string write_failure_line(const std::string& path, int error) {
+    std::string line = "cannot write '" + path + "'";
+    if (error == EACCES && file_is_read_only(follow_links(path))) line += ": " + std::string(READ_ONLY_TEXT);
+    else if (error != 0) line += ": " + std::string(std::strerror(error));
+    return failure_line(line);
+}
+
+// Standard output that took every byte: a full disk or a closed pipe
+// behind it is a failure like any other.
+int print_to_stdout(const std::string& text) {
+    if (std::fputs(text.c_str(), stdout) != EOF && std::fflush(stdout) == 0) return 0;
+    std::fprintf(stderr, "davadez: cannot write to standard output: %s\n", std::strerror(errno ? errno : EIO));
+    return COMMAND_LINE_ERROR_EXIT;
+}
 
 // A swap directory of the conversion's own, so that an editor running in
 // the same place is never disturbed, and nothing is left behind.
@@ -73,8 +93,8 @@ int export_musicxml_quietly(const CommandLine& c, std::string& error_line) {
     if (!load_module_quietly(c.module_path, *s.song, *s.score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL)) {
         error_line = failure_line("cannot read '" + c.module_path + "': " + reason(s, READ_ERROR_MESSAGE));
         code = COMMAND_LINE_ERROR_EXIT;
-    } else if (!export_musicxml(c.export_path, *s.score, *s.song)) {
-        error_line = failure_line("cannot write '" + c.export_path + "'");
+    } else if (int error = 0; !export_musicxml(c.export_path, *s.score, *s.song, &error)) {
+        error_line = write_failure_line(c.export_path, error);
         code = COMMAND_LINE_ERROR_EXIT;
     } else {
         // A warning (more than 64 positions) does not stop the conversion.
@@ -87,13 +107,14 @@ int export_musicxml_quietly(const CommandLine& c, std::string& error_line) {
 }  // namespace
 
 int export_without_window(const CommandLine& c, std::string& error_line) {
-    if (!module_file_check(c.module_path)) {
-        error_line = failure_line("cannot read '" + c.module_path + "': not a four-track MOD module");
+    const std::string problem = module_file_problem(c.module_path);
+    if (!problem.empty()) {
+        error_line = failure_line("cannot read '" + c.module_path + "': " + problem);
         return COMMAND_LINE_ERROR_EXIT;
     }
     if (c.export_kind == ExportFormat::musicxml) return export_musicxml_quietly(c, error_line);
-    if (!render_module_audio(c.module_path, c.export_path, FULL_VOLUME)) {
-        error_line = failure_line("cannot write '" + c.export_path + "'");
+    if (int error = 0; !render_module_audio(c.module_path, c.export_path, FULL_VOLUME, &error)) {
+        error_line = write_failure_line(c.export_path, error);
         return COMMAND_LINE_ERROR_EXIT;
     }
     return 0;
@@ -102,8 +123,8 @@ int export_without_window(const CommandLine& c, std::string& error_line) {
 int run_command_line(int argc, const char* const argv[]) {
     const CommandLine c = parse_command_line(argc, argv);
     switch (c.action) {
-        case CommandAction::help: std::fputs(command_line_help().c_str(), stdout); return 0;
-        case CommandAction::version: std::printf("%s\n", command_line_version().c_str()); return 0;
+        case CommandAction::help: return print_to_stdout(command_line_help());
+        case CommandAction::version: return print_to_stdout(command_line_version() + "\n");
         case CommandAction::error: std::fprintf(stderr, "%s\n", c.message.c_str()); return COMMAND_LINE_ERROR_EXIT;
         case CommandAction::export_: {
             std::string line;

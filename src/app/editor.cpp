@@ -70,6 +70,20 @@ void display_memory() {
     message_box(std::to_string(largest_free_block()));
 }
 
+// Whether a step a command leaves counts as a change to save: not for the
+// commands that load, save or empty the score (they set the mark as it
+// should be), nor for Undo and Redo (they mark it themselves).
+bool changes_mark_score(Command c) {
+    switch (c) {
+        case CMD_LOAD:
+        case CMD_NEW:
+        case CMD_SAVE:
+        case CMD_UNDO:
+        case CMD_REDO: return false;
+        default: return true;
+    }
+}
+
 }  // namespace
 
 void wait_for_input(bool& module_playing, int16_t& button, uint8_t& key, int16_t& wheel) {
@@ -94,6 +108,7 @@ void wait_for_input(bool& module_playing, int16_t& button, uint8_t& key, int16_t
                 key = NO_KEY;
             }
         }
+        autosave_if_due();
         if (take_close_request()) g_close_pending = true;
         if (g_dropped_file.empty()) platform_take_dropped_file(g_dropped_file);
         play_cursor_poll();
@@ -227,7 +242,25 @@ void start_up(EditorState& ed) {
         if (largest_free_block() < IMAGE_8X8_BYTES_NEEDED * image_size(0, 0, 7, 7)) fatal_line("Not enough memory for program.");
         fatal_line("ERROR : The Mouse Could Not Be Initialized");
     }
-    read_config();
+    // Every data file the start needs is found (or reported missing) before
+    // the first box asks anything of the user.
+    for (const std::string& name : {font_metrics_file_name(SMALL_FONT), std::string(PERIOD_TABLE_FILE),
+                                    std::string(PALETTE_PICTURE_FILE), std::string(TITLE_PICTURE_FILE)})
+        data_file_path(name);
+    // An end signal is taken from here on, also while the first-run box waits.
+    install_end_signals();
+    try {
+        read_config();
+    } catch (const EndRequested&) {
+        // Nothing else exists yet: the new configuration the box promised,
+        // then the end as always.
+        write_config();
+        graphics_close();
+        platform_close();
+        print_exit_text();
+        std::fflush(stdout);
+        platform_exit(0);
+    }
     prepare_swap_area();
 
     ed = EditorState{};
@@ -258,9 +291,8 @@ void start_up(EditorState& ed) {
     draw_empty_staves();
     menu_draw();
     draw_palette();
-    // From here on everything a signal's orderly end needs is in place.
-    install_end_signals();
-    set_running_editor(&ed);  // and what a lost display's end needs
+    // From here on everything a lost display's end needs is in place.
+    set_running_editor(&ed);
     show_title_picture();
     mouse_show();
     std::string notice = take_recovery_notice();
@@ -299,6 +331,8 @@ void main_loop(EditorState& ed) {
             // Every change a command or click makes becomes one step of the
             // history; Undo and Redo walk it instead.
             history_before(ed);
+            const int16_t sheet_before = ed.score.current_sheet;
+            Command command = CMD_NONE;
             std::string label;
             if (button == 3 || menu_bar_hit()) {
                 if (button == 1) {
@@ -307,6 +341,7 @@ void main_loop(EditorState& ed) {
                     menu_choose(ed.menu, ed.item);
                 }
                 const Command c = command_of(ed.menu, ed.item);
+                command = c;
                 label = command_text(c);
                 dispatch_command(ed, ed.menu, ed.item);
                 if (c == CMD_UNDO || c == CMD_REDO) continue;
@@ -320,11 +355,14 @@ void main_loop(EditorState& ed) {
                     label = "Note";
                 } else if (in_rect(PALETTE_AREA[0], PALETTE_AREA[1], PALETTE_AREA[2], PALETTE_AREA[3], x, y)) {
                     handle_palette_click(ed.score, ed.choice);
-                    ed.modified = true;
                     label = "Palette";
                 }
             }
-            history_after(ed, label);
+            // Whatever changed what Save would write marks the score; the
+            // file commands set the mark themselves, and a turn of the
+            // sheet (rests filled past the end included) is no change.
+            if (history_after(ed, label) && changes_mark_score(command) && ed.score.current_sheet == sheet_before)
+                ed.modified = true;
         }
         if (button == 2) {
             int16_t x, y;
@@ -345,6 +383,7 @@ void shut_down(EditorState& ed) {
     const bool unchosen_end = end_reason() != EndReason::None;
     std::string recovery;
     if (unchosen_end && ed.modified) recovery = recovery_line(write_recovery_module(ed));
+    remove_autosave();  // an orderly end: kept as a recovery module, or not wanted
     release_palette();
     release_store(ed.score);
     stop_module();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "module/song.h"
+#include "platform/files.h"
 #include "score/note_entry.h"
 #include "score/score_model.h"
 
@@ -20,6 +21,8 @@ struct EditorState {
     int16_t menu = 0, item = 0;
     std::string file_name;
     std::string open_file;  // the module the score came from or was saved as; empty for a new one
+    FileStamp open_stamp;   // open_file as this editor last read or wrote it
+    bool told_foreign = false;  // the notice for saving over another program's module was shown
     bool modified = false;
     bool module_playing = false;
     bool quit_requested = false;

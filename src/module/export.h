@@ -9,6 +9,7 @@
 
 #include "module/mod_format.h"
 #include "module/song.h"
+#include "platform/file_transfer.h"
 #include "score/score_model.h"
 
 constexpr const char* EXPORT_OUT_OF_MEMORY_MESSAGE = "Out of Memory Building Patterns";
@@ -39,8 +40,10 @@ bool layout_hilighted(SongRecord& song, const NoteRecord* entries, int count);
 // The commands. Each writes its file, frees the blocks and returns whether
 // the file was written.
 // Save: the whole score with the editor's data area; colours indexed 1..30.
+// `mode` CreateOnly: fails (errno EEXIST in `error`) when the file exists.
 bool save_module(const std::string& path, SongRecord& song, ScoreStore& store,
-                 const uint8_t (&colours)[SCORE_SAMPLES + 1]);
+                 const uint8_t (&colours)[SCORE_SAMPLES + 1], PendingMode mode = PendingMode::Replace,
+                 int* error = nullptr);
 // Play Current Module.
 bool export_whole_score(const std::string& path, SongRecord& song, ScoreStore& store);
 // Play Pattern; pattern counted from 1 ((current sheet + 1) div 2).

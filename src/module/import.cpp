@@ -1,6 +1,7 @@
 #include "module/import.h"
 
 #include "config/config.h"
+#include "config/file_targets.h"
 #include "module/export.h"
 #include "module/mod_file.h"
 #include "score/track_storage.h"
@@ -195,18 +196,24 @@ enum class LoadOutcome { refused, emptied, loaded };
 // chooses (without a screen nobody can choose, and they keep their number).
 LoadOutcome read_and_convert(const std::string& path, SongRecord& song, ScoreStore& store,
                              int16_t read_sharps_as, int16_t optimize_up_to, bool ask_sample_31) {
-    if (!module_file_check(path)) {
-        message_box(READ_ERROR_MESSAGE);
+    // Loading one of the program's own swap files would empty it first.
+    const std::string problem = is_own_swap_file(path) ? "it is one of DavaDez's own swap files" : module_file_problem(path);
+    if (!problem.empty()) {
+        message_box(read_error_text(problem));
         return LoadOutcome::refused;
     }
-    empty_swap_files();
-    if (!read_module(path, song)) {
-        // The old sample bytes went with the swap files: nothing is left to keep.
-        clear_song(song);
+    // The module and its sample bytes are read before anything is emptied:
+    // a file that fails, or a swap directory that takes no more, keeps the score.
+    ReadFailure failure = ReadFailure::None;
+    if (!read_module(path, song, &failure)) {
+        if (failure != ReadFailure::Memory) return LoadOutcome::refused;
+        // The record was cleared: the score cannot stay beside it.
+        empty_swap_files();
         release_store(store);
         init_store(store);
         return LoadOutcome::emptied;
     }
+    empty_swap_files(g_config, SAMPLE_SWAP_FILE);  // the new sample bytes stay
     const bool own = convert_with_data_area(song, store, read_sharps_as);
     free_patterns(song);
     if (own) {

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -17,9 +19,12 @@ namespace {
 
 constexpr const char* READ_MEMORY_MESSAGE = "Out of Memory Read Module, Mod is Probably Corrupt";
 
-enum class ReadResult { Done, Refused, OutOfMemory };
+enum class ReadResult { Done, Refused, SwapFailed, OutOfMemory };
+int g_swap_error = 0;  // errno of the last SwapFailed
 
 bool read_header(const std::string& path, uint8_t header[MOD_HEADER_BYTES]) {
+    // Only a plain file is opened: a FIFO would wait for a writer for ever.
+    if (!unreadable_file_reason(path).empty()) return false;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     bool ok = read_exactly(f, header, MOD_HEADER_BYTES);
@@ -80,16 +85,55 @@ ReadResult read_into(FILE* module, long long size, SongRecord& song) {
     if (carries_data_area(song)) song.samples[SAMPLE_COUNT].length = 0;  // its bytes stay in the module
 
     PendingFile swap;
-    if (!pending_open_as(swap, swap_file_path(SAMPLE_SWAP_FILE), swap_file_path(SAMPLE_SCRATCH_FILE)))
-        return ReadResult::Refused;
-    if (!copy_sample_data(module, swap.file, song)) {
-        pending_discard(swap);
-        return ReadResult::Refused;
+    if (!pending_open_as(swap, swap_file_path(SAMPLE_SWAP_FILE), swap_file_path(SAMPLE_SCRATCH_FILE))) {
+        g_swap_error = swap.error;
+        return ReadResult::SwapFailed;
     }
-    return pending_commit(swap) ? ReadResult::Done : ReadResult::Refused;
+    errno = 0;
+    if (!copy_sample_data(module, swap.file, song)) {
+        // A module that cannot be read further is the file's fault; else the swap file's.
+        const bool module_failed = std::ferror(module) != 0;
+        g_swap_error = errno ? errno : EIO;
+        pending_discard(swap);
+        return module_failed ? ReadResult::Refused : ReadResult::SwapFailed;
+    }
+    if (pending_commit(swap)) return ReadResult::Done;
+    g_swap_error = swap.error;
+    return ReadResult::SwapFailed;
 }
 
 }  // namespace
+
+std::string read_error_text(const std::string& reason) {
+    return reason.empty() ? READ_ERROR_MESSAGE : std::string(READ_ERROR_MESSAGE) + ": " + reason;
+}
+
+std::string swap_failure_text(int error_number) {
+    return "Cannot load: the swap file " + swap_file_path(SAMPLE_SCRATCH_FILE) + " cannot be written (" +
+           file_error_text(error_number) + "). The score was kept.";
+}
+
+std::string module_file_problem(const std::string& path) {
+    const std::string unreadable = unreadable_file_reason(path);
+    if (!unreadable.empty()) return "cannot open: " + unreadable;
+    uint8_t header[MOD_HEADER_BYTES];
+    const long long size = file_size_of(path);
+    if (!read_header(path, header) || size < static_cast<long long>(MOD_MIN_FILE_BYTES)) return "too short";
+    const uint8_t song_length = header[MOD_SONG_LENGTH_OFFSET];
+    if (song_length < 1 || song_length > MOD_MAX_SONG_LENGTH || !orders_below_limit(header)) return "not a module";
+    const int channels = signature_channels(header + MOD_SIGNATURE_OFFSET);
+    if (channels != MOD_CHANNELS) return std::to_string(channels) + " channels (DavaDez reads 4)";
+    if (!header_passes_check(header, size)) return "too short";
+    return "";
+}
+
+bool is_foreign_module(const std::string& path) {
+    uint8_t header[MOD_HEADER_BYTES];
+    if (!module_file_check(path) || !read_header(path, header)) return false;
+    const auto song = std::make_unique<SongRecord>();
+    decode_header(header, *song);
+    return !carries_data_area(*song);
+}
 
 // A size of -1 (not a regular file) fails every size test.
 bool module_file_is_valid(const std::string& path) {
@@ -102,13 +146,14 @@ bool module_file_check(const std::string& path) {
     return read_header(path, header) && header_passes_check(header, file_size_of(path));
 }
 
-bool read_module(const std::string& path, SongRecord& song) {
+bool read_module(const std::string& path, SongRecord& song, ReadFailure* failure) {
+    if (failure) *failure = ReadFailure::File;
     // One open for the check and the read: the bytes checked are the bytes read.
     FILE* module = std::fopen(path.c_str(), "rb");
     struct stat st {};
     if (!module || fstat(fileno(module), &st) != 0 || !S_ISREG(st.st_mode)) {
         if (module) std::fclose(module);
-        message_box(READ_ERROR_MESSAGE);
+        message_box(read_error_text(module_file_problem(path)));
         return false;
     }
     SongRecord read;
@@ -117,10 +162,15 @@ bool read_module(const std::string& path, SongRecord& song) {
     if (result != ReadResult::Done) {
         free_patterns(read);  // before the box: nothing is held while it waits
         if (result == ReadResult::OutOfMemory) {
+            if (failure) *failure = ReadFailure::Memory;
             clear_song(song);
             message_box(READ_MEMORY_MESSAGE);
+        } else if (result == ReadResult::SwapFailed) {
+            if (failure) *failure = ReadFailure::Swap;
+            message_box(swap_failure_text(g_swap_error));
         } else {
-            message_box(READ_ERROR_MESSAGE);
+            const std::string problem = module_file_problem(path);
+            message_box(read_error_text(problem.empty() ? "the file cannot be read to its end" : problem));
         }
         return false;
     }

@@ -7,8 +7,19 @@
 
 #include "module/mod_format.h"
 #include "module/song.h"
+#include "platform/file_transfer.h"
 
 constexpr const char* READ_ERROR_MESSAGE = "Error Reading Module";
+
+// "Error Reading Module: " and why (reason as module_file_problem gives it).
+std::string read_error_text(const std::string& reason);
+// Why Load refuses a file, in a few words ("not a module", "6 channels
+// (DavaDez reads 4)", "too short", "cannot open: Is a folder"); "" when it
+// passes the whole check. A FIFO or a device is never opened.
+std::string module_file_problem(const std::string& path);
+// A module that passes the check and carries no data area: another
+// program's, whose layout a Save does not keep.
+bool is_foreign_module(const std::string& path);
 
 // Size at least 2,179 bytes and song length 1..128.
 bool module_file_is_valid(const std::string& path);
@@ -17,17 +28,25 @@ bool module_file_is_valid(const std::string& path);
 // is long enough for its header and every pattern its order table names.
 bool module_file_check(const std::string& path);
 
-// Reads a module into `song`, its sample bytes into SAMPFILE.$$$. False
-// (with "Error Reading Module" or the out-of-memory message shown) when it
-// could not; on a refused file nothing has been touched.
-bool read_module(const std::string& path, SongRecord& song);
+// What Load says when the sample bytes cannot go to the swap directory.
+std::string swap_failure_text(int error_number);
+// Why a read failed.
+enum class ReadFailure { None, File, Swap, Memory };
+// Reads a module into `song`, its sample bytes into SAMPFILE.$$$ (replaced
+// only once complete). False (with "Error Reading Module", the swap
+// directory's trouble or the out-of-memory message shown) when it could
+// not; `failure` says which. Unless memory ran out, nothing has been
+// touched.
+bool read_module(const std::string& path, SongRecord& song, ReadFailure* failure = nullptr);
 // Writes patterns 0..highest_pattern and the sample data file; no data area.
 // A missing sample data file gives a module without samples. False, with no
 // message, when the file could not be written; an existing one is then kept.
 bool write_module(const std::string& path, SongRecord& song);
 // The Save writer: sample 31 becomes the data area. "Error Saving Module"
 // on any failure, and an existing file of that name is left intact.
-bool write_module_with_data_area(const std::string& path, SongRecord& song, const DataArea& area);
+// `mode` as for pending_open_beside; `error` receives the failure's errno.
+bool write_module_with_data_area(const std::string& path, SongRecord& song, const DataArea& area,
+                                 PendingMode mode = PendingMode::Replace, int* error = nullptr);
 // Reads the data area from the end of a file known to carry one;
 // "Error Reading Module" and `area` unchanged when the file is too short.
 bool read_data_area(const std::string& path, DataArea& area);

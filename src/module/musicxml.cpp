@@ -3,6 +3,8 @@
 // it on while the other staff rests, so both voices always fill the bar.
 #include "module/musicxml.h"
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -241,13 +243,17 @@ std::string score_to_musicxml(ScoreStore& store, const SongRecord& song) {
     return x;
 }
 
-bool export_musicxml(const std::string& path, ScoreStore& store, const SongRecord& song) {
+bool export_musicxml(const std::string& path, ScoreStore& store, const SongRecord& song, int* error) {
     const std::string text = score_to_musicxml(store, song);
     PendingFile out;
-    if (!pending_open_beside(out, path)) return false;
-    if (!write_exactly(out.file, text.data(), text.size())) {
+    bool ok = pending_open_beside(out, path);
+    errno = 0;
+    if (ok && !write_exactly(out.file, text.data(), text.size())) {
+        out.error = errno ? errno : EIO;
         pending_discard(out);
-        return false;
+        ok = false;
     }
-    return pending_commit(out);
+    if (ok) ok = pending_commit(out);
+    if (error) *error = ok ? 0 : (out.read_only ? EACCES : out.error);
+    return ok;
 }

@@ -57,4 +57,4 @@ void render_cancel(RenderJob& job);
 
 // The whole render in one call.
 bool render_module_audio(const std::string& module_path, const std::string& out_path,
-                         const int16_t track_volume[4]);
+                         const int16_t track_volume[4], int* error = nullptr);

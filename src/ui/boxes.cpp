@@ -73,20 +73,31 @@ struct BoxGeometry {
     int16_t cx, cy, half;
 };
 
+constexpr int BOX_SCREEN_MARGIN = 8;  // a wrapped box keeps this far from the screen's sides
+constexpr int BOX_LINE_GAP = 3;       // between wrapped lines
+
 // Steps shared by both boxes: measure the text, open the window, write the
-// text. Leaves the pointer hidden.
+// text. A text wider than the screen is wrapped onto more lines, the box
+// growing upwards; its buttons stay where they always are. Leaves the
+// pointer hidden.
 BoxGeometry open_box(const std::string& text, int fill) {
     BoxGeometry g;
     g.cx = static_cast<int16_t>(get_max_x() / 2);
     g.cy = static_cast<int16_t>(get_max_y() / 2);
     set_text_style(SMALL_FONT, HORIZ_DIR, BOX_TEXT_SIZE);
-    g.half = static_cast<int16_t>(std::max(text_width(text) / 2 + 2, BOX_MIN_HALF));
+    const int widest = g.cx - BOX_SCREEN_MARGIN - 2;
+    const std::vector<std::string> lines = wrap_box_text(text, 2 * widest);
+    int w = 0;
+    for (const std::string& l : lines) w = std::max(w, text_width(l));
+    g.half = static_cast<int16_t>(std::max(w / 2 + 2, BOX_MIN_HALF));
+    const int line_step = text_height("Ag") + BOX_LINE_GAP;
+    const int raise = (int(lines.size()) - 1) * line_step;
     mouse_hide();
-    open_window(g.cx - g.half, g.cy - BOX_TOP_DY, g.cx + g.half, g.cy + BOX_BOTTOM_DY, SOLID_LINE,
+    open_window(g.cx - g.half, g.cy - BOX_TOP_DY - raise, g.cx + g.half, g.cy + BOX_BOTTOM_DY, SOLID_LINE,
                 BOX_BORDER, SOLID_FILL, fill);
     set_text_justify(CENTER_TEXT, VCENTER_TEXT);
     set_colour(WHITE);
-    out_text_xy(g.cx + 2, g.cy, text);
+    for (size_t i = 0; i < lines.size(); ++i) out_text_xy(g.cx + 2, g.cy - raise + int(i) * line_step, lines[i]);
     return g;
 }
 
@@ -101,6 +112,41 @@ void close_box() {
 }
 
 }  // namespace
+
+std::vector<std::string> wrap_box_text(const std::string& text, int max_width) {
+    if (text_width(text) <= max_width) return {text};
+    std::vector<std::string> lines;
+    std::string line;
+    // Breaks after a space, else after a '/' (paths), else anywhere.
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t end = text.find(' ', i);
+        std::string word = text.substr(i, end == std::string::npos ? std::string::npos : end + 1 - i);
+        i = end == std::string::npos ? text.size() : end + 1;
+        while (!word.empty()) {
+            if (text_width(line + word) <= max_width) {
+                line += word;
+                break;
+            }
+            if (!line.empty()) {
+                lines.push_back(line);
+                line.clear();
+                continue;
+            }
+            // One word wider than the box: as much of it as fits.
+            size_t fit = 1;
+            while (fit < word.size() && text_width(word.substr(0, fit + 1)) <= max_width) ++fit;
+            const size_t slash = word.rfind('/', fit - 1);
+            if (slash != std::string::npos && slash > 0) fit = slash + 1;
+            lines.push_back(word.substr(0, fit));
+            word.erase(0, fit);
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    for (std::string& l : lines)
+        while (!l.empty() && l.back() == ' ') l.pop_back();
+    return lines;
+}
 
 void buttons_init() {
     for (ButtonRecord& b : g_buttons) b = ButtonRecord{};

@@ -35,6 +35,10 @@ constexpr int16_t CONFIRM_NO = 2;
 // confirm box the two lowest free slots. A key closes either box (and is
 // dropped); for the confirm box Enter answers YES and any other key NO.
 void message_box(const std::string& text);
+// The lines a box shows `text` on in the current text style: the text
+// itself when it fits `max_width`, else broken after spaces (a word wider
+// than a line after its last '/', else where it must).
+std::vector<std::string> wrap_box_text(const std::string& text, int max_width);
 int16_t confirm_box(const std::string& question);  // CONFIRM_YES or CONFIRM_NO
 
 // Without a screen (the command-line conversion) nobody can answer a box:

@@ -61,8 +61,8 @@ bool glob(const std::string& pat, const std::string& name) {
     return p == pat.size();
 }
 
-void change_back(const std::string& dir) {
-    if (chdir(dir.c_str()) != 0) runtime_error_report(errno, "chdir", dir);
+void change_back(const KeepCurrentDirectory& dir) {
+    if (!dir.go_back()) runtime_error_report(errno, "chdir", dir.path);
 }
 
 // Releases the list and builds it anew from the mask, sorted.
@@ -102,12 +102,12 @@ void draw_dialog(const std::string& title, TextField& dir_field, TextField& name
 // can be entered, otherwise the field shows the current directory.
 void try_new_mask(std::string& mask, TextField& dir_field) {
     const std::string typed = dir_field.text;
-    const std::string here = current_directory();
+    const KeepCurrentDirectory here;
     const std::string part = typed_mask_directory(typed);
     const std::string dir = part.empty() ? std::string(".") : part;  // no directory part: the current one
     if (chdir(dir.c_str()) != 0) {
         Layout c = layout();
-        create_text_field(dir_field, c.cx + 1, c.cy - 50, UI_FONT, UI_SIZE, FIELD_COLOUR, FIELD_WIDTH, here);
+        create_text_field(dir_field, c.cx + 1, c.cy - 50, UI_FONT, UI_SIZE, FIELD_COLOUR, FIELD_WIDTH, here.path);
         draw_text_field(dir_field);
         return;
     }
@@ -182,9 +182,12 @@ std::string typed_mask_directory(const std::string& mask) {
     return star == 0 ? std::string() : mask.substr(0, star - 1);
 }
 
-std::string select_file(const std::string& mask_in, const std::string& title) {
+namespace {
+
+std::string run_selector(const std::string& mask_in, const std::string& title, const std::string& preset,
+                         bool writing) {
     std::string mask = mask_in;
-    const std::string start_dir = current_directory();
+    const KeepCurrentDirectory start_dir;
     std::string result;
     const KeepTextSettings keep_text;
 
@@ -195,7 +198,7 @@ std::string select_file(const std::string& mask_in, const std::string& title) {
     button_define(CANCEL_BUTTON, c.cx + 63, c.cy + 50, c.cx + 123, c.cy + 73, BUTTON_COLOUR, "Cancel");
     TextField dir_field{}, name_field{};
     create_text_field(dir_field, c.cx + 1, c.cy - 50, UI_FONT, UI_SIZE, FIELD_COLOUR, FIELD_WIDTH, mask);
-    create_text_field(name_field, c.cx + 1, c.cy + 20, UI_FONT, UI_SIZE, FIELD_COLOUR, FIELD_WIDTH, "");
+    create_text_field(name_field, c.cx + 1, c.cy + 20, UI_FONT, UI_SIZE, FIELD_COLOUR, FIELD_WIDTH, preset);
     draw_dialog(title, dir_field, name_field);
 
     // Typing goes into the name field from the moment the dialog opens.
@@ -204,6 +207,7 @@ std::string select_file(const std::string& mask_in, const std::string& title) {
     bool done = false;
     bool typing = true;
     bool carrying = false;  // typing in an empty name field ended with `carried`
+    bool picked = false;    // an entry of the list was chosen with the pointer
     int16_t carried = 0;
     while (!done) {
         int16_t input;
@@ -230,6 +234,7 @@ std::string select_file(const std::string& mask_in, const std::string& title) {
                     mouse_position(px, py);
                     if (!list_at(px, py)) break;
                     list_click(LIST);
+                    picked = true;
                 }
             }
         } else if (text_field_hit(name_field, px, py)) {
@@ -241,6 +246,8 @@ std::string select_file(const std::string& mask_in, const std::string& title) {
         } else if (left && button_any_at_pointer()) {
             b = dialog_pressed_button();
         }
+        // A file to be written is never the list's first entry by default.
+        if (b == DONE_BUTTON && writing && !picked) b = 0;
         if (b == DONE_BUTTON) {
             // An empty list has no entry to return.
             result = g_listbox.count > 0 ? mask_directory_prefix(mask) + g_listbox.entries[list_selected(LIST)]
@@ -259,4 +266,14 @@ std::string select_file(const std::string& mask_in, const std::string& title) {
     buttons_clear();
     change_back(start_dir);
     return result;
+}
+
+}  // namespace
+
+std::string select_file(const std::string& mask, const std::string& title) {
+    return run_selector(mask, title, "", false);
+}
+
+std::string select_file_to_write(const std::string& mask, const std::string& title, const std::string& preset) {
+    return run_selector(mask, title, preset, true);
 }

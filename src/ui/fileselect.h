@@ -10,6 +10,11 @@ constexpr int FILE_LIST_MAX = 300;
 // Returns the chosen path, or "" when nothing was chosen. The current
 // directory is the same on return as on entry.
 std::string select_file(const std::string& mask, const std::string& title);
+// The selector for a file to be written: the name field starts with
+// `preset` marked (Enter takes it, typing replaces it), and an empty name
+// chooses nothing: Done or Enter take a list entry only once one was
+// picked in the list.
+std::string select_file_to_write(const std::string& mask, const std::string& title, const std::string& preset);
 
 // Pieces of the dialog, for its callers and tests.
 // DOS wildcard match: '*' any run, '?' any one character, letters in either
