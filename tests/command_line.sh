@@ -1,6 +1,6 @@
 #!/bin/bash
 # The real program's command line, without a display: --export of a
-# tecnoballz module to MusicXML (checked against the schema) and to WAV
+# tecnoballz module to MusicXML (checked against the schema), to MIDI and to WAV
 # (sample for sample what openmpt123 renders), --help and --version, and
 # mistakes that end with exit code 1 and exactly one line on stderr.
 # Usage: command_line.sh DAVADEZ_BINARY SCHEMA_DIR
@@ -27,6 +27,10 @@ if command -v xmllint >/dev/null; then
 fi
 grep -q "<note" score.musicxml || fail "score.musicxml holds no notes"
 
+run --export score.mid "$MOD" || fail "--export to MIDI: exit $? $(cat err.txt)"
+[ -s err.txt ] && fail "--export to MIDI wrote to stderr: $(cat err.txt)"
+[ "$(head -c 4 score.mid)" = MThd ] || fail "score.mid is no Standard MIDI File"
+
 run --export score.wav "$MOD" || fail "--export to WAV: exit $? $(cat err.txt)"
 if command -v openmpt123 >/dev/null; then
     openmpt123 --batch --stdout --samplerate 44100 --no-float --dither 0 "$MOD" >expected.raw 2>/dev/null
@@ -37,8 +41,24 @@ fi
 ls | grep -q '\.part$' && fail "a temporary file was left behind"
 [ -e DAVADEZ.CFG ] && fail "a conversion wrote a configuration file"
 
+# The conventional forms: --export=OUT, the option after the file, "--".
+run "$MOD" --export=after.musicxml || fail "IN --export=OUT: exit $? $(cat err.txt)"
+cmp -s score.musicxml after.musicxml || fail "IN --export=OUT wrote another score than --export OUT IN"
+cp "$MOD" ./-dash.mod
+run --export=dash.musicxml -- -dash.mod || fail "--export=OUT -- -dash.mod: exit $? $(cat err.txt)"
+cmp -s score.musicxml dash.musicxml || fail "-- -dash.mod wrote another score"
+
 run --help && grep -q -- "--export" out.txt || fail "--help"
+run -h && grep -q -- "--export" out.txt || fail "-h"
 run --version && grep -q "^davadez " out.txt || fail "--version"
+run -V && grep -q "^davadez " out.txt || fail "-V"
+# Help or version that cannot be written is a failure, told on stderr.
+for option in --help --version; do
+    env -u DISPLAY "$BIN" $option >/dev/full 2>err.txt
+    code=$?
+    [ $code -eq 1 ] || fail "$option to a full disk: exit $code, not 1"
+    [ "$(wc -l <err.txt)" -eq 1 ] || fail "$option to a full disk: not one line on stderr: $(cat err.txt)"
+done
 
 # Mistakes: exit 1 and exactly one line on stderr, no file written.
 check_mistake() {
@@ -51,12 +71,15 @@ check_mistake() {
 check_mistake --bogus
 check_mistake --export
 check_mistake --export only.musicxml
-check_mistake --export score.mid "$MOD"
+check_mistake --export score.mp3 "$MOD"
+check_mistake --export bad.mid /etc/hostname
 check_mistake --export bad.musicxml /etc/hostname
 check_mistake --export bad.wav "$WORK/missing.mod"
 check_mistake --export "$WORK/no/such/dir/x.musicxml" "$MOD"
 check_mistake "$MOD" extra.mod
-[ -e bad.musicxml ] || [ -e bad.wav ] && fail "a failed conversion left a file"
+check_mistake --export=bad.musicxml
+check_mistake --export=bad.musicxml --launcher "$MOD"
+[ -e bad.musicxml ] || [ -e bad.wav ] || [ -e bad.mid ] && fail "a failed conversion left a file"
 
 # Every failure names its reason.
 run --export bad.wav "$WORK/missing.mod"
@@ -70,10 +93,4 @@ env -u DISPLAY -u WAYLAND_DISPLAY bash -c 'trap "" XFSZ; ulimit -f 16; exec "$0"
 grep -q "cannot write 'full.wav': File too large" err.txt || fail "no reason for a full disk: $(cat err.txt)"
 [ -e full.wav ] && fail "a conversion to a full disk left a file"
 ls -a | grep -q '^\.davadez-' && fail "a temporary file was left behind"
-# Help and version to an output that takes nothing fail too.
-for opt in --help --version; do
-    env -u DISPLAY -u WAYLAND_DISPLAY "$BIN" $opt >/dev/full 2>err.txt
-    [ $? -eq 1 ] || fail "$opt to a full output: exit not 1"
-    [ "$(wc -l <err.txt)" -eq 1 ] || fail "$opt to a full output: $(cat err.txt)"
-done
 exit $status

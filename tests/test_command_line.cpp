@@ -23,6 +23,7 @@ TEST(CommandLine, AcceptedForms) {
         CommandAction action;
         std::string module, out;
         ExportFormat kind;
+        bool launcher = false;
     } cases[] = {
         {{}, CommandAction::start, "", "", ExportFormat::none},
         {{"song.mod"}, CommandAction::open, "song.mod", "", ExportFormat::none},
@@ -30,10 +31,21 @@ TEST(CommandLine, AcceptedForms) {
         {{"--help"}, CommandAction::help, "", "", ExportFormat::none},
         {{"-h"}, CommandAction::help, "", "", ExportFormat::none},
         {{"--version"}, CommandAction::version, "", "", ExportFormat::none},
+        {{"-V"}, CommandAction::version, "", "", ExportFormat::none},
+        {{"--launcher"}, CommandAction::start, "", "", ExportFormat::none, true},
+        {{"--launcher", "a b.mod"}, CommandAction::open, "a b.mod", "", ExportFormat::none, true},
+        {{"a.mod", "--launcher"}, CommandAction::open, "a.mod", "", ExportFormat::none, true},
+        {{"--", "-dash.mod"}, CommandAction::open, "-dash.mod", "", ExportFormat::none},
+        {{"--launcher", "--", "--launcher"}, CommandAction::open, "--launcher", "", ExportFormat::none, true},
+        {{"--export=out.wav", "in.mod"}, CommandAction::export_, "in.mod", "out.wav", ExportFormat::wav},
+        {{"in.mod", "--export=out.wav"}, CommandAction::export_, "in.mod", "out.wav", ExportFormat::wav},
+        {{"in.mod", "--export", "out.xml"}, CommandAction::export_, "in.mod", "out.xml", ExportFormat::musicxml},
+        {{"--export=x=y.wav", "--", "-in.mod"}, CommandAction::export_, "-in.mod", "x=y.wav", ExportFormat::wav},
         {{"--export", "out.musicxml", "in.mod"}, CommandAction::export_, "in.mod", "out.musicxml", ExportFormat::musicxml},
         {{"--export", "OUT.XML", "in.mod"}, CommandAction::export_, "in.mod", "OUT.XML", ExportFormat::musicxml},
         {{"--export", "a/out.wav", "in.mod"}, CommandAction::export_, "in.mod", "a/out.wav", ExportFormat::wav},
-        {{"--export", "out.Flac", "--weird.mod"}, CommandAction::export_, "--weird.mod", "out.Flac", ExportFormat::flac},
+        {{"--export", "out.MID", "in.mod"}, CommandAction::export_, "in.mod", "out.MID", ExportFormat::midi},
+        {{"--export", "out.Flac", "--", "--weird.mod"}, CommandAction::export_, "--weird.mod", "out.Flac", ExportFormat::flac},
     };
     for (const Case& c : cases) {
         CommandLine got = parse(c.args);
@@ -42,6 +54,7 @@ TEST(CommandLine, AcceptedForms) {
         EXPECT_EQ(got.module_path, c.module) << what;
         EXPECT_EQ(got.export_path, c.out) << what;
         EXPECT_EQ(got.export_kind, c.kind) << what;
+        EXPECT_EQ(got.launcher, c.launcher) << what;
         EXPECT_TRUE(got.message.empty()) << what;
     }
 }
@@ -60,6 +73,18 @@ TEST(CommandLine, MistakesGiveOneLine) {
         {"--export", "out.mp3", "in.mod"},
         {"--export", "out", "in.mod"},
         {"--export", "", "in.mod"},
+        {"--export=", "in.mod"},
+        {"--export=out.wav"},
+        {"--export=a.wav", "--export=b.wav", "in.mod"},
+        {"--export=out.wav", "--launcher", "in.mod"},
+        {"--export", "out.wav", "--weird.mod"},  // an option, not a name, without "--"
+        {"-V", "extra"},
+        {"-hV"},
+        {"--version", "--help"},
+        {"--help", "--launcher"},
+        {"--launcher", "a.mod", "b.mod"},
+        {"--launcher=yes"},
+        {"--", "a.mod", "b.mod"},
     };
     for (const auto& args : cases) {
         CommandLine got = parse(args);
@@ -72,11 +97,28 @@ TEST(CommandLine, MistakesGiveOneLine) {
     EXPECT_EQ(COMMAND_LINE_ERROR_EXIT, 1);
 }
 
+// getopt_long keeps state between calls and reorders what it reads: a
+// second reading of the same words gives the same record, and the caller's
+// argument array is left as it was.
+TEST(CommandLine, ReadingTwiceLeavesTheArgumentsAlone) {
+    const char* argv[] = {"davadez", "in.mod", "--export", "out.wav", nullptr};
+    for (int round = 0; round < 2; ++round) {
+        CommandLine got = parse_command_line(4, argv);
+        EXPECT_EQ(got.action, CommandAction::export_) << round;
+        EXPECT_EQ(got.module_path, "in.mod") << round;
+        EXPECT_EQ(got.export_path, "out.wav") << round;
+        EXPECT_STREQ(argv[1], "in.mod");
+        EXPECT_STREQ(argv[2], "--export");
+    }
+    EXPECT_EQ(parse({"--bogus"}).action, CommandAction::error);
+    EXPECT_EQ(parse({"a.mod"}).action, CommandAction::open) << "a failed reading leaves no state behind";
+}
+
 TEST(CommandLine, VersionAndHelpTexts) {
     EXPECT_EQ(command_line_version().rfind("davadez ", 0), 0u);
     EXPECT_EQ(command_line_version().find("unknown"), std::string::npos) << "the build passes the version";
     const std::string help = command_line_help();
-    for (const char* word : {"--export", "--help", "--version", ".musicxml", ".wav", ".flac"})
+    for (const char* word : {"--export=OUT", "--help", "--version", "-V", "--launcher", "--", ".musicxml", ".mid", ".wav", ".flac"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 

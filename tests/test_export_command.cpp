@@ -77,11 +77,12 @@ protected:
 TEST_F(ExportCommand, TheExtensionChoosesTheFormat) {
     struct Case {
         const char* name;
-        int sound_format;  // 0 for MusicXML
+        int sound_format;  // 0 for MusicXML, -1 for MIDI
     };
     const Case cases[] = {
         {"score.musicxml", 0},
         {"SCORE.XML", 0},
+        {"score.MID", -1},
         {"score.wav", SF_FORMAT_WAV},
         {"score.FLAC", SF_FORMAT_FLAC},
     };
@@ -90,9 +91,9 @@ TEST_F(ExportCommand, TheExtensionChoosesTheFormat) {
         ASSERT_TRUE(quiet_export(c.name));
         EXPECT_TRUE(messages.empty());
         ASSERT_TRUE(fs::exists(c.name));
-        if (c.sound_format == 0) {
+        if (c.sound_format <= 0) {
             const std::vector<uint8_t> bytes = file_bytes(c.name);
-            EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 5), "<?xml");
+            EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 5), c.sound_format == 0 ? "<?xml" : std::string("MThd\0", 5));
             continue;
         }
         const SoundFile s = read_sound(c.name);
@@ -107,7 +108,7 @@ TEST_F(ExportCommand, TheExtensionChoosesTheFormat) {
 }
 
 TEST_F(ExportCommand, AnyOtherExtensionNamesTheChoicesAndWritesNothing) {
-    for (const char* name : {"score.mid", "score", "score.wav.txt"}) {
+    for (const char* name : {"score.mp3", "score", "score.wav.txt", "score.mid.txt"}) {
         messages.clear();
         EXPECT_FALSE(quiet_export(name));
         EXPECT_EQ(messages, std::vector<std::string>{EXPORT_CHOICES_MESSAGE}) << name;

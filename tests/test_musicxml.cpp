@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "module/musicxml.h"
+#include "module/score_reading.h"
 #include "module/song.h"
 #include "support/musicxml_test_support.h"
 #include "support/notation_test_support.h"
@@ -70,8 +71,9 @@ TEST_F(MusicXmlPitch, StaffIsTheOneTheSheetDrawsOn) {
 }
 
 // A score with every value of note and rest, a whole note across a bar,
-// flats and sharps, two flats in the key, effects, notes on both staves
-// and folded registers; one track left empty.
+// flats and sharps, two flats in the key, effects, high and low notes;
+// one track left empty. Both samples loop, so a note sounds on through
+// the rests after it until the next note of its track.
 class MusicXmlScore : public ScoreScreen {
 protected:
     SongRecord song;
@@ -81,8 +83,8 @@ protected:
         ScoreScreen::SetUp();
         init_song(song);
         song.song_name = "Hand & <Made>";
-        song.samples[1].name = "piano";
-        song.samples[2].name = "bass\x01 \xE9t\xE9";
+        song.samples[1] = {"piano", 20000, 0, 64, 0, 20000};
+        song.samples[2] = {"bass\x01 \xE9t\xE9", 8000, 0, 40, 0, 8000};
         score.key_flats = 2;
         append(1, {note(37, VALUE_WHOLE)});
         append(1, {note(47, VALUE_HALF, FLAT), note(52, VALUE_QUARTER, FLAT), note(38, VALUE_EIGHTH, SHARP),
@@ -115,21 +117,32 @@ TEST_F(MusicXmlScore, MuseScoreReadsBackEveryNote) {
     CommandResult r = musescore_convert(in, out);
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(error_lines(r.output).empty()) << r.output;
-    expect_same_notes(out, all_records());
+    ScoreReading reading;
+    ASSERT_TRUE(read_score(score, song, reading));
+    expect_reading_notes(out, reading);
 }
 
-TEST_F(MusicXmlScore, CarriesNamesKeyAndEffects) {
+TEST_F(MusicXmlScore, PartsAreTracksSamplesAreInstrumentsTheKeyIsTheEditorsAndEffectsAreNoWords) {
     const std::string x = score_to_musicxml(score, song);
     EXPECT_NE(x.find("<work-title>Hand &amp; &lt;Made&gt;</work-title>"), std::string::npos);
-    EXPECT_NE(x.find("<part-name>piano</part-name>"), std::string::npos);
-    EXPECT_NE(x.find("<part-name>bass  \xC3\xA9t\xC3\xA9</part-name>"), std::string::npos);
-    EXPECT_NE(x.find("<part-name>Track 3</part-name>"), std::string::npos);
+    for (const char* part : {"Track 1", "Track 2", "Track 3", "Track 4"})
+        EXPECT_NE(x.find(std::string("<part-name>") + part + "</part-name>"), std::string::npos) << part;
+    EXPECT_NE(x.find("<instrument-name>piano</instrument-name>"), std::string::npos);
+    // Decoration and control bytes go from a name; Latin-1 becomes UTF-8.
+    EXPECT_NE(x.find("<instrument-name>bass \xC3\xA9t\xC3\xA9</instrument-name>"), std::string::npos);
     EXPECT_NE(x.find("<fifths>-2</fifths>"), std::string::npos);
-    for (const char* effect : {">M40<", ">P06<", ">B04<"}) EXPECT_NE(x.find(effect), std::string::npos) << effect;
-    // Only those three carry an effect; the flat and sharp flags are not effects.
+    // Speed 6 at tempo 125: a row (a 32nd) lasts 0.12 s, a quarter 0.96 s.
+    EXPECT_NE(x.find("<per-minute>62.5</per-minute>"), std::string::npos);
+    EXPECT_NE(x.find("<sound tempo=\"62.5\"/>"), std::string::npos);
+    // Words name an instrument where its notes begin, once each here
+    // (tracks 1, 2 and 4); the effects are no words.
     size_t words = 0;
     for (size_t p = x.find("<words>"); p != std::string::npos; p = x.find("<words>", p + 1)) ++words;
     EXPECT_EQ(words, 3u);
+    for (const char* effect : {">M40<", ">P06<", ">B04<", ">C40<"}) EXPECT_EQ(x.find(effect), std::string::npos) << effect;
+    // Volume 64 is ff, the bass's 40 mf.
+    EXPECT_NE(x.find("<dynamics><ff/></dynamics>"), std::string::npos);
+    EXPECT_NE(x.find("<dynamics><mf/></dynamics>"), std::string::npos);
 }
 
 TEST_F(MusicXmlScore, LeavesTheResidentTrackResident) {

@@ -60,12 +60,12 @@ show_app_output() {
 # show up here and none is left behind.
 APP_DATA_HOME=$WORK/data_home
 
-# The editor in $WORK/run; waits for its window and its first frame, checks
-# that the frame is 640x480 times a whole number and shows a picture, and
-# sets WID and SCALE.
+# The editor in $WORK/run (or APP_DIR, started through the command APP_WRAP
+# when set); waits for its window and its first frame, checks that the frame
+# is 640x480 times a whole number and shows a picture, and sets WID and SCALE.
 start_editor() {
     mkdir -p "$WORK/run" "$APP_DATA_HOME"
-    (cd "$WORK/run" && exec env XDG_DATA_HOME="$APP_DATA_HOME" ${APP_ENV:-} "$BIN" ${APP_ARGS:-}) \
+    (cd "${APP_DIR:-$WORK/run}" && exec ${APP_WRAP:-} env XDG_DATA_HOME="$APP_DATA_HOME" ${APP_ENV:-} "$BIN" ${APP_ARGS:-}) \
         >"$WORK/app.out" 2>"$WORK/app.err" &
     APP_PID=$!
     WID=""

@@ -1,6 +1,8 @@
 #include "app/command_line.h"
 
-#include <cctype>
+#include <getopt.h>
+
+#include <vector>
 
 #include "playback/render.h"
 #include "platform/files.h"
@@ -20,12 +22,22 @@ CommandLine failure(const std::string& text) {
     return c;
 }
 
-bool is_option(const std::string& a) { return a.size() > 1 && a[0] == '-'; }
+enum : int { OPTION_EXPORT = 1000, OPTION_LAUNCHER };
+
+const option LONG_OPTIONS[] = {
+    {"export", required_argument, nullptr, OPTION_EXPORT},
+    {"launcher", no_argument, nullptr, OPTION_LAUNCHER},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
 
 }  // namespace
 
 ExportFormat export_kind_for(const std::string& path) {
+    if (has_extension(path, ".mod")) return ExportFormat::mod;
     if (has_extension(path, ".musicxml") || has_extension(path, ".xml")) return ExportFormat::musicxml;
+    if (has_extension(path, ".mid")) return ExportFormat::midi;
     switch (render_format_for(path)) {
         case RenderFormat::wav: return ExportFormat::wav;
         case RenderFormat::flac: return ExportFormat::flac;
@@ -35,47 +47,74 @@ ExportFormat export_kind_for(const std::string& path) {
 
 CommandLine parse_command_line(int argc, const char* const argv[]) {
     CommandLine c;
-    if (argc <= 1) return c;
-    const std::string first = argv[1];
-    const int rest = argc - 2;  // arguments after the first
-    if (first == "--help" || first == "-h") {
-        if (rest != 0) return failure("--help takes no arguments");
-        c.action = CommandAction::help;
+    // getopt_long reorders the pointers (never the strings), so it gets a copy.
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) args.push_back(const_cast<char*>(argv[i]));
+    args.push_back(nullptr);
+    bool help = false, version = false, export_given = false;
+    int options = 0;  // how many options were given, for --help and --version alone
+    optind = 0;       // glibc: start afresh, also on a second call
+    opterr = 0;       // the caller prints; parsing stays silent
+    for (;;) {
+        const int o = getopt_long(argc, args.data(), ":hV", LONG_OPTIONS, nullptr);
+        if (o == -1) break;
+        ++options;
+        switch (o) {
+            case 'h': help = true; break;
+            case 'V': version = true; break;
+            case OPTION_LAUNCHER: c.launcher = true; break;
+            case OPTION_EXPORT:
+                if (export_given) return failure("--export given twice");
+                export_given = true;
+                c.export_path = optarg;
+                break;
+            case ':': return failure("option '" + std::string(args[optind - 1]) + "' needs an argument");
+            default: {
+                const std::string bad = optopt ? std::string("-") + char(optopt) : std::string(args[optind - 1]);
+                return failure("unknown option '" + bad + "'");
+            }
+        }
+    }
+    std::vector<std::string> files(args.begin() + optind, args.begin() + argc);
+    if (help || version) {
+        if (options != 1 || !files.empty())
+            return failure(std::string(help ? "--help" : "--version") + " takes no arguments");
+        c.action = help ? CommandAction::help : CommandAction::version;
         return c;
     }
-    if (first == "--version") {
-        if (rest != 0) return failure("--version takes no arguments");
-        c.action = CommandAction::version;
-        return c;
-    }
-    if (first == "--export") {
-        if (rest != 2) return failure("--export needs OUT and IN.mod");
-        c.export_path = argv[2];
-        c.module_path = argv[3];
-        if (c.export_path.empty() || c.module_path.empty()) return failure("--export needs OUT and IN.mod");
+    if (export_given) {
+        if (c.launcher) return failure("--export and --launcher do not go together");
+        if (files.size() != 1 || c.export_path.empty() || files[0].empty())
+            return failure("--export needs OUT and IN");
+        c.module_path = files[0];
         c.export_kind = export_kind_for(c.export_path);
         if (c.export_kind == ExportFormat::none)
-            return failure("cannot export to '" + c.export_path + "': use .musicxml, .xml, .wav or .flac");
+            return failure("cannot export to '" + c.export_path + "': use .mod, .musicxml, .xml, .mid, .wav or .flac");
         c.action = CommandAction::export_;
         return c;
     }
-    if (is_option(first)) return failure("unknown option '" + first + "'");
-    if (first.empty()) return failure("empty file name");
-    if (rest != 0) return failure("one module at a time");
+    if (files.empty()) return c;
+    if (files.size() != 1) return failure("one module at a time");
+    if (files[0].empty()) return failure("empty file name");
     c.action = CommandAction::open;
-    c.module_path = first;
+    c.module_path = files[0];
     return c;
 }
 
 std::string command_line_help() {
-    return "Usage: davadez [FILE.mod]\n"
-           "       davadez --export OUT IN.mod\n"
+    return "Usage: davadez [--launcher] [FILE]\n"
+           "       davadez --export=OUT IN\n"
            "Shows a four-track MOD module as music notation.\n"
-           "  FILE.mod            open this module at start-up\n"
-           "  --export OUT IN.mod convert without a window: MusicXML (.musicxml, .xml)\n"
-           "                      or audio (.wav, .flac), chosen by OUT's extension\n"
-           "  --help              show this text\n"
-           "  --version           show the version\n";
+           "  FILE                open this module at start-up, or import this score\n"
+           "                      (.musicxml, .xml, .mxl, .mid, .midi)\n"
+           "  --export=OUT        convert IN without a window: IN a module or a score,\n"
+           "                      OUT a module (.mod), MusicXML (.musicxml, .xml),\n"
+           "                      MIDI (.mid) or audio (.wav, .flac), chosen by OUT's extension\n"
+           "  --launcher          start in $XDG_DATA_HOME/davadez/work (the desktop\n"
+           "                      launcher's way), so settings and swap files stay there\n"
+           "  -h, --help          show this text\n"
+           "  -V, --version       show the version\n"
+           "  --                  ends the options: a name after it may start with '-'\n";
 }
 
 std::string command_line_version() { return std::string("davadez ") + DAVADEZ_VERSION; }

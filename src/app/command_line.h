@@ -1,6 +1,7 @@
-// The command line: `davadez [FILE.mod]`, `davadez --export OUT IN.mod`,
-// `--help` and `--version`, read into a plain record before anything else
-// starts. Parsing prints nothing; the caller acts on the record.
+// The command line: `davadez [--launcher] [FILE]`, `davadez --export=OUT IN`
+// (IN a module or a score), `--help` and `--version`, read with getopt_long
+// (options may follow the file; `--` ends them) into a plain record before
+// anything else starts. Parsing prints nothing; the caller acts on the record.
 #pragma once
 #include <string>
 
@@ -15,7 +16,7 @@ enum class CommandAction {
     error,    // `message` holds the one line to print; exit with 1
 };
 
-enum class ExportFormat { none, musicxml, wav, flac };
+enum class ExportFormat { none, mod, musicxml, midi, wav, flac };
 
 struct CommandLine {
     CommandAction action = CommandAction::start;
@@ -23,11 +24,12 @@ struct CommandLine {
     std::string export_path;
     ExportFormat export_kind = ExportFormat::none;
     std::string message;
+    bool launcher = false;  // started by the desktop launcher: work in work_dir()
 };
 
 CommandLine parse_command_line(int argc, const char* const argv[]);
 
-// What the output name's extension asks for: .musicxml or .xml, .wav, .flac.
+// What the output name's extension asks for: .mod, .musicxml or .xml, .mid, .wav, .flac.
 ExportFormat export_kind_for(const std::string& path);
 
 // The lines --help prints.

@@ -11,12 +11,17 @@
 #include <vector>
 
 #include "app/editor.h"
+#include "app/start_folder.h"
 #include "config/config.h"
 #include "module/import.h"
 #include "module/mod_file.h"
+#include "module/export.h"
+#include "module/midi_export.h"
 #include "module/musicxml.h"
+#include "module/notation_import.h"
 #include "platform/file_transfer.h"
 #include "platform/files.h"
+#include "playback/playback.h"
 #include "playback/player.h"
 #include "playback/render.h"
 #include "score/track_storage.h"
@@ -37,13 +42,6 @@ std::string write_failure_line(const std::string& path, int error) {
     return failure_line(line);
 }
 
-// Standard output that took every byte: a full disk or a closed pipe
-// behind it is a failure like any other.
-int print_to_stdout(const std::string& text) {
-    if (std::fputs(text.c_str(), stdout) != EOF && std::fflush(stdout) == 0) return 0;
-    std::fprintf(stderr, "davadez: cannot write to standard output: %s\n", std::strerror(errno ? errno : EIO));
-    return COMMAND_LINE_ERROR_EXIT;
-}
 
 // A swap directory of the conversion's own, so that an editor running in
 // the same place is never disturbed, and nothing is left behind.
@@ -83,22 +81,56 @@ std::string reason(const QuietSession& s, const std::string& fallback) {
     return s.messages.empty() ? fallback : s.messages.back();
 }
 
-int export_musicxml_quietly(const CommandLine& c, std::string& error_line) {
+// Writes what the session holds to OUT, by OUT's kind.
+// `error`: the errno of a failed write, when one is known.
+bool write_session(QuietSession& s, const CommandLine& c, int& error) {
+    error = 0;
+    switch (c.export_kind) {
+        case ExportFormat::musicxml: return export_musicxml(c.export_path, *s.score, *s.song, &error);
+        case ExportFormat::midi: return export_midi(c.export_path, *s.score, *s.song);
+        case ExportFormat::mod:
+            return save_module(c.export_path, *s.song, *s.score, sample_colour, PendingMode::Replace, &error);
+        case ExportFormat::wav:
+        case ExportFormat::flac: {
+            const std::string module = temp_module_path();
+            return export_whole_score(module, *s.song, *s.score) &&
+                   render_module_audio(module, c.export_path, FULL_VOLUME, &error);
+        }
+        case ExportFormat::none: break;
+    }
+    return false;
+}
+
+// Reads IN (a module as Load reads it, or a score as Import reads it with
+// the first four parts on the four tracks) and writes OUT.
+int convert_quietly(const CommandLine& c, bool score_file, std::string& error_line) {
     QuietSession s;
     if (!session_begin(s)) {
         error_line = failure_line("no temporary directory for the conversion");
         return COMMAND_LINE_ERROR_EXIT;
     }
     int code = 0;
-    if (!load_module_quietly(c.module_path, *s.song, *s.score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL)) {
+    std::vector<std::string> told;
+    if (score_file) {
+        const ImportOutcome out = import_notation_file(c.module_path, *s.score, *s.song);
+        if (!out.imported) {
+            error_line = failure_line("cannot import '" + c.module_path + "': " + out.message);
+            code = COMMAND_LINE_ERROR_EXIT;
+        }
+        told = out.report;
+    } else if (!load_module_quietly(c.module_path, *s.song, *s.score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL)) {
         error_line = failure_line("cannot read '" + c.module_path + "': " + reason(s, READ_ERROR_MESSAGE));
         code = COMMAND_LINE_ERROR_EXIT;
-    } else if (int error = 0; !export_musicxml(c.export_path, *s.score, *s.song, &error)) {
+    }
+    if (int error = 0; code == 0 && !write_session(s, c, error)) {
         error_line = write_failure_line(c.export_path, error);
         code = COMMAND_LINE_ERROR_EXIT;
-    } else {
-        // A warning (more than 64 positions) does not stop the conversion.
+    }
+    if (code == 0) {
+        // Warnings (more than 64 positions, notes an import had to change)
+        // do not stop the conversion.
         for (const std::string& m : s.messages) std::fprintf(stderr, "davadez: %s\n", m.c_str());
+        for (const std::string& m : told) std::fprintf(stderr, "davadez: %s\n", m.c_str());
     }
     session_end(s);
     return code;
@@ -107,12 +139,16 @@ int export_musicxml_quietly(const CommandLine& c, std::string& error_line) {
 }  // namespace
 
 int export_without_window(const CommandLine& c, std::string& error_line) {
-    const std::string problem = module_file_problem(c.module_path);
+    const bool score_file = is_notation_file_name(c.module_path);
+    const std::string problem = score_file ? std::string() : module_file_problem(c.module_path);
     if (!problem.empty()) {
         error_line = failure_line("cannot read '" + c.module_path + "': " + problem);
         return COMMAND_LINE_ERROR_EXIT;
     }
-    if (c.export_kind == ExportFormat::musicxml) return export_musicxml_quietly(c, error_line);
+    if (score_file || c.export_kind == ExportFormat::musicxml || c.export_kind == ExportFormat::midi ||
+        c.export_kind == ExportFormat::mod)
+        return convert_quietly(c, score_file, error_line);
+    // A module to audio: rendered from the file itself.
     if (int error = 0; !render_module_audio(c.module_path, c.export_path, FULL_VOLUME, &error)) {
         error_line = write_failure_line(c.export_path, error);
         return COMMAND_LINE_ERROR_EXIT;
@@ -120,11 +156,25 @@ int export_without_window(const CommandLine& c, std::string& error_line) {
     return 0;
 }
 
+namespace {
+
+// --help and --version: text that cannot be written (a full disk, a closed
+// pipe) is a failure like any other.
+int print_text(const std::string& text) {
+    errno = 0;
+    const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+    if (written) return 0;
+    std::fprintf(stderr, "davadez: cannot write to standard output: %s\n", std::strerror(errno ? errno : EIO));
+    return COMMAND_LINE_ERROR_EXIT;
+}
+
+}  // namespace
+
 int run_command_line(int argc, const char* const argv[]) {
-    const CommandLine c = parse_command_line(argc, argv);
+    CommandLine c = parse_command_line(argc, argv);
     switch (c.action) {
-        case CommandAction::help: return print_to_stdout(command_line_help());
-        case CommandAction::version: return print_to_stdout(command_line_version() + "\n");
+        case CommandAction::help: return print_text(command_line_help());
+        case CommandAction::version: return print_text(command_line_version() + "\n");
         case CommandAction::error: std::fprintf(stderr, "%s\n", c.message.c_str()); return COMMAND_LINE_ERROR_EXIT;
         case CommandAction::export_: {
             std::string line;
@@ -132,8 +182,9 @@ int run_command_line(int argc, const char* const argv[]) {
             if (code != 0) std::fprintf(stderr, "%s\n", line.c_str());
             return code;
         }
-        case CommandAction::open: return run_editor(c.module_path);
+        case CommandAction::open:
         case CommandAction::start: break;
     }
-    return run_editor();
+    const std::string notice = enter_start_folder(c.launcher, c.module_path);
+    return run_editor(c.module_path, notice);
 }

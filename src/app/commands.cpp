@@ -15,6 +15,7 @@ const CommandEntry COMMAND_TABLE[] = {
     {CMD_QUIT, "Quit"},
     {CMD_DISPLAY_MEMORY, "Display Memory"},
     {CMD_EXPORT, "Export..."},
+    {CMD_IMPORT, "Import..."},
     {CMD_CUT, "Cut"},
     {CMD_COPY, "Copy"},
     {CMD_PASTE, "Paste"},

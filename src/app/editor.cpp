@@ -9,6 +9,7 @@
 
 #include "app/commands.h"
 #include "app/export_command.h"
+#include "app/import_command.h"
 #include "app/play_cursor.h"
 #include "app/file_commands.h"
 #include "app/recovery.h"
@@ -178,6 +179,7 @@ void dispatch_command(EditorState& ed, int16_t menu, int16_t item) {
             break;
         case CMD_DISPLAY_MEMORY: display_memory(); break;
         case CMD_EXPORT: export_command(ed); break;
+        case CMD_IMPORT: import_command(ed); break;
         case CMD_CUT: cut_hilight(ed.score); break;
         case CMD_COPY: copy_hilight(ed.score); break;
         case CMD_PASTE: paste_clipboard(ed.score); break;
@@ -316,7 +318,13 @@ void main_loop(EditorState& ed) {
         if (!g_dropped_file.empty()) {
             std::string path;
             path.swap(g_dropped_file);
-            open_module_file(ed, path);
+            if (is_notation_file_name(path)) {
+                history_before(ed);
+                import_score_file(ed, path);
+                history_after(ed, "Import");
+            } else {
+                open_module_file(ed, path);
+            }
             continue;
         }
         if (wheel != 0) {
@@ -406,11 +414,15 @@ void shut_down(EditorState& ed) {
     std::fflush(stdout);
 }
 
-int run_editor(const std::string& open_path) {
+int run_editor(const std::string& open_path, const std::string& notice) {
     auto ed = std::make_unique<EditorState>();
     try {
         start_up(*ed);  // its last wait, the title picture, may be ended too
-        if (!open_path.empty()) open_module_file(*ed, open_path);
+        if (!notice.empty()) message_box(notice);
+        if (is_notation_file_name(open_path))
+            import_score_file(*ed, open_path);
+        else if (!open_path.empty())
+            open_module_file(*ed, open_path);
         main_loop(*ed);
     } catch (const EndRequested&) {
         // A signal or a lost display: the same orderly end, no question.

@@ -41,8 +41,9 @@ void main_loop(EditorState& ed);
 // Shuts everything down in order and prints the exit text.
 void shut_down(EditorState& ed);
 // The whole program: start-up, loop, shut-down. Returns the exit code.
-// A module named on the command line is opened after the title picture.
-int run_editor(const std::string& open_path = {});
+// A module named on the command line is opened after the title picture;
+// `notice`, when not empty, is shown once before that.
+int run_editor(const std::string& open_path = {}, const std::string& notice = {});
 
 // button: 0 none, 1 left, 2 right; key: the character or NO_KEY. Keys are
 // not read while module_playing is set; the flag is cleared as soon as the

@@ -8,6 +8,7 @@
 #include "config/config.h"
 #include "config/file_targets.h"
 #include "module/export.h"
+#include "module/midi_export.h"
 #include "module/musicxml.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -126,6 +127,10 @@ bool export_score_to(EditorState& ed, const std::string& path) {
             message_box(export_failed_text(error));
             return false;
         }
+        case ExportFormat::midi:
+            if (export_midi(path, ed.score, ed.song)) return true;
+            message_box(EXPORT_FAILED_MESSAGE);
+            return false;
         case ExportFormat::wav:
         case ExportFormat::flac: {
             // What Play Current Module would play, rendered once.
@@ -133,6 +138,7 @@ bool export_score_to(EditorState& ed, const std::string& path) {
             if (!export_whole_score(module, ed.song, ed.score)) return false;
             return render_with_progress(module, path);
         }
+        case ExportFormat::mod:  // Save writes modules
         case ExportFormat::none: break;
     }
     message_box(EXPORT_CHOICES_MESSAGE);

@@ -1,4 +1,4 @@
-// File, Export...: the score as MusicXML, or the whole module rendered to a
+// File, Export...: the score as MusicXML or MIDI, or the whole module rendered to a
 // WAV or FLAC file, chosen by the name's extension.
 #pragma once
 #include <string>
@@ -8,7 +8,7 @@
 struct EditorState;
 
 constexpr const char* EXPORT_TITLE = "-=Export=-";
-constexpr const char* EXPORT_CHOICES_MESSAGE = "Export to .musicxml, .xml, .wav or .flac";
+constexpr const char* EXPORT_CHOICES_MESSAGE = "Export to .musicxml, .xml, .mid, .wav or .flac";
 constexpr const char* EXPORT_FAILED_MESSAGE = "Error Writing Export File";
 // A render that takes longer than this shows its progress window.
 constexpr unsigned RENDER_PROGRESS_AFTER_MS = 500;

@@ -12,6 +12,7 @@
 
 #include "app/recovery.h"
 #include "backends/signal_waker.h"
+#include "backends/window_icon.h"
 #include "backends/x11_geometry.h"
 #include "backends/xlib_watch.h"
 #include "playback/audio.h"
@@ -484,6 +485,13 @@ bool platform_open() {
         return false;
     }
     SDL_SetWindowMinimumSize(sdl.window, SCREEN_W, SCREEN_H);
+    // The launcher's icon on the window too; a window without it still works.
+    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<unsigned char*>(WINDOW_ICON_RGBA), WINDOW_ICON_SIZE, WINDOW_ICON_SIZE, 32,
+            WINDOW_ICON_SIZE * 4, SDL_PIXELFORMAT_RGBA32)) {
+        SDL_SetWindowIcon(sdl.window, icon);
+        SDL_FreeSurface(icon);
+    }
     sdl.frame = SDL_CreateRGBSurfaceWithFormat(0, SCREEN_W, SCREEN_H, 8, SDL_PIXELFORMAT_INDEX8);
     if (!sdl.frame) {
         set_error("No memory for the 640x480 picture");

@@ -54,25 +54,29 @@ NoteRecord row_record(const NoteRecord& cell, int16_t read_sharps_as, const Flag
 // it goes (records already marked for removal go too).
 // Track t only, which must be resident.
 template <typename Merge>
-void merge_track(ScoreStore& store, int t, Merge merge) {
-    const int next = store.next_index[t];
-    int read = 1, write = 1;
-    while (read < next) {
-        NoteRecord a = store.records.slot(read);
+int merge_run(NoteRecord* records, int count, Merge merge) {
+    int read = 0, write = 0;
+    while (read < count) {
+        NoteRecord a = records[read];
         if (a.value_code == VALUE_MARKED) {
             ++read;
             continue;
         }
-        const uint8_t merged = read + 1 < next ? merge(a, store.records.slot(read + 1)) : 0;
+        const uint8_t merged = read + 1 < count ? merge(a, records[read + 1]) : 0;
         if (merged != 0) {
             a.value_code = merged;
             read += 2;
         } else {
             ++read;
         }
-        store.records.slot(write++) = a;
+        records[write++] = a;
     }
-    store.next_index[t] = int16_t(write);
+    return write;
+}
+
+template <typename Merge>
+void merge_track(ScoreStore& store, int t, Merge merge) {
+    store.next_index[t] = int16_t(1 + merge_run(&store.records.slot(1), store.next_index[t] - 1, merge));
 }
 
 template <typename Joins>
@@ -155,23 +159,28 @@ void merge_rests(ScoreStore& store, uint8_t w) {
                 [w](const NoteRecord& a, const NoteRecord& b) { return rest_joins(w, a, b); });
 }
 
+int optimize_records(NoteRecord* records, int count, int16_t level) {
+    for (int l = 1; l <= LEVELS && l < level; ++l) {
+        const uint8_t v = uint8_t(1 << (l - 1));
+        const uint8_t w = uint8_t(REST_OFFSET + v);
+        // Notes and rests of one value in one walk: a rest a note absorbs
+        // always follows that note directly, so taking the pairs left to
+        // right gives what a notes pass and then a rests pass do.
+        count = merge_run(records, count, [v, w](const NoteRecord& a, const NoteRecord& b) -> uint8_t {
+            if (note_joins(v, a, b)) return uint8_t(2 * v);
+            if (rest_joins(w, a, b)) return uint8_t(2 * w - REST_OFFSET);
+            return 0;
+        });
+    }
+    return count;
+}
+
 void optimize(ScoreStore& store, int16_t level) {
     // Tracks merge independently, so every pass of one track runs while it
     // is resident: four track swaps instead of forty.
     for (int t = 1; t <= TRACK_COUNT; ++t) {
         make_resident(store, t);
-        for (int l = 1; l <= LEVELS && l < level; ++l) {
-            const uint8_t v = uint8_t(1 << (l - 1));
-            const uint8_t w = uint8_t(REST_OFFSET + v);
-            // Notes and rests of one value in one walk: a rest a note
-            // absorbs always follows that note directly, so taking the pairs
-            // left to right gives what a notes pass and then a rests pass do.
-            merge_track(store, t, [v, w](const NoteRecord& a, const NoteRecord& b) -> uint8_t {
-                if (note_joins(v, a, b)) return uint8_t(2 * v);
-                if (rest_joins(w, a, b)) return uint8_t(2 * w - REST_OFFSET);
-                return 0;
-            });
-        }
+        store.next_index[t] = int16_t(1 + optimize_records(&store.records.slot(1), store.next_index[t] - 1, level));
     }
 }
 

@@ -44,6 +44,9 @@ void convert_patterns(SongRecord& song, ScoreStore& store, int16_t read_sharps_a
 
 // Levels 1..5 for which level < optimize_up_to.
 void optimize(ScoreStore& store, int16_t level);
+// The same merging on `count` records in a row (not in the store); returns
+// how many are left.
+int optimize_records(NoteRecord* records, int count, int16_t level);
 // One pass over every track: a note of code v followed by an empty rest of
 // code v + 100 becomes a note of 2v; two rests of code w, the second empty,
 // become one of 2w - 100. An empty record has effect 0 and sample 0.

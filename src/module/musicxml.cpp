@@ -1,60 +1,34 @@
-// MusicXML export. Each track becomes a part on a grand staff with one
-// voice per staff: a note sounds in the voice of the staff the editor draws
-// it on while the other staff rests, so both voices always fill the bar.
+// MusicXML export: the musical reading laid out as a score. Each part has
+// a pitched staff, a one-line percussion staff, or both; one voice a
+// staff; bars and tempo marks as the song plays; note values spelled by
+// the beat with ties, dots and beams.
 #include "module/musicxml.h"
 
 #include <cerrno>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "module/score_reading.h"
 #include "notation/sheet.h"
 #include "platform/file_transfer.h"
-#include "score/track_storage.h"
 
 namespace {
 
 constexpr int XML_OCTAVE_OF_INDEX_1 = 1;  // index 37 (middle C) is C4
 constexpr int XML_HIGHEST_OCTAVE = 9;
 constexpr int16_t MIDDLE_C_Y = 40;        // the ledger position between the staves
-constexpr int MEASURE_UNITS = SHEET_UNITS;
-constexpr int MAX_VALUE_UNITS = 32;
+constexpr int HALF_BAR = ROWS_PER_BAR / 2;
+constexpr int CLEF_PASSAGE_BARS = 8;      // a clef holds at least this long
+constexpr int CLEF_HYSTERESIS = 3;        // semitones past a boundary before the clef changes
+constexpr int NAME_GAP_ROWS = ROWS_PER_BAR;  // an instrument's name at most once a bar
 
 // Letter and alteration of semitones 1..12, spelled with sharps and with flats.
 constexpr char SHARP_STEP[SEMITONES] = {'C', 'C', 'D', 'D', 'E', 'F', 'F', 'G', 'G', 'A', 'A', 'B'};
 constexpr char FLAT_STEP[SEMITONES] = {'C', 'D', 'D', 'E', 'E', 'F', 'G', 'G', 'A', 'A', 'B', 'B'};
-
-struct Event {
-    int start;  // units from the start of the track
-    int units;
-    NoteRecord rec;
-};
-
-// The six values of notes and rests; anything else takes no time.
-bool is_valid_value(uint8_t code) {
-    const int u = value_units(code);
-    return u > 0 && u <= MAX_VALUE_UNITS && (u & (u - 1)) == 0;
-}
-
-const char* type_name(int units) {
-    switch (units) {
-        case 1: return "32nd";
-        case 2: return "16th";
-        case 4: return "eighth";
-        case 8: return "quarter";
-        case 16: return "half";
-        default: return "whole";
-    }
-}
-
-// The largest note value that fits in `units`.
-int largest_value(int units) {
-    int v = MAX_VALUE_UNITS;
-    while (v > units) v /= 2;
-    return v;
-}
 
 // Module names are raw bytes: Latin-1 becomes UTF-8, control bytes spaces,
 // and trailing blanks go.
@@ -76,175 +50,547 @@ std::string xml_text(const std::string& raw) {
     return out;
 }
 
-std::vector<Event> track_events(ScoreStore& store, int track) {
-    make_resident(store, track);
-    std::vector<Event> out;
-    int t = 0;
-    for (int i = 1; i < store.next_index[track]; ++i) {
-        const NoteRecord& r = store.records.slot(i);
-        if (!is_valid_value(r.value_code)) continue;  // draws nothing and takes no time
-        int u = value_units(r.value_code);
-        out.push_back({t, u, r});
-        t += u;
+std::string num(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4f", v);
+    std::string s = buf;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s;
+}
+
+// --- note values --------------------------------------------------------
+
+struct Value {
+    const char* type;
+    int dots;
+};
+
+Value value_of(int rows) {
+    switch (rows) {
+        case 1: return {"32nd", 0};
+        case 2: return {"16th", 0};
+        case 3: return {"16th", 1};
+        case 4: return {"eighth", 0};
+        case 6: return {"eighth", 1};
+        case 8: return {"quarter", 0};
+        case 12: return {"quarter", 1};
+        case 16: return {"half", 0};
+        case 24: return {"half", 1};
+        default: return {"whole", 0};
     }
+}
+
+// --- clefs ----------------------------------------------------------------
+
+enum class Clef { bass_8vb, bass, treble, treble_8va };
+constexpr int CLEF_BOUNDS[] = {36, 57, 84};  // median MIDI key where the next clef up begins
+
+Clef clef_for(int median) {
+    int c = 0;
+    while (c < 3 && median >= CLEF_BOUNDS[c]) ++c;
+    return Clef(c);
+}
+
+std::string clef_xml(Clef c, int staff) {
+    std::string x = "<clef number=\"" + std::to_string(staff) + "\">";
+    switch (c) {
+        case Clef::bass_8vb: x += "<sign>F</sign><line>4</line><clef-octave-change>-1</clef-octave-change>"; break;
+        case Clef::bass: x += "<sign>F</sign><line>4</line>"; break;
+        case Clef::treble: x += "<sign>G</sign><line>2</line>"; break;
+        case Clef::treble_8va: x += "<sign>G</sign><line>2</line><clef-octave-change>1</clef-octave-change>"; break;
+    }
+    return x + "</clef>";
+}
+
+// The clef of each bar: chosen by the median pitch of passages of eight
+// bars, changed only when a passage lies clearly past the boundary.
+std::vector<Clef> bar_clefs(const std::vector<ReadBar>& bars, const std::vector<const ReadNote*>& notes) {
+    std::vector<Clef> out(bars.size(), Clef::treble);
+    std::vector<std::vector<int>> passage((bars.size() + CLEF_PASSAGE_BARS - 1) / CLEF_PASSAGE_BARS);
+    size_t b = 0;
+    for (const ReadNote* n : notes) {
+        while (b + 1 < bars.size() && bars[b + 1].first <= n->start) ++b;
+        passage[b / CLEF_PASSAGE_BARS].push_back(n->midi);
+    }
+    bool chosen = false;
+    Clef clef = Clef::treble;
+    std::vector<Clef> per_passage(passage.size(), clef);
+    for (size_t p = 0; p < passage.size(); ++p) {
+        std::vector<int>& m = passage[p];
+        if (!m.empty()) {
+            std::nth_element(m.begin(), m.begin() + long(m.size() / 2), m.end());
+            const int median = m[m.size() / 2];
+            if (!chosen) {
+                clef = clef_for(median);
+                chosen = true;
+                for (size_t q = 0; q < p; ++q) per_passage[q] = clef;
+            } else {
+                const Clef up = clef_for(median - CLEF_HYSTERESIS), down = clef_for(median + CLEF_HYSTERESIS);
+                if (up > clef) clef = up;
+                else if (down < clef) clef = down;
+            }
+        }
+        per_passage[p] = clef;
+    }
+    for (size_t i = 0; i < bars.size(); ++i) out[i] = per_passage[i / CLEF_PASSAGE_BARS];
     return out;
 }
 
-std::string effect_text(uint16_t w) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%c%02X", effect_letter(w), unsigned(effect_param(w)));
-    return buf;
+// --- time signatures --------------------------------------------------------
+
+void time_of_bar(int rows, int& beats, int& beat_type) {
+    if (rows % ROWS_PER_QUARTER == 0) {
+        beats = rows / ROWS_PER_QUARTER;
+        beat_type = 4;
+    } else if (rows % 4 == 0) {
+        beats = rows / 4;
+        beat_type = 8;
+    } else if (rows % 2 == 0) {
+        beats = rows / 2;
+        beat_type = 16;
+    } else {
+        beats = rows;
+        beat_type = 32;
+    }
 }
 
-void add_direction(std::string& x, uint16_t effect_word, int staff) {
-    x += "      <direction placement=\"above\"><direction-type><words>";
-    x += effect_text(effect_word);
-    x += "</words></direction-type><voice>" + std::to_string(staff) + "</voice><staff>" +
-         std::to_string(staff) + "</staff></direction>\n";
+// --- parts ------------------------------------------------------------------
+
+// A written piece of a note or a rest within one bar.
+struct Piece {
+    int at;     // rows into the bar
+    int rows;
+    const ReadNote* note;  // null: a rest
+    int index;             // the note's place in its staff's list
+    bool tie_in, tie_out;
+};
+
+// One staff of one part. A track whose notes are all pitched (or that is
+// silent) is one part; one of drums alone is one part on a percussion
+// staff; one with both is two parts bracketed together, the drums below,
+// since a notation program gives a part either pitches or drum sounds.
+struct PartPlan {
+    int track;
+    bool drums;
+    bool paired;  // the track has a part of each kind
+    std::vector<const ReadNote*> notes;
+    std::vector<Clef> clefs;
+    bool has_tempo = false;  // the first part carries the tempo marks
+    std::string id() const { return "P" + std::to_string(track) + (drums && paired ? "D" : ""); }
+    std::string name() const { return "Track " + std::to_string(track) + (drums && paired ? " drums" : ""); }
+};
+
+std::string pitched_instrument_id(const PartPlan& p, int sample) { return p.id() + "-I" + std::to_string(sample); }
+std::string drum_instrument_id(const PartPlan& p, int key) { return p.id() + "-D" + std::to_string(key); }
+
+const char* drum_name(int key) {
+    switch (key) {
+        case GM_BASS_DRUM: return "Bass Drum";
+        case GM_SNARE: return "Snare Drum";
+        case GM_LOW_TOM: return "Low Tom";
+        case GM_CLOSED_HI_HAT: return "Closed Hi-Hat";
+        default: return "Crash Cymbal";
+    }
 }
 
-// One written note or rest of a standard value. A note with tie_in
-// continues the previous one; with tie_out it goes on into the next.
-void add_note(std::string& x, const NoteRecord* note, int units, int staff, bool tie_in, bool tie_out) {
-    x += "      <note>";
-    if (note) {
-        XmlPitch p = musicxml_pitch(note->period, note->effect_word);
+// Where a drum sits on the one-line staff: below, on or above the line.
+void drum_display(int key, char& step, int& octave, bool& cross) {
+    cross = key == GM_CLOSED_HI_HAT || key == GM_CRASH;
+    if (key == GM_BASS_DRUM) {
+        step = 'A';
+        octave = 4;
+    } else if (cross) {
+        step = 'C';
+        octave = 5;
+    } else {
+        step = 'B';
+        octave = 4;
+    }
+}
+
+struct Writer {
+    const ScoreReading& r;
+    std::string x;
+    bool use_editor_spelling;
+
+    void score_part(const PartPlan& p) {
+        if (p.paired && !p.drums)
+            x += "    <part-group type=\"start\" number=\"" + std::to_string(p.track) +
+                 "\"><group-symbol>bracket</group-symbol></part-group>\n";
+        x += "    <score-part id=\"" + p.id() + "\"><part-name>" + p.name() + "</part-name>";
+        std::vector<int> samples, keys;
+        for (const ReadNote* n : p.notes) (p.drums ? keys : samples).push_back(p.drums ? n->midi : n->sample);
+        for (auto* v : {&samples, &keys}) {
+            std::sort(v->begin(), v->end());
+            v->erase(std::unique(v->begin(), v->end()), v->end());
+        }
+        if (samples.empty() && keys.empty()) samples.push_back(0);  // importers want an instrument behind a part  // importers want an instrument behind a part
+        std::string midi;
+        for (int s : samples) {
+            const std::string iid = pitched_instrument_id(p, s);
+            const std::string name = s == 0 ? "Track " + std::to_string(p.track) : xml_text(r.samples[size_t(s)].name);
+            x += "<score-instrument id=\"" + iid + "\"><instrument-name>" + name + "</instrument-name></score-instrument>";
+            midi += "<midi-instrument id=\"" + iid + "\"><midi-channel>" + std::to_string(p.track) +
+                    "</midi-channel><midi-program>" + std::to_string((s == 0 ? 0 : r.samples[size_t(s)].program) + 1) +
+                    "</midi-program></midi-instrument>";
+        }
+        for (int k : keys) {
+            const std::string iid = drum_instrument_id(p, k);
+            x += "<score-instrument id=\"" + iid + "\"><instrument-name>" + drum_name(k) +
+                 "</instrument-name></score-instrument>";
+            midi += "<midi-instrument id=\"" + iid + "\"><midi-channel>" + std::to_string(MIDI_DRUM_CHANNEL + 1) +
+                    "</midi-channel><midi-unpitched>" + std::to_string(k + 1) + "</midi-unpitched></midi-instrument>";
+        }
+        x += midi + "</score-part>\n";
+        if (p.paired && p.drums)
+            x += "    <part-group type=\"stop\" number=\"" + std::to_string(p.track) + "\"/>\n";
+    }
+
+    void attributes(const PartPlan& p, size_t bar, int rows, int last_rows, bool clef_change) {
+        const bool first = bar == 0;
+        const bool time_change = first || rows != last_rows;
+        if (!first && !time_change && !clef_change) return;
+        x += "      <attributes>";
+        if (first) {
+            x += "<divisions>" + std::to_string(ROWS_PER_QUARTER) + "</divisions><key><fifths>" +
+                 std::to_string(r.key_fifths) + "</fifths>" + (r.key_minor ? "<mode>minor</mode>" : "<mode>major</mode>") +
+                 "</key>";
+        }
+        if (time_change) {
+            int beats = 4, type = 4;
+            time_of_bar(rows, beats, type);
+            x += "<time><beats>" + std::to_string(beats) + "</beats><beat-type>" + std::to_string(type) +
+                 "</beat-type></time>";
+        }
+        if (!p.drums && (first || clef_change)) x += clef_xml(p.clefs[bar], 1);
+        if (first && p.drums)
+            x += "<clef number=\"1\"><sign>percussion</sign></clef><staff-details number=\"1\">"
+                 "<staff-lines>1</staff-lines></staff-details>";
+        x += "</attributes>\n";
+    }
+
+    void tempo_direction(double bpm, bool shown) {
+        if (!shown) {
+            x += "      <sound tempo=\"" + num(bpm) + "\"/>\n";
+            return;
+        }
+        const double rounded = std::round(bpm * 10) / 10;
+        x += "      <direction placement=\"above\"><direction-type><metronome><beat-unit>quarter</beat-unit>"
+             "<per-minute>" + num(rounded) + "</per-minute></metronome></direction-type><staff>1</staff>"
+             "<sound tempo=\"" + num(bpm) + "\"/></direction>\n";
+    }
+
+    void words(const std::string& text, int staff) {
+        x += "      <direction placement=\"above\"><direction-type><words>" + text +
+             "</words></direction-type><staff>" + std::to_string(staff) + "</staff></direction>\n";
+    }
+
+    void dynamics(const char* mark, int volume, int staff) {
+        x += "      <direction placement=\"below\"><direction-type><dynamics><" + std::string(mark) +
+             "/></dynamics></direction-type><staff>" + std::to_string(staff) + "</staff><sound dynamics=\"" +
+             num(velocity_for_volume(volume) * 100.0 / 90.0) + "\"/></direction>\n";
+    }
+
+    void pitch(int midi, bool flat) {
+        const XmlPitch p = spell_midi(midi, flat);
         x += "<pitch><step>";
         x += p.step;
         x += "</step>";
         if (p.alter != 0) x += "<alter>" + std::to_string(p.alter) + "</alter>";
         x += "<octave>" + std::to_string(p.octave) + "</octave></pitch>";
-    } else {
-        x += "<rest/>";
     }
-    x += "<duration>" + std::to_string(units) + "</duration>";
-    if (note && tie_in) x += "<tie type=\"stop\"/>";
-    if (note && tie_out) x += "<tie type=\"start\"/>";
-    x += "<voice>" + std::to_string(staff) + "</voice><type>";
-    x += type_name(units);
-    x += "</type><staff>" + std::to_string(staff) + "</staff>";
-    if (note && (tie_in || tie_out)) {
-        x += "<notations>";
-        if (tie_in) x += "<tied type=\"stop\"/>";
-        if (tie_out) x += "<tied type=\"start\"/>";
-        x += "</notations>";
-    }
-    x += "</note>\n";
-}
 
-// `units` written as standard values, largest first, tied when a note.
-void add_span(std::string& x, const NoteRecord* note, int units, int staff, bool tie_in, bool tie_out) {
-    while (units > 0) {
-        int v = largest_value(units);
-        units -= v;
-        add_note(x, note, v, staff, tie_in, tie_out || units > 0);
-        tie_in = true;
-    }
-}
+    const ReadNote* rest_instrument = nullptr;
+    int accent_from = 99;  // dynamic step from which a note of this bar is accented  // the note whose instrument a rest names
 
-// One staff's voice through measure m (0-based).
-void add_staff_voice(std::string& x, const std::vector<Event>& events, size_t& first, int m, int staff) {
-    const int bar_start = m * MEASURE_UNITS, bar_end = bar_start + MEASURE_UNITS;
-    while (first < events.size() && events[first].start + events[first].units <= bar_start) ++first;
-    int t = bar_start;
-    for (size_t i = first; i < events.size() && events[i].start < bar_end; ++i) {
-        const Event& e = events[i];
-        const int from = std::max(e.start, bar_start);
-        const int to = std::min(e.start + e.units, bar_end);
-        const bool rest = is_rest(e.rec.value_code);
-        const bool here = !rest && musicxml_staff(e.rec.period, e.rec.effect_word) == staff;
-        const bool begins = from == e.start;
-        if (begins && effect_without_accidental(e.rec.effect_word) != 0 &&
-            (here || (rest && staff == MUSICXML_TREBLE_STAFF)))
-            add_direction(x, e.rec.effect_word, staff);
-        add_span(x, here ? &e.rec : nullptr, to - from, staff, here && !begins,
-                 here && e.start + e.units > bar_end);
-        t = to;
+    std::string instrument_of(const PartPlan& p, const ReadNote* n) const {
+        if (n == nullptr) return pitched_instrument_id(p, 0);
+        return n->drum ? drum_instrument_id(p, n->midi) : pitched_instrument_id(p, n->sample);
     }
-    add_span(x, nullptr, bar_end - t, staff, false, false);  // past the track's end
-}
 
-void add_attributes(std::string& x, const ScoreStore& store) {
-    const int fifths = store.key_sharps > 0 ? int(store.key_sharps) : -int(store.key_flats);
-    x += "      <attributes><divisions>" + std::to_string(MUSICXML_DIVISIONS) +
-         "</divisions><key><fifths>" + std::to_string(fifths) +
-         "</fifths></key><time><beats>4</beats><beat-type>4</beat-type></time><staves>2</staves>"
-         "<clef number=\"1\"><sign>G</sign><line>2</line></clef>"
-         "<clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>\n";
-}
+    bool spelled_flat(const ReadNote& n) const { return use_editor_spelling ? n.flat : r.key_fifths < 0; }
 
-std::string part_name(const std::vector<Event>& events, const SongRecord& song, int track) {
-    for (const Event& e : events) {
-        if (is_rest(e.rec.value_code) || e.rec.sample < 1 || e.rec.sample > SAMPLE_COUNT) continue;
-        std::string name = xml_text(song.samples[e.rec.sample].name);
-        if (!name.empty()) return name;
-        break;
+    // One written piece: the note (and its arpeggio's chord tones) or a rest.
+    void piece(const PartPlan& p, const Piece& pc, int staff, const char* beam, bool slide_out, bool whole_bar,
+               int bar_rows) {
+        const ReadNote* n = pc.note;
+        std::vector<int> tones;
+        if (n != nullptr) {
+            tones.push_back(n->midi);
+            if (n->arpeggio >> 4) tones.push_back(n->midi + (n->arpeggio >> 4));
+            if (n->arpeggio & 0x0F) tones.push_back(n->midi + (n->arpeggio & 0x0F));
+        } else {
+            tones.push_back(-1);
+        }
+        const Value v = value_of(pc.rows);
+        for (size_t t = 0; t < tones.size(); ++t) {
+            x += "      <note>";
+            if (t > 0) x += "<chord/>";
+            if (n == nullptr) {
+                x += whole_bar ? "<rest measure=\"yes\"/>" : "<rest/>";
+            } else if (n->drum) {
+                char step;
+                int octave;
+                bool cross;
+                drum_display(n->midi, step, octave, cross);
+                x += "<unpitched><display-step>";
+                x += step;
+                x += "</display-step><display-octave>" + std::to_string(octave) + "</display-octave></unpitched>";
+            } else {
+                pitch(std::min(tones[t], 127), spelled_flat(*n));
+            }
+            x += "<duration>" + std::to_string(pc.rows) + "</duration>";
+            if (n != nullptr) {
+                if (pc.tie_in) x += "<tie type=\"stop\"/>";
+                if (pc.tie_out) x += "<tie type=\"start\"/>";
+            }
+            // Rests too: a reader takes a note without one for a change of instrument.
+            x += "<instrument id=\"" + instrument_of(p, n != nullptr ? n : rest_instrument) + "\"/>";
+            x += "<voice>" + std::to_string(staff) + "</voice>";
+            if (!(whole_bar && n == nullptr) || bar_rows == ROWS_PER_BAR) {
+                x += "<type>";
+                x += v.type;
+                x += "</type>";
+                for (int d = 0; d < v.dots; ++d) x += "<dot/>";
+            }
+            if (n != nullptr && n->drum) {
+                char step;
+                int octave;
+                bool cross;
+                drum_display(n->midi, step, octave, cross);
+                if (cross) x += "<notehead>x</notehead>";
+            }
+            x += "<staff>" + std::to_string(staff) + "</staff>";
+            if (beam != nullptr && t == 0) x += "<beam number=\"1\">" + std::string(beam) + "</beam>";
+            std::string marks;
+            if (n != nullptr) {
+                if (pc.tie_in) marks += "<tied type=\"stop\"/>";
+                if (pc.tie_out) marks += "<tied type=\"start\"/>";
+                if (t == 0) {
+                    if (n->slide && !pc.tie_in) marks += "<slide type=\"stop\" number=\"1\"/>";
+                    if (slide_out && !pc.tie_out) marks += "<slide type=\"start\" line-type=\"solid\" number=\"1\"/>";
+                    std::string orn;
+                    if (n->vibrato && !pc.tie_in) orn += "<wavy-line type=\"start\" number=\"1\"/>";
+                    if (n->vibrato && !pc.tie_out) orn += "<wavy-line type=\"stop\" number=\"1\"/>";
+                    if (!orn.empty()) marks += "<ornaments>" + orn + "</ornaments>";
+                }
+                if (tones.size() > 1 && !pc.tie_in) marks += "<arpeggiate/>";
+                if (t == 0 && !pc.tie_in && dynamic_step(n->volume) >= accent_from)
+                    marks += "<articulations><accent/></articulations>";
+            }
+            if (!marks.empty()) x += "<notations>" + marks + "</notations>";
+            x += "</note>\n";
+        }
     }
-    return "Track " + std::to_string(track);
-}
+
+    // The pieces of one staff in one bar, split also at `cuts` (rows of the walk).
+    std::vector<Piece> staff_pieces(const PartPlan& s, size_t& first, const ReadBar& bar, const std::vector<int>& cuts) {
+        std::vector<Piece> out;
+        const int bar_end = bar.first + bar.rows;
+        while (first < s.notes.size() && s.notes[first]->start + s.notes[first]->rows <= bar.first) ++first;
+        int t = bar.first;
+        auto add = [&](int from, int to, const ReadNote* n, int index, bool tie_in, bool tie_out) {
+            // Split at tempo changes so that a change always meets a note's start.
+            std::vector<int> points{from};
+            for (int c : cuts)
+                if (c > from && c < to) points.push_back(c);
+            points.push_back(to);
+            for (size_t i = 0; i + 1 < points.size(); ++i) {
+                const int a = points[i] - bar.first, b = points[i + 1] - bar.first;
+                const std::vector<int> values = spell_rows(a, b);
+                int at = a;
+                for (size_t j = 0; j < values.size(); ++j) {
+                    const bool in = tie_in || i > 0 || j > 0, out_tie = tie_out || i + 2 < points.size() || j + 1 < values.size();
+                    out.push_back({at, values[j], n, index, n != nullptr && in, n != nullptr && out_tie});
+                    at += values[j];
+                }
+            }
+        };
+        for (size_t i = first; i < s.notes.size() && s.notes[i]->start < bar_end; ++i) {
+            const ReadNote& n = *s.notes[i];
+            const int from = std::max(n.start, bar.first), to = std::min(n.start + n.rows, bar_end);
+            if (from < t) continue;  // overlaps the note before (cannot happen on one track)
+            if (from > t) add(t, from, nullptr, -1, false, false);
+            add(from, to, &n, int(i), from > n.start, n.start + n.rows > bar_end);
+            t = to;
+        }
+        if (t < bar_end) add(t, bar_end, nullptr, -1, false, false);
+        return out;
+    }
+
+    // Beams: notes shorter than a quarter within one beat, no rest between.
+    static std::vector<const char*> beams(const std::vector<Piece>& pieces) {
+        std::vector<const char*> out(pieces.size(), nullptr);
+        size_t i = 0;
+        while (i < pieces.size()) {
+            auto beamable = [&](size_t k) { return pieces[k].note != nullptr && pieces[k].rows < ROWS_PER_QUARTER; };
+            if (!beamable(i)) {
+                ++i;
+                continue;
+            }
+            const int beat = pieces[i].at / ROWS_PER_QUARTER;
+            size_t j = i;
+            while (j + 1 < pieces.size() && beamable(j + 1) && pieces[j + 1].at / ROWS_PER_QUARTER == beat) ++j;
+            if (j > i) {
+                out[i] = "begin";
+                for (size_t k = i + 1; k < j; ++k) out[k] = "continue";
+                out[j] = "end";
+            }
+            i = j + 1;
+        }
+        return out;
+    }
+
+    void bar(const PartPlan& p, size_t& first, size_t bar_index, const std::vector<int>& cuts, size_t& tempo_next,
+             int& last_level, int& last_sample, int& last_name_row) {
+        const PartPlan& s = p;
+        const ReadBar& bar = r.bars[bar_index];
+        const std::vector<Piece> pieces = staff_pieces(p, first, bar, cuts);
+        // One dynamic a bar at most: the level most of its notes start at
+        // (the louder on a draw), marked at the first note of that level;
+        // notes two steps or more above it get an accent.
+        int count[8] = {};
+        for (const Piece& pc : pieces)
+            if (pc.note != nullptr && !pc.tie_in) ++count[dynamic_step(pc.note->volume)];
+        int bar_level = 0;
+        for (int l = 1; l < 8; ++l)
+            if (count[l] > 0 && count[l] >= count[bar_level]) bar_level = l;
+        accent_from = bar_level == 0 ? 99 : bar_level + 2;
+        const std::vector<const char*> beam = beams(pieces);
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const Piece& pc = pieces[i];
+            const int row = bar.first + pc.at;
+            if (p.has_tempo)
+                while (tempo_next < r.tempos.size() && r.tempos[tempo_next].row <= row) {
+                    tempo_direction(r.tempos[tempo_next].bpm, r.tempos[tempo_next].shown);
+                    ++tempo_next;
+                }
+            const ReadNote* n = pc.note;
+            if (n != nullptr && !pc.tie_in) {
+                if (bar_level != 0 && bar_level != last_level && dynamic_step(n->volume) == bar_level) {
+                    dynamics(dynamic_for_volume(n->volume), n->volume, 1);
+                    last_level = bar_level;
+                }
+                if (!n->drum && n->sample != last_sample) {
+                    if (row - last_name_row >= NAME_GAP_ROWS || last_name_row < 0) {
+                        words(xml_text(r.samples[n->sample].name), 1);
+                        last_name_row = row;
+                    }
+                    last_sample = n->sample;
+                }
+            }
+            const bool slide_out = n != nullptr && !n->drum && size_t(pc.index + 1) < s.notes.size() &&
+                                   s.notes[size_t(pc.index + 1)]->slide;
+            if (n != nullptr) rest_instrument = n;
+            piece(p, pc, 1, beam[i], slide_out, pieces.size() == 1 && n == nullptr, bar.rows);
+        }
+    }
+
+    void part(const PartPlan& p) {
+        x += "  <part id=\"" + p.id() + "\">\n";
+        std::vector<int> cuts;
+        if (p.has_tempo)
+            for (const TempoChange& c : r.tempos) cuts.push_back(c.row);
+        rest_instrument = p.notes.empty() ? nullptr : p.notes.front();
+        size_t first = 0, tempo_next = 0;
+        int last_level = 0;
+        int last_sample = -1, last_name_row = -1;
+        int last_rows = -1;
+        for (size_t b = 0; b < r.bars.size(); ++b) {
+            const ReadBar& bar = r.bars[b];
+            x += "    <measure number=\"" + std::to_string(b + 1) + "\">\n";
+            const bool clef_change = !p.drums && b > 0 && p.clefs[b] != p.clefs[b - 1];
+            attributes(p, b, bar.rows, last_rows, clef_change);
+            last_rows = bar.rows;
+            this->bar(p, first, b, cuts, tempo_next, last_level, last_sample, last_name_row);
+            if (b + 1 == r.bars.size()) x += "      <barline location=\"right\"><bar-style>light-heavy</bar-style></barline>\n";
+            x += "    </measure>\n";
+        }
+        x += "  </part>\n";
+    }
+};
 
 }  // namespace
 
+XmlPitch spell_midi(int midi, bool flat) {
+    const int semitone = midi % SEMITONES;  // 0 = C
+    int octave = midi / SEMITONES - 1;
+    octave = std::clamp(octave, 0, XML_HIGHEST_OCTAVE);
+    if (!is_black_key(semitone + 1)) return {SHARP_STEP[semitone], 0, octave};
+    if (flat) return {FLAT_STEP[semitone], -1, octave};
+    return {SHARP_STEP[semitone], 1, octave};
+}
+
 XmlPitch musicxml_pitch(uint16_t period, uint16_t effect_word) {
     const int n = period_to_index(int16_t(period));
-    const int semitone = (n - 1) % SEMITONES;  // 0 = C
-    int octave = (n - 1) / SEMITONES + XML_OCTAVE_OF_INDEX_1;
-    while (octave > XML_HIGHEST_OCTAVE) --octave;
-    if (!is_black_key(semitone + 1)) return {SHARP_STEP[semitone], 0, octave};
-    if (is_flat(effect_word)) return {FLAT_STEP[semitone], -1, octave};
-    return {SHARP_STEP[semitone], 1, octave};
+    XmlPitch p = spell_midi(n + SOUNDING_MIDI_OF_INDEX_1 - 1, is_flat(effect_word));
+    p.octave = std::min((n - 1) / SEMITONES + XML_OCTAVE_OF_INDEX_1, XML_HIGHEST_OCTAVE);
+    return p;
 }
 
 int musicxml_staff(uint16_t period, uint16_t effect_word) {
     return layout_note(period, effect_word).y_offset <= MIDDLE_C_Y ? MUSICXML_TREBLE_STAFF : MUSICXML_BASS_STAFF;
 }
 
-std::string score_to_musicxml(ScoreStore& store, const SongRecord& song) {
-    const int was_resident = store.resident_track;
-    std::vector<Event> events[TRACK_COUNT + 1];
-    int longest = 0;
-    for (int t = 1; t <= TRACK_COUNT; ++t) {
-        events[t] = track_events(store, t);
-        if (!events[t].empty()) longest = std::max(longest, events[t].back().start + events[t].back().units);
-    }
-    make_resident(store, was_resident);
-    const int measures = std::max(1, (longest + MEASURE_UNITS - 1) / MEASURE_UNITS);
-
-    std::string x;
-    x.reserve(size_t(measures) * TRACK_COUNT * 4096);
+std::string reading_to_musicxml(const ScoreReading& reading, const std::string& title) {
+    Writer w{reading, {}, !reading.key_guessed};
+    std::string& x = w.x;
+    x.reserve(reading.rows.size() * TRACK_COUNT * 200 + 4096);
     x += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
          "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
          "\"http://www.musicxml.org/dtds/partwise.dtd\">\n"
          "<score-partwise version=\"4.0\">\n";
-    x += "  <work><work-title>" + xml_text(song.song_name) + "</work-title></work>\n";
+    x += "  <work><work-title>" + xml_text(title) + "</work-title></work>\n";
     x += "  <identification><encoding><software>DavaDez</software></encoding></identification>\n";
-    x += "  <part-list>\n";
+    // A smaller staff than notation programs choose by default: four parts
+    // of dense bars still fit a few systems a page.
+    x += "  <defaults><scaling><millimeters>5.6</millimeters><tenths>40</tenths></scaling></defaults>\n";
+    std::vector<PartPlan> plans;
     for (int t = 1; t <= TRACK_COUNT; ++t) {
-        // Importers want an instrument behind every part.
-        const std::string id = "P" + std::to_string(t), name = part_name(events[t], song, t);
-        x += "    <score-part id=\"" + id + "\"><part-name>" + name + "</part-name><score-instrument id=\"" + id +
-             "-I1\"><instrument-name>" + name + "</instrument-name></score-instrument></score-part>\n";
-    }
-    x += "  </part-list>\n";
-    for (int t = 1; t <= TRACK_COUNT; ++t) {
-        x += "  <part id=\"P" + std::to_string(t) + "\">\n";
-        size_t first[3] = {0, 0, 0};
-        for (int m = 0; m < measures; ++m) {
-            x += "    <measure number=\"" + std::to_string(m + 1) + "\">\n";
-            if (m == 0) add_attributes(x, store);
-            add_staff_voice(x, events[t], first[MUSICXML_TREBLE_STAFF], m, MUSICXML_TREBLE_STAFF);
-            x += "      <backup><duration>" + std::to_string(MEASURE_UNITS) + "</duration></backup>\n";
-            add_staff_voice(x, events[t], first[MUSICXML_BASS_STAFF], m, MUSICXML_BASS_STAFF);
-            x += "    </measure>\n";
+        PartPlan pitched{t, false, false, {}, {}, plans.empty()}, drums{t, true, false, {}, {}, false};
+        for (const ReadNote& n : reading.notes[size_t(t)]) (n.drum ? drums : pitched).notes.push_back(&n);
+        const bool has_pitched = !pitched.notes.empty() || drums.notes.empty();
+        pitched.paired = drums.paired = has_pitched && !drums.notes.empty();
+        if (has_pitched) {
+            pitched.clefs = bar_clefs(reading.bars, pitched.notes);
+            plans.push_back(std::move(pitched));
         }
-        x += "  </part>\n";
+        if (!drums.notes.empty()) {
+            drums.has_tempo = plans.empty();
+            plans.push_back(std::move(drums));
+        }
     }
+    x += "  <part-list>\n";
+    for (const PartPlan& p : plans) w.score_part(p);
+    x += "  </part-list>\n";
+    if (reading.bars.empty()) {
+        // Nothing plays: one empty bar, so that the document is still a score.
+        ScoreReading empty = reading;
+        empty.bars.push_back({0, ROWS_PER_BAR});
+        Writer e{empty, std::move(x), w.use_editor_spelling};
+        for (PartPlan& p : plans) {
+            p.clefs.assign(1, Clef::treble);
+            e.part(p);
+        }
+        e.x += "</score-partwise>\n";
+        return e.x;
+    }
+    for (const PartPlan& p : plans) w.part(p);
     x += "</score-partwise>\n";
     return x;
 }
 
+std::string score_to_musicxml(ScoreStore& store, const SongRecord& song) {
+    ScoreReading reading;
+    if (!read_score(store, song, reading)) return {};
+    return reading_to_musicxml(reading, song.song_name);
+}
+
 bool export_musicxml(const std::string& path, ScoreStore& store, const SongRecord& song, int* error) {
     const std::string text = score_to_musicxml(store, song);
+    if (error) *error = 0;
+    if (text.empty()) return false;
     PendingFile out;
     bool ok = pending_open_beside(out, path);
     errno = 0;

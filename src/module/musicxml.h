@@ -1,6 +1,7 @@
-// MusicXML export: the score as a partwise MusicXML 4.0 document that
-// notation programs open. One part per track on a grand staff, one 4/4
-// measure per sheet, durations counted in 32nds (8 divisions a quarter).
+// MusicXML export: the score as a partwise MusicXML 4.0 document a
+// musician can play from, written from the musical reading
+// (score_reading.h) that the MIDI export shares. One part per track,
+// "Track 1".."Track 4"; durations counted in 32nds (8 divisions a quarter).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -30,8 +31,15 @@ XmlPitch musicxml_pitch(uint16_t period, uint16_t effect_word);
 // drawn), 2 bass.
 int musicxml_staff(uint16_t period, uint16_t effect_word);
 
+// The pitch of MIDI key `midi`, a black key spelled flat or sharp.
+XmlPitch spell_midi(int midi, bool flat);
+
+struct ScoreReading;
+// The document for a reading; `title` is the module's name.
+std::string reading_to_musicxml(const ScoreReading& reading, const std::string& title);
+
 // The whole score. Makes every track resident in turn and leaves the track
-// that was resident resident again.
+// that was resident resident again. Empty when memory ran short.
 std::string score_to_musicxml(ScoreStore& store, const SongRecord& song);
 
 // Writes score_to_musicxml to `path` through a temporary file renamed into

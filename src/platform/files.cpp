@@ -14,23 +14,49 @@
 
 #include "platform/platform.h"
 
+// Where the installed data files lie, seen from the installed program
+// (the build passes bindir -> datadir/davadez); never an absolute path, so
+// the installed program can be moved and two builds give the same binary.
+#ifndef DAVADEZ_DATA_DIR_FROM_BIN
+#define DAVADEZ_DATA_DIR_FROM_BIN "../share/davadez"
+#endif
+
 namespace {
+// A program run from its build tree sits beside the cache CMake keeps at the
+// top of the tree; the build makes its data files into data/ there.
+constexpr const char* BUILD_TREE_MARK = "CMakeCache.txt";
+constexpr const char* BUILD_TREE_DATA_DIR = "data";
+
 // A name read from a file may hold a NUL, which the system would take as
 // its end and so answer for another path.
 bool usable_path(const std::string& path) { return !path.empty() && path.find('\0') == std::string::npos; }
 bool readable(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
 }  // namespace
 
+std::string executable_directory() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : self.parent_path().string();
+}
+
 std::vector<std::string> data_file_places(const std::string& name) {
-    return {join_path(current_directory(), name), join_path(DAVADEZ_INSTALL_DATA_DIR, name),
-            join_path(DAVADEZ_BUILD_DATA_DIR, name)};
+    std::vector<std::string> places;
+    const std::string bin = executable_directory();
+    if (!bin.empty())
+        places.push_back(join_path((std::filesystem::path(bin) / DAVADEZ_DATA_DIR_FROM_BIN).lexically_normal().string(), name));
+    places.push_back(join_path(current_directory(), name));
+    if (!bin.empty() && file_exists(join_path(bin, BUILD_TREE_MARK)))
+        places.push_back(join_path(join_path(bin, BUILD_TREE_DATA_DIR), name));
+    return places;
 }
 
 std::string data_file_path(const std::string& name) {
-    if (readable(name)) return name;
     const std::vector<std::string> places = data_file_places(name);
-    for (size_t i = 1; i < places.size(); ++i)
-        if (readable(places[i])) return places[i];
+    // A file in the current directory keeps its bare name, as the run-time
+    // error lines have always shown it.
+    const std::string here = join_path(current_directory(), name);
+    for (const std::string& place : places)
+        if (readable(place)) return place == here ? name : place;
     // Say where it was looked for, then the run-time error line as for any
     // file that cannot be opened.
     const int error = errno ? errno : ENOENT;

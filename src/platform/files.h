@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
-// The path of a data file (Note.Val, Font2.Siz, ...): the current directory
-// first, then the installed data directory, then the build tree's. When
-// none can be read, a line names every place searched and the program ends
-// with the run-time error line for the open.
+// The path of a data file (Note.Val, Font2.Siz, ...): the installed data
+// directory beside the program (../share/davadez from its folder) first,
+// then the current directory, then, for a program run from its build tree,
+// the tree's data/. When none can be read, a line names every place
+// searched and the program ends with the run-time error line for the open.
 std::string data_file_path(const std::string& name);
 // The places data_file_path looks in, in order.
 std::vector<std::string> data_file_places(const std::string& name);
+// The folder of the running program's file; empty when it cannot be known.
+std::string executable_directory();
 
 // Leaves graphics, prints one line "Runtime error <n> at <op> <file>" on
 // stderr and ends the program with RUNTIME_ERROR_EXIT_CODE.

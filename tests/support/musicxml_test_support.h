@@ -11,8 +11,10 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "module/score_reading.h"
 #include "score/score_model.h"
 #include "support/command_support.h"
 
@@ -105,7 +107,7 @@ inline std::map<int, std::vector<HeardNote>> read_mscx_notes(const std::string& 
         const int id = std::atoi(between(staff, "id=\"", "\"").c_str());
         std::vector<HeardNote>& notes = out[id];
         std::vector<bool> tie_on;  // per note: tied into the next
-        int bar = 0;
+        int bar = 0, bar_units = 32;
         for (const std::string& measure : blocks(staff, "Measure")) {
             for (const std::string& voice : blocks(measure, "voice")) {
                 int t = bar;
@@ -144,7 +146,23 @@ inline std::map<int, std::vector<HeardNote>> read_mscx_notes(const std::string& 
                     t += u;
                 }
             }
-            bar += 32;
+            // A time signature holds until the next; a bar that differs
+            // from its own says so: <Measure len="9/16">.
+            const std::string sig = between(measure, "<TimeSig>", "</TimeSig>");
+            if (!sig.empty()) {
+                const int n = std::atoi(between(sig, "<sigN>", "</sigN>").c_str());
+                const int d = std::atoi(between(sig, "<sigD>", "</sigD>").c_str());
+                if (d > 0) bar_units = 32 * n / d;
+            }
+            const std::string tag = measure.substr(0, measure.find('>'));
+            const size_t len = tag.find("len=\"");
+            int units = bar_units;
+            if (len != std::string::npos) {
+                const int num = std::atoi(tag.c_str() + len + 5);
+                const int den = std::atoi(tag.c_str() + tag.find('/', len) + 1);
+                if (den > 0) units = 32 * num / den;
+            }
+            bar += units;
         }
     }
     return out;
@@ -192,6 +210,48 @@ inline void expect_same_notes(const std::string& mscx, const std::vector<std::ve
                           << w.midi;
             break;
         }
+    }
+}
+
+// The ids of the staves MuseScore keeps as drums (their pitches are drum keys).
+inline std::vector<int> percussion_staves(const std::string& mscx) {
+    std::ifstream in(mscx);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::vector<int> out;
+    for (const std::string& part : blocks(ss.str(), "Part"))
+        for (const std::string& staff : blocks(part, "Staff"))
+            if (staff.find("group=\"percussion\"") != std::string::npos)
+                out.push_back(std::atoi(between(staff, "id=\"", "\"").c_str()));
+    return out;
+}
+
+// Every pitched note of the reading (and its arpeggio's chord tones) as
+// MuseScore read it: start and length in 32nds (ties joined) and key.
+inline void expect_reading_notes(const std::string& mscx, const ScoreReading& reading) {
+    std::map<int, std::vector<HeardNote>> staves = read_mscx_notes(mscx);
+    for (int id : percussion_staves(mscx)) staves.erase(id);
+    std::vector<HeardNote> read, want;
+    for (const auto& [id, notes] : staves) read.insert(read.end(), notes.begin(), notes.end());
+    for (int t = 1; t <= TRACK_COUNT; ++t)
+        for (const ReadNote& n : reading.notes[size_t(t)]) {
+            if (n.drum) continue;
+            want.push_back({n.start, n.rows, n.midi});
+            if (n.arpeggio >> 4) want.push_back({n.start, n.rows, n.midi + (n.arpeggio >> 4)});
+            if (n.arpeggio & 0x0F) want.push_back({n.start, n.rows, n.midi + (n.arpeggio & 0x0F)});
+        }
+    const auto order = [](const HeardNote& a, const HeardNote& b) {
+        return std::tie(a.onset, a.midi, a.units) < std::tie(b.onset, b.midi, b.units);
+    };
+    std::sort(read.begin(), read.end(), order);
+    std::sort(want.begin(), want.end(), order);
+    EXPECT_EQ(read.size(), want.size());
+    for (size_t i = 0; i < std::min(read.size(), want.size()); ++i) {
+        if (read[i] == want[i]) continue;
+        ADD_FAILURE() << "note " << i << ": read at " << read[i].onset << " for " << read[i].units << " MIDI "
+                      << read[i].midi << ", written at " << want[i].onset << " for " << want[i].units << " MIDI "
+                      << want[i].midi;
+        break;
     }
 }
 

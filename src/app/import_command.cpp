@@ -1,0 +1,202 @@
+#include "app/import_command.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/editor.h"
+#include "app/play_cursor.h"
+#include "config/config.h"
+#include "editing/hilight.h"
+#include "module/export.h"
+#include "platform/files.h"
+#include "ui/boxes.h"
+#include "ui/fileselect.h"
+#include "ui/mouse.h"
+#include "ui/selector.h"
+
+namespace {
+
+constexpr const char* IMPORT_MASK = "*.*";
+constexpr int16_t TITLE_X = 60, TITLE_Y = 66;
+constexpr int16_t LIST_X = 60, LIST_Y = 84, LIST_STEP = 11;
+constexpr int16_t LABEL_X = 60;
+constexpr int16_t SAMPLE_LABEL_X = 360;
+constexpr int16_t DRUM_COLUMN_X[3] = {60, 240, 420}, DRUM_SELECTOR_DX = 80;
+constexpr int16_t REPORT_X = 125, REPORT_Y = 158, REPORT_STEP = 14;
+constexpr size_t REPORT_LINES_SHOWN = 9;
+
+std::string source_line(int n, const ImportSource& s) {
+    std::string line = std::to_string(n) + "  " + s.name + "  " + std::to_string(s.notes) + " notes";
+    if (s.notes > 0 && !s.drums) line += "  " + key_name(s.lowest) + "-" + key_name(s.highest);
+    if (s.drums) line += "  (drums)";
+    return line;
+}
+
+// "None;1 Flute;2 Piano": the parts a track can take.
+std::string source_choices(const std::vector<ImportSource>& sources) {
+    std::string out = "None";
+    for (size_t i = 0; i < sources.size() && i < size_t(IMPORT_SOURCES_OFFERED); ++i)
+        out += ";" + std::to_string(i + 1) + " " + sources[i].name;
+    return out;
+}
+
+std::string sample_choices() {
+    std::string out = "None";
+    for (int s = 1; s <= SCORE_SAMPLES; ++s) out += ";" + std::to_string(s);
+    return out;
+}
+
+bool choose_by_dialog(const NotationScore& score, ImportMapping& mapping, void*) {
+    return import_mapping_dialog(score, mapping);
+}
+
+}  // namespace
+
+bool import_mapping_dialog(const NotationScore& score, ImportMapping& mapping) {
+    const KeepTextSettings keep_text;
+    const std::vector<ImportSource> sources = import_sources(score);
+    bool drums = false;
+    for (const ImportSource& s : sources) drums |= s.drums;
+    const std::string parts = source_choices(sources), samples = sample_choices();
+    // A part past the ones offered cannot be shown: such a track starts empty.
+    for (int t = 1; t <= TRACK_COUNT; ++t)
+        if (mapping.source[t] >= IMPORT_SOURCES_OFFERED) mapping.source[t] = NO_SOURCE;
+
+    OptionSelector source_sel[TRACK_COUNT + 1], sample_sel[TRACK_COUNT + 1], chords, drum_sel[DRUM_SOUNDS];
+    for (int t = 1; t <= TRACK_COUNT; ++t) {
+        const int16_t y = int16_t(IMPORT_TRACK_Y + (t - 1) * IMPORT_ROW_STEP);
+        selector_create(source_sel[t], IMPORT_SOURCE_SELECTOR_X, y, DIALOG_SELECTOR_COLOUR, DIALOG_FONT, DIALOG_TEXT_SIZE,
+                        int16_t(mapping.source[t] + 2), parts, "");
+        selector_create(sample_sel[t], IMPORT_SAMPLE_SELECTOR_X, y, DIALOG_SELECTOR_COLOUR, DIALOG_FONT, DIALOG_TEXT_SIZE,
+                        int16_t(mapping.sample[t] + 1), samples, "");
+    }
+    selector_create(chords, IMPORT_CHORDS_SELECTOR_X, IMPORT_CHORDS_Y, DIALOG_SELECTOR_COLOUR, DIALOG_FONT,
+                    DIALOG_TEXT_SIZE, mapping.chords == ChordRule::split ? 1 : 2,
+                    "Split;Drop Lower", "");
+    for (int d = 0; d < DRUM_SOUNDS; ++d)
+        selector_create(drum_sel[d], int16_t(DRUM_COLUMN_X[d % 3] + DRUM_SELECTOR_DX),
+                        int16_t(IMPORT_DRUMS_Y + (d / 3) * IMPORT_ROW_STEP), DIALOG_SELECTOR_COLOUR, DIALOG_FONT,
+                        DIALOG_TEXT_SIZE, int16_t(mapping.drum_sample[d] + 1), samples, "");
+    dialog_button(DIALOG_BUTTON_1, IMPORT_OK, "OK");
+    dialog_button(DIALOG_BUTTON_2, IMPORT_CANCEL, "Cancel");
+
+    mouse_hide();
+    dialog_open(IMPORT_WINDOW);
+    dialog_label(TITLE_X, TITLE_Y, IMPORT_TITLE);
+    for (size_t i = 0; i < sources.size() && i < size_t(IMPORT_SOURCES_SHOWN); ++i)
+        dialog_label(LIST_X, int16_t(LIST_Y + i * LIST_STEP), source_line(int(i + 1), sources[i]));
+    if (sources.size() > size_t(IMPORT_SOURCES_SHOWN))
+        dialog_label(LIST_X, int16_t(LIST_Y + IMPORT_SOURCES_SHOWN * LIST_STEP),
+                     "... and " + std::to_string(sources.size() - IMPORT_SOURCES_SHOWN) + " more");
+    for (int t = 1; t <= TRACK_COUNT; ++t) {
+        const int16_t y = int16_t(IMPORT_TRACK_Y + (t - 1) * IMPORT_ROW_STEP);
+        dialog_label(LABEL_X, y, "Track " + std::to_string(t));
+        dialog_label(SAMPLE_LABEL_X, y, "Sample");
+        selector_draw(source_sel[t]);
+        selector_draw(sample_sel[t]);
+    }
+    dialog_label(LABEL_X, IMPORT_CHORDS_Y, "Chords");
+    selector_draw(chords);
+    if (drums)
+        for (int d = 0; d < DRUM_SOUNDS; ++d) {
+            dialog_label(DRUM_COLUMN_X[d % 3], int16_t(IMPORT_DRUMS_Y + (d / 3) * IMPORT_ROW_STEP),
+                         drum_sound_name(DrumSound(d)));
+            selector_draw(drum_sel[d]);
+        }
+    button_draw(DIALOG_BUTTON_1);
+    button_draw(DIALOG_BUTTON_2);
+    mouse_show();
+
+    bool ok = false;
+    for (;;) {
+        const int16_t input = dialog_wait_input(BUTTON_LEFT);
+        if (input == DIALOG_ENTER || input == DIALOG_ESCAPE) {
+            ok = dialog_key_button(input) == DIALOG_BUTTON_1;
+            break;
+        }
+        bool picked = false;
+        for (int t = 1; t <= TRACK_COUNT && !picked; ++t) {
+            if (selector_hit(source_sel[t])) {
+                mapping.source[t] = selector_pick(source_sel[t]) - 2;
+                selector_draw(source_sel[t]);
+                picked = true;
+            } else if (selector_hit(sample_sel[t])) {
+                mapping.sample[t] = uint8_t(selector_pick(sample_sel[t]) - 1);
+                selector_draw(sample_sel[t]);
+                picked = true;
+            }
+        }
+        for (int d = 0; d < DRUM_SOUNDS && drums && !picked; ++d)
+            if (selector_hit(drum_sel[d])) {
+                mapping.drum_sample[d] = uint8_t(selector_pick(drum_sel[d]) - 1);
+                selector_draw(drum_sel[d]);
+                picked = true;
+            }
+        if (!picked && selector_hit(chords)) {
+            mapping.chords = selector_pick(chords) == 1 ? ChordRule::split : ChordRule::drop;
+            selector_draw(chords);
+            picked = true;
+        }
+        if (picked) continue;
+        const int16_t b = dialog_pressed_button();
+        if (b == DIALOG_BUTTON_1 || b == DIALOG_BUTTON_2) {
+            ok = b == DIALOG_BUTTON_1;
+            break;
+        }
+    }
+
+    for (int t = 1; t <= TRACK_COUNT; ++t) {
+        selector_free(source_sel[t]);
+        selector_free(sample_sel[t]);
+    }
+    selector_free(chords);
+    for (OptionSelector& s : drum_sel) selector_free(s);
+    buttons_clear();
+    dialog_close();
+    mouse_flush();
+    return ok;
+}
+
+void import_report_window(const std::vector<std::string>& lines) {
+    if (lines.empty()) return;
+    const KeepTextSettings keep_text;
+    dialog_button(DIALOG_BUTTON_1, IMPORT_REPORT_CONTINUE, "Continue");
+    mouse_hide();
+    dialog_open(IMPORT_REPORT_WINDOW);
+    dialog_label(REPORT_X, REPORT_Y, IMPORT_REPORT_TITLE);
+    for (size_t i = 0; i < lines.size() && i < REPORT_LINES_SHOWN; ++i)
+        dialog_label(REPORT_X, int16_t(REPORT_Y + (i + 1) * REPORT_STEP), lines[i]);
+    button_draw(DIALOG_BUTTON_1);
+    mouse_show();
+    for (;;) {
+        const int16_t input = dialog_wait_input(BUTTON_LEFT);
+        if (input == DIALOG_ENTER || input == DIALOG_ESCAPE) break;
+        if (dialog_pressed_button() == DIALOG_BUTTON_1) break;
+    }
+    buttons_clear();
+    dialog_close();
+    mouse_flush();
+}
+
+bool import_score_file(EditorState& ed, const std::string& path) {
+    drop_hilight();
+    const ImportOutcome out = import_notation_file(path, ed.score, ed.song, choose_by_dialog, nullptr);
+    if (out.cancelled) return false;
+    if (!out.imported) {
+        message_box(out.message);
+        return false;
+    }
+    // The line followed the music of the score that was replaced.
+    play_cursor_stop();
+    ed.modified = true;
+    ed.open_file.clear();  // Save asks for a module name of its own
+    repaint_all_staves(ed.score);
+    import_report_window(out.report);
+    return true;
+}
+
+void import_command(EditorState& ed) {
+    const std::string path = select_file(join_path(config_text(g_config.module_dir), IMPORT_MASK), IMPORT_TITLE);
+    if (path.empty()) return;
+    import_score_file(ed, path);
+}

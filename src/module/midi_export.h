@@ -1,0 +1,28 @@
+// MIDI out: the musical reading (score_reading.h) as a Standard MIDI File,
+// type 1, 480 ticks a quarter: a tempo track (names, time signatures, the
+// tempo map), then one track per module track with its notes from the same
+// reading as the MusicXML export, pitched samples on the track's own
+// channel with a program change where the sample changes, drums on
+// channel 10, velocity from the volume.
+#pragma once
+#include <string>
+
+#include "module/song.h"
+#include "score/score_model.h"
+
+struct ScoreReading;
+
+constexpr int MIDI_TICKS_PER_QUARTER = 480;
+constexpr int MIDI_TICKS_PER_ROW = MIDI_TICKS_PER_QUARTER / 8;  // a row delayed by EEx gets as many more
+
+// The file's bytes for a reading; `title` names the tempo track. The tempo
+// map follows the speed and tempo; a row held by a pattern delay lasts its
+// repeats' worth of ticks (a slowed tempo could not always say it).
+std::string reading_to_midi(const ScoreReading& reading, const std::string& title);
+
+// The score as the editor holds it (see read_score). Empty when memory ran short.
+std::string score_to_midi(ScoreStore& store, const SongRecord& song);
+
+// Writes score_to_midi to `path` through a temporary file renamed into
+// place, so a failure leaves no file and an earlier file intact.
+bool export_midi(const std::string& path, ScoreStore& store, const SongRecord& song);

@@ -1,0 +1,220 @@
+// Standard MIDI Files in: type 0 and 1, ticks per quarter. Every chunk
+// length is checked against the bytes that are there before anything in
+// the chunk is read; notes pair by channel and key, first on first off.
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "module/notation_read.h"
+#include "module/notation_tables.h"
+
+namespace {
+
+constexpr const char* DAMAGED_MIDI_MESSAGE = "Damaged MIDI File";
+constexpr const char* MIDI_TYPE_MESSAGE = "Only MIDI File Types 0 And 1 Can Be Imported";
+constexpr const char* MIDI_TIMING_MESSAGE = "MIDI Files Timed In SMPTE Frames Cannot Be Imported";
+constexpr int HEADER_BYTES = 6;
+constexpr int DRUM_CHANNEL = 10;
+constexpr int CHANNELS = 16;
+constexpr uint8_t META = 0xFF, SYSEX = 0xF0, SYSEX_CONTINUED = 0xF7;
+constexpr uint8_t META_TRACK_NAME = 0x03, META_END = 0x2F, META_TEMPO = 0x51, META_KEY = 0x59;
+constexpr double MICROSECONDS_A_MINUTE = 60e6;
+
+NotationRead failure(const std::string& m) { return {false, m}; }
+
+struct Cursor {
+    const uint8_t* p;
+    const uint8_t* end;
+    bool ok = true;
+
+    size_t left() const { return size_t(end - p); }
+    uint8_t byte() {
+        if (p >= end) {
+            ok = false;
+            return 0;
+        }
+        return *p++;
+    }
+    uint32_t be(int n) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i) v = (v << 8) | byte();
+        return v;
+    }
+    // A variable-length quantity: at most four bytes.
+    uint32_t vlq() {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) {
+            const uint8_t b = byte();
+            v = (v << 7) | (b & 0x7F);
+            if (!(b & 0x80)) return v;
+        }
+        ok = false;
+        return 0;
+    }
+    void skip(uint32_t n) {
+        if (n > left()) {
+            ok = false;
+            p = end;
+        } else {
+            p += n;
+        }
+    }
+};
+
+struct OpenNote {
+    uint64_t start;
+    int velocity;
+};
+
+struct TrackVoices {
+    std::string name;
+    std::vector<NotationNote> notes[CHANNELS];
+    std::vector<int> velocity[CHANNELS];  // beside notes, until the loudest is known
+};
+
+struct TempoEvent {
+    uint64_t tick;
+    uint32_t microseconds;  // a quarter
+};
+
+// One MTrk chunk's events. False for damage inside it.
+bool read_track(Cursor c, double division, TrackVoices& out, std::vector<TempoEvent>& tempos, NotationScore& score) {
+    uint64_t tick = 0;
+    uint8_t status = 0;
+    std::map<int, std::deque<OpenNote>> open[CHANNELS];  // key -> notes sounding, oldest first
+    auto close = [&](int ch, int key, uint64_t at) {
+        auto it = open[ch].find(key);
+        if (it == open[ch].end() || it->second.empty()) return;  // an off with no on
+        const OpenNote n = it->second.front();
+        it->second.pop_front();
+        out.notes[ch].push_back({double(n.start) / division, double(at - n.start) / division, key, 0, -1});
+        out.velocity[ch].push_back(n.velocity);
+    };
+    bool ended = false;
+    while (c.ok && c.left() > 0 && !ended) {
+        tick += c.vlq();
+        uint8_t b = c.byte();
+        if (!c.ok) break;
+        if (b == META) {
+            const uint8_t type = c.byte();
+            const uint32_t len = c.vlq();
+            if (!c.ok || len > c.left()) return false;
+            const uint8_t* data = c.p;
+            c.skip(len);
+            if (type == META_END) ended = true;
+            if (type == META_TRACK_NAME && out.name.empty()) out.name.assign(reinterpret_cast<const char*>(data), len);
+            if (type == META_TEMPO && len == 3) {
+                const uint32_t us = (uint32_t(data[0]) << 16) | (uint32_t(data[1]) << 8) | data[2];
+                if (us > 0) tempos.push_back({tick, us});
+            }
+            if (type == META_KEY && len == 2 && !score.has_key) {
+                const int sf = int8_t(data[0]);
+                if (sf >= -7 && sf <= 7) {
+                    score.has_key = true;
+                    score.key_fifths = sf;
+                }
+            }
+            continue;
+        }
+        if (b == SYSEX || b == SYSEX_CONTINUED) {
+            const uint32_t len = c.vlq();
+            if (!c.ok || len > c.left()) return false;
+            c.skip(len);
+            status = 0;  // running status ends at a system message
+            continue;
+        }
+        if (b & 0x80) {
+            status = b;
+            if (b >= 0xF0) return false;  // no other system message belongs in a file
+            b = c.byte();
+        } else if (status == 0) {
+            return false;  // data with no status to run on
+        }
+        const int kind = status >> 4, ch = status & 0x0F;
+        const uint8_t d1 = b & 0x7F;
+        const bool two = kind != 0xC && kind != 0xD;
+        const uint8_t d2 = two ? (c.byte() & 0x7F) : 0;
+        if (!c.ok) return false;
+        if (kind == 0x9 && d2 > 0) {
+            open[ch][d1].push_back({tick, d2});
+        } else if (kind == 0x8 || kind == 0x9) {
+            close(ch, d1, tick);
+        }
+    }
+    if (!c.ok) return false;
+    // Notes still sounding when the track ends last until its end.
+    for (int ch = 0; ch < CHANNELS; ++ch)
+        for (auto& [key, notes] : open[ch])
+            while (!notes.empty()) close(ch, key, tick);
+    score.end = std::max(score.end, double(tick) / division);
+    return true;
+}
+
+}  // namespace
+
+NotationRead read_midi(const std::string& bytes, NotationScore& out) {
+    out = NotationScore{};
+    Cursor c{reinterpret_cast<const uint8_t*>(bytes.data()), reinterpret_cast<const uint8_t*>(bytes.data()) + bytes.size()};
+    if (c.left() < 8 || bytes.compare(0, 4, "MThd") != 0) return failure(NOTATION_UNKNOWN_MESSAGE);
+    c.skip(4);
+    const uint32_t header_length = c.be(4);
+    if (header_length < HEADER_BYTES || header_length > c.left()) return failure(DAMAGED_MIDI_MESSAGE);
+    const uint32_t format = c.be(2), tracks = c.be(2), division = c.be(2);
+    c.skip(header_length - HEADER_BYTES);
+    if (format > 1) return failure(MIDI_TYPE_MESSAGE);
+    if (division & 0x8000) return failure(MIDI_TIMING_MESSAGE);
+    if (division == 0) return failure(DAMAGED_MIDI_MESSAGE);
+
+    std::vector<TrackVoices> voices;
+    std::vector<TempoEvent> tempos;
+    uint32_t found = 0;
+    while (c.left() > 0 && found < tracks) {
+        if (c.left() < 8) return failure(DAMAGED_MIDI_MESSAGE);
+        const std::string id(reinterpret_cast<const char*>(c.p), 4);
+        c.skip(4);
+        const uint32_t length = c.be(4);
+        if (length > c.left()) return failure(DAMAGED_MIDI_MESSAGE);
+        Cursor chunk{c.p, c.p + length};
+        c.skip(length);
+        if (id != "MTrk") continue;  // chunks of other kinds are skipped, as the format asks
+        ++found;
+        TrackVoices v;
+        if (!read_track(chunk, double(division), v, tempos, out)) return failure(DAMAGED_MIDI_MESSAGE);
+        voices.push_back(std::move(v));
+    }
+    if (found < tracks) return failure(DAMAGED_MIDI_MESSAGE);
+
+    int loudest = 0;
+    for (const TrackVoices& v : voices)
+        for (int ch = 0; ch < CHANNELS; ++ch)
+            for (int vel : v.velocity[ch]) loudest = std::max(loudest, vel);
+    for (size_t t = 0; t < voices.size(); ++t) {
+        TrackVoices& v = voices[t];
+        int channels_used = 0;
+        for (int ch = 0; ch < CHANNELS; ++ch) channels_used += !v.notes[ch].empty();
+        for (int ch = 0; ch < CHANNELS; ++ch) {
+            if (v.notes[ch].empty()) continue;
+            NotationVoice voice;
+            voice.channel = ch + 1;
+            voice.drums = voice.channel == DRUM_CHANNEL;
+            std::string name = v.name.empty() ? "Track " + std::to_string(t + 1) : v.name;
+            if (channels_used > 1 || v.name.empty()) name += " Ch " + std::to_string(ch + 1);
+            voice.name = name;
+            for (size_t i = 0; i < v.notes[ch].size(); ++i) {
+                NotationNote n = v.notes[ch][i];
+                n.volume = volume_of_velocity(v.velocity[ch][i], loudest);
+                voice.notes.push_back(n);
+            }
+            std::stable_sort(voice.notes.begin(), voice.notes.end(),
+                             [](const NotationNote& a, const NotationNote& b) { return a.start < b.start; });
+            out.voices.push_back(std::move(voice));
+        }
+    }
+    std::stable_sort(tempos.begin(), tempos.end(), [](const TempoEvent& a, const TempoEvent& b) { return a.tick < b.tick; });
+    for (const TempoEvent& e : tempos)
+        out.tempos.push_back({double(e.tick) / division, MICROSECONDS_A_MINUTE / e.microseconds});
+    return {true, {}};
+}

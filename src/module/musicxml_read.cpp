@@ -1,0 +1,427 @@
+// MusicXML in: partwise and timewise scores, plain or in an .mxl zip.
+// Times are counted in quarters as the file's divisions give them; the
+// quantisation to rows happens later, once for every reader.
+#include <zip.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+#include "module/notation_read.h"
+#include "module/notation_tables.h"
+
+namespace {
+
+constexpr const char* NOT_MUSICXML_MESSAGE = "Not A MusicXML Score";
+constexpr const char* DAMAGED_MXL_MESSAGE = "Damaged MXL File";
+constexpr const char* NO_CONTAINER_MESSAGE = "MXL File Has No META-INF/container.xml";
+constexpr const char* CONTAINER_PATH = "META-INF/container.xml";
+constexpr const char* OWN_SOFTWARE = "DavaDez";
+constexpr double TIME_EPSILON = 1e-9;
+
+NotationRead failure(const std::string& message) { return {false, message}; }
+
+// A whole number written in the file, or false. Leading and trailing
+// blanks are allowed, nothing else.
+bool whole_number(const char* text, long& out) {
+    while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+    if (*text == '\0') return false;
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    while (std::isspace(static_cast<unsigned char>(*end))) ++end;
+    if (*end != '\0') return false;
+    out = v;
+    return true;
+}
+
+bool decimal_number(const char* text, double& out) {
+    while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+    if (*text == '\0') return false;
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    while (std::isspace(static_cast<unsigned char>(*end))) ++end;
+    if (*end != '\0' || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+int step_semitone(char step) {
+    switch (step) {
+        case 'C': return 0;
+        case 'D': return 2;
+        case 'E': return 4;
+        case 'F': return 5;
+        case 'G': return 7;
+        case 'A': return 9;
+        case 'B': return 11;
+        default: return -1;
+    }
+}
+
+// The key number of a written pitch: step, alter and octave, or unpitched
+// display-step and display-octave. False for a pitch that is not one.
+bool key_number(const pugi::xml_node& pitch, const char* step_name, const char* octave_name, int& key,
+                int8_t& spelling) {
+    const std::string step = pitch.child_value(step_name);
+    long octave = 0;
+    if (step.size() != 1 || step_semitone(step[0]) < 0 || !whole_number(pitch.child_value(octave_name), octave) ||
+        octave < 0 || octave > 9)
+        return false;
+    double alter = 0;
+    const pugi::xml_node a = pitch.child("alter");
+    if (a && !decimal_number(a.child_value(), alter)) return false;
+    if (alter < -2 || alter > 2) return false;
+    const int whole_alter = int(std::lround(alter));
+    key = int(octave + 1) * 12 + step_semitone(step[0]) + whole_alter;
+    spelling = whole_alter < 0 ? -1 : whole_alter > 0 ? 1 : 0;
+    return true;
+}
+
+// "C20", "F06": an effect letter and two hex digits, as the export writes them.
+bool effect_word_of(const std::string& text, uint16_t& word) {
+    if (text.size() != 3 || text[0] < 'A' || text[0] > 'P') return false;
+    if (!std::isxdigit(static_cast<unsigned char>(text[1])) || !std::isxdigit(static_cast<unsigned char>(text[2])))
+        return false;
+    word = uint16_t(((text[0] - 'A') << 8) | std::stoi(text.substr(1), nullptr, 16));
+    return true;
+}
+
+struct PartState {
+    NotationVoice voice;
+    double divisions = 1;
+    int transpose = 0;      // semitones from written to sounding
+    double measure_start = 0;
+    double measure_length = 4;  // from the time signature, for a measure with nothing in it
+    int16_t volume = -1;
+    std::map<int, size_t> open_ties;  // key number -> note waiting for its tie stop
+};
+
+struct ReadContext {
+    NotationScore& score;
+    bool own_file = false;        // written by this program: effect words are effects
+    std::string problem;          // the first damage found
+    std::map<double, double> tempos;  // first tempo said at each time
+};
+
+void damaged(ReadContext& c, const std::string& what, const PartState& p, long measure) {
+    if (c.problem.empty())
+        c.problem = "Damaged MusicXML: " + what + " In Measure " + std::to_string(measure) + " Of " + p.voice.name;
+}
+
+// A duration child in quarters; false when absent or not a number.
+bool duration_of(const pugi::xml_node& node, const PartState& p, double& quarters) {
+    long d = 0;
+    const pugi::xml_node dn = node.child("duration");
+    if (!dn) return false;
+    double dv = 0;
+    if (!whole_number(dn.child_value(), d)) {
+        if (!decimal_number(dn.child_value(), dv)) return false;
+    } else {
+        dv = double(d);
+    }
+    if (dv < 0) return false;
+    quarters = dv / p.divisions;
+    return true;
+}
+
+void read_attributes(ReadContext& c, PartState& p, const pugi::xml_node& a, long measure) {
+    if (const pugi::xml_node d = a.child("divisions")) {
+        double v = 0;
+        if (!decimal_number(d.child_value(), v) || v <= 0) return damaged(c, "Divisions", p, measure);
+        p.divisions = v;
+    }
+    if (const pugi::xml_node k = a.child("key")) {
+        long fifths = 0;
+        if (k.child("fifths") && whole_number(k.child_value("fifths"), fifths) && !c.score.has_key) {
+            c.score.has_key = true;
+            c.score.key_fifths = int(std::clamp(fifths, -7L, 7L));
+        }
+    }
+    if (const pugi::xml_node t = a.child("time")) {
+        long beats = 0, beat_type = 0;
+        if (whole_number(t.child_value("beats"), beats) && whole_number(t.child_value("beat-type"), beat_type) &&
+            beats > 0 && beats < 1000 && beat_type > 0 && beat_type <= 128)
+            p.measure_length = 4.0 * double(beats) / double(beat_type);
+    }
+    if (const pugi::xml_node t = a.child("transpose")) {
+        long chromatic = 0, octave = 0;
+        whole_number(t.child_value("chromatic"), chromatic);
+        whole_number(t.child_value("octave-change"), octave);
+        p.transpose = int(std::clamp(chromatic + 12 * octave, -48L, 48L));
+    }
+}
+
+void read_sound(ReadContext& c, PartState& p, const pugi::xml_node& sound, double at) {
+    double v = 0;
+    if (const pugi::xml_attribute t = sound.attribute("tempo"); t && decimal_number(t.value(), v) && v > 0)
+        c.tempos.emplace(at, v);
+    if (const pugi::xml_attribute d = sound.attribute("dynamics"); d && decimal_number(d.value(), v) && v >= 0)
+        p.volume = volume_of_dynamics_percent(v);
+}
+
+void read_direction(ReadContext& c, PartState& p, const pugi::xml_node& dir, double at) {
+    bool dynamics_said = false;
+    for (const pugi::xml_node type : dir.children("direction-type")) {
+        for (const pugi::xml_node dyn : type.children("dynamics"))
+            for (const pugi::xml_node mark : dyn.children()) {
+                const int v = volume_of_dynamic(mark.name());
+                if (v >= 0) {
+                    p.volume = int16_t(v);
+                    dynamics_said = true;
+                }
+            }
+        if (const pugi::xml_node m = type.child("metronome")) {
+            double per_minute = 0;
+            const double beat = beat_unit_quarters(m.child_value("beat-unit"), bool(m.child("beat-unit-dot")));
+            if (beat > 0 && decimal_number(m.child_value("per-minute"), per_minute) && per_minute > 0 &&
+                !dir.child("sound").attribute("tempo"))
+                c.tempos.emplace(at, per_minute * beat);
+        }
+        if (c.own_file)
+            for (const pugi::xml_node w : type.children("words")) {
+                uint16_t word = 0;
+                if (effect_word_of(w.child_value(), word)) p.voice.effects.push_back({at, word});
+            }
+    }
+    if (const pugi::xml_node s = dir.child("sound")) {
+        const int16_t kept = p.volume;
+        read_sound(c, p, s, at);
+        if (dynamics_said) p.volume = kept;  // the written mark is the one to follow
+    }
+}
+
+void read_note(ReadContext& c, PartState& p, const pugi::xml_node& n, double& pos, double& chord_start,
+               double& measure_end, long measure) {
+    if (n.child("grace")) {
+        ++c.score.grace_notes;
+        return;
+    }
+    const bool chord = bool(n.child("chord"));
+    double length = 0;
+    if (!duration_of(n, p, length)) return damaged(c, "Note Duration", p, measure);
+    const double start = chord ? chord_start : pos;
+    if (!chord) {
+        chord_start = pos;
+        pos += length;
+    }
+    measure_end = std::max(measure_end, start + length);
+    if (n.child("rest") || n.child("cue")) return;
+    int key = 0;
+    int8_t spelling = 0;
+    if (const pugi::xml_node pitch = n.child("pitch")) {
+        if (!key_number(pitch, "step", "octave", key, spelling)) return damaged(c, "Pitch", p, measure);
+    } else if (const pugi::xml_node u = n.child("unpitched")) {
+        if (!key_number(u, "display-step", "display-octave", key, spelling)) key = 60;
+    } else {
+        return damaged(c, "Note Without Pitch", p, measure);
+    }
+    key += p.transpose;
+    int16_t volume = p.volume;
+    double percent = 0;
+    if (const pugi::xml_attribute d = n.attribute("dynamics"); d && decimal_number(d.value(), percent) && percent >= 0)
+        volume = volume_of_dynamics_percent(percent);
+    bool tie_start = false, tie_stop = false;
+    for (const pugi::xml_node t : n.children("tie")) {
+        const std::string type = t.attribute("type").value();
+        tie_start |= type == "start";
+        tie_stop |= type == "stop";
+    }
+    std::vector<NotationNote>& notes = p.voice.notes;
+    const auto open = p.open_ties.find(key);
+    if (tie_stop && open != p.open_ties.end() &&
+        std::fabs(notes[open->second].start + notes[open->second].length - start) < 1e-6) {
+        NotationNote& first = notes[open->second];
+        first.length = start + length - first.start;
+        if (!tie_start) p.open_ties.erase(open);
+        return;
+    }
+    notes.push_back({start, length, key, spelling, volume});
+    if (tie_start)
+        p.open_ties[key] = notes.size() - 1;
+    else if (open != p.open_ties.end())
+        p.open_ties.erase(open);
+}
+
+void read_measure(ReadContext& c, PartState& p, const pugi::xml_node& m, long measure) {
+    double pos = p.measure_start, chord_start = p.measure_start, end = p.measure_start;
+    for (const pugi::xml_node e : m.children()) {
+        if (!c.problem.empty()) return;
+        const std::string name = e.name();
+        double d = 0;
+        if (name == "attributes") {
+            read_attributes(c, p, e, measure);
+        } else if (name == "note") {
+            read_note(c, p, e, pos, chord_start, end, measure);
+        } else if (name == "backup") {
+            if (!duration_of(e, p, d)) return damaged(c, "Backup", p, measure);
+            pos = std::max(p.measure_start, pos - d);
+        } else if (name == "forward") {
+            if (!duration_of(e, p, d)) return damaged(c, "Forward", p, measure);
+            pos += d;
+            end = std::max(end, pos);
+        } else if (name == "direction") {
+            read_direction(c, p, e, pos);
+        } else if (name == "sound") {
+            read_sound(c, p, e, pos);
+        }
+    }
+    // A measure with nothing in it lasts what its time signature says.
+    p.measure_start = end > p.measure_start + TIME_EPSILON ? end : p.measure_start + p.measure_length;
+}
+
+std::string part_name_of(const pugi::xml_node& score_part, const std::string& id) {
+    for (const char* field : {"part-name", "part-abbreviation"}) {
+        std::string name = score_part.child_value(field);
+        name.erase(0, name.find_first_not_of(" \t\r\n"));
+        name.erase(name.find_last_not_of(" \t\r\n") + 1);
+        if (!name.empty() && name != "MusicXML Part") return name;
+    }
+    return id;
+}
+
+std::string title_of(const pugi::xml_node& root) {
+    std::string t = root.child("work").child_value("work-title");
+    if (t.empty()) t = root.child_value("movement-title");
+    return t;
+}
+
+// Reads a zip member whole, refusing one that grows past the limit.
+bool read_member(zip_t* za, zip_int64_t index, std::string& out) {
+    zip_file_t* f = zip_fopen_index(za, zip_uint64_t(index), 0);
+    if (!f) return false;
+    out.clear();
+    char buffer[65536];
+    bool ok = true;
+    for (;;) {
+        const zip_int64_t got = zip_fread(f, buffer, sizeof buffer);
+        if (got < 0) {
+            ok = false;
+            break;
+        }
+        if (got == 0) break;
+        out.append(buffer, size_t(got));
+        if (out.size() > NOTATION_FILE_MAX_BYTES) {
+            ok = false;
+            break;
+        }
+    }
+    zip_fclose(f);
+    return ok;
+}
+
+}  // namespace
+
+NotationRead read_musicxml(const std::string& bytes, NotationScore& out) {
+    out = NotationScore{};
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
+    if (!parsed) return failure("Damaged MusicXML At Byte " + std::to_string(parsed.offset));
+    const pugi::xml_node root = doc.document_element();
+    const std::string kind = root.name();
+    const bool partwise = kind == "score-partwise";
+    if (!partwise && kind != "score-timewise") return failure(NOT_MUSICXML_MESSAGE);
+
+    ReadContext c{out};
+    c.own_file = std::string(root.child("identification").child("encoding").child_value("software")) == OWN_SOFTWARE;
+    out.from_this_program = c.own_file;
+    out.title = title_of(root);
+
+    // Parts in the order of the part list; each with its measures in order.
+    std::vector<std::string> order;
+    std::map<std::string, PartState> parts;
+    std::map<std::string, std::vector<pugi::xml_node>> measures;
+    for (const pugi::xml_node sp : root.child("part-list").children("score-part")) {
+        const std::string id = sp.attribute("id").value();
+        if (parts.count(id)) continue;
+        order.push_back(id);
+        parts[id].voice.name = part_name_of(sp, id);
+    }
+    auto part_for = [&](const std::string& id) -> PartState& {
+        if (!parts.count(id)) {
+            order.push_back(id);
+            parts[id].voice.name = id;
+        }
+        return parts[id];
+    };
+    if (partwise) {
+        for (const pugi::xml_node part : root.children("part")) {
+            const std::string id = part.attribute("id").value();
+            part_for(id);
+            for (const pugi::xml_node m : part.children("measure")) measures[id].push_back(m);
+        }
+    } else {
+        for (const pugi::xml_node m : root.children("measure"))
+            for (const pugi::xml_node part : m.children("part")) {
+                const std::string id = part.attribute("id").value();
+                part_for(id);
+                measures[id].push_back(part);
+            }
+    }
+    if (measures.empty()) return failure(NOT_MUSICXML_MESSAGE);
+
+    for (const std::string& id : order) {
+        PartState& p = parts[id];
+        long number = 0;
+        for (const pugi::xml_node m : measures[id]) {
+            ++number;
+            read_measure(c, p, m, number);
+            if (!c.problem.empty()) return failure(c.problem);
+        }
+        out.end = std::max(out.end, p.measure_start);
+        std::stable_sort(p.voice.notes.begin(), p.voice.notes.end(),
+                         [](const NotationNote& a, const NotationNote& b) { return a.start < b.start; });
+        out.voices.push_back(std::move(p.voice));
+    }
+    for (const auto& [at, bpm] : c.tempos) out.tempos.push_back({at, bpm});
+    return {true, {}};
+}
+
+NotationRead read_mxl(const std::string& bytes, NotationScore& out) {
+    out = NotationScore{};
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    if (!source) {
+        zip_error_fini(&error);
+        return failure(DAMAGED_MXL_MESSAGE);
+    }
+    zip_t* za = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    zip_error_fini(&error);
+    if (!za) {
+        zip_source_free(source);
+        return failure(DAMAGED_MXL_MESSAGE);
+    }
+    NotationRead result = failure(NO_CONTAINER_MESSAGE);
+    std::string text;
+    const zip_int64_t container = zip_name_locate(za, CONTAINER_PATH, 0);
+    if (container >= 0) {
+        if (!read_member(za, container, text)) {
+            result = failure(DAMAGED_MXL_MESSAGE);
+        } else {
+            pugi::xml_document doc;
+            std::string score_path;
+            if (doc.load_buffer(text.data(), text.size()))
+                for (const pugi::xml_node rf : doc.child("container").child("rootfiles").children("rootfile")) {
+                    const std::string type = rf.attribute("media-type").value();
+                    if (type.empty() || type == "application/vnd.recordare.musicxml+xml") {
+                        score_path = rf.attribute("full-path").value();
+                        break;
+                    }
+                }
+            const zip_int64_t member = score_path.empty() ? -1 : zip_name_locate(za, score_path.c_str(), 0);
+            if (member < 0)
+                result = failure(NO_CONTAINER_MESSAGE);
+            else if (!read_member(za, member, text))
+                result = failure(DAMAGED_MXL_MESSAGE);
+            else
+                result = read_musicxml(text, out);
+        }
+    }
+    zip_discard(za);
+    return result;
+}

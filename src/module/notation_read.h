@@ -1,0 +1,81 @@
+// Scores from notation programs and sequencers, read into one plain form
+// before anything touches the editor's score: MusicXML (partwise or
+// timewise, plain or compressed .mxl) and Standard MIDI Files (type 0 and
+// 1). The readers work on bytes in memory, never draw or ask, and either
+// return a whole score or one message that says why not.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Files beyond this are refused before they are read: a whole 128-sheet
+// score in the most long-winded MusicXML is a few megabytes.
+constexpr size_t NOTATION_FILE_MAX_BYTES = 32u * 1024 * 1024;
+
+constexpr const char* NOTATION_UNKNOWN_MESSAGE = "Not A MusicXML Or MIDI File";
+constexpr const char* NOTATION_TOO_LARGE_MESSAGE = "Score File Too Large To Import";
+constexpr const char* NOTATION_OPEN_MESSAGE = "Error Reading Score File";
+
+// One note as the file has it, times in quarter notes from the start.
+struct NotationNote {
+    double start = 0;
+    double length = 0;
+    int pitch = 60;         // MIDI key number, 60 = middle C, as it sounds
+    int8_t spelling = 0;    // -1 written flat, +1 written sharp, 0 natural or not said
+    int16_t volume = -1;    // 0..64 from dynamics or velocity; -1 when the file says nothing
+};
+
+// An effect written as a word by this program's own export ("C20", "F06"),
+// at a time where it stands on its own or with a note.
+struct NotationEffect {
+    double start = 0;
+    uint16_t word = 0;  // command and parameter, no spelling bits
+};
+
+// A part (MusicXML) or a track's channel (MIDI): the voices of a part are
+// read together, so a part that plays two notes at once holds a chord there.
+struct NotationVoice {
+    std::string name;
+    int channel = 0;  // MIDI channel 1..16; 0 for MusicXML
+    bool drums = false;  // MIDI channel 10: key numbers name drum sounds
+    std::vector<NotationNote> notes;
+    std::vector<NotationEffect> effects;
+};
+
+struct NotationTempo {
+    double start = 0;  // quarters
+    double bpm = 120;  // quarter notes a minute
+};
+
+struct NotationScore {
+    std::string title;
+    bool from_this_program = false;  // its effect words are effects, and it says no tempo of its own
+    double end = 0;                  // quarters: the end of the last bar or track
+    bool has_key = false;
+    int key_fifths = 0;  // -7..7: flats below 0, sharps above
+    std::vector<NotationVoice> voices;
+    std::vector<NotationTempo> tempos;
+    int grace_notes = 0;  // left out: they take no time of their own
+};
+
+struct NotationRead {
+    bool ok = false;
+    std::string message;  // why not, when !ok
+};
+
+enum class NotationKind { none, musicxml, mxl, midi };
+
+// By the file's first bytes (a zip, "MThd", or XML text), not its name.
+NotationKind notation_kind_of(const std::string& bytes);
+// Whether a file name looks like a score to import: .musicxml, .xml, .mxl, .mid, .midi.
+bool is_notation_file_name(const std::string& path);
+
+NotationRead read_musicxml(const std::string& bytes, NotationScore& out);
+// A compressed MusicXML file: the zip's META-INF/container.xml names the score.
+NotationRead read_mxl(const std::string& bytes, NotationScore& out);
+NotationRead read_midi(const std::string& bytes, NotationScore& out);
+// Any of the three, by the bytes.
+NotationRead read_notation(const std::string& bytes, NotationScore& out);
+// The file, refused unread when it is larger than NOTATION_FILE_MAX_BYTES.
+NotationRead read_notation_file(const std::string& path, NotationScore& out);

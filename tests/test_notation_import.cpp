@@ -1,0 +1,493 @@
+// Import of MusicXML and MIDI into the four tracks: the readers, the
+// mapping and its messages, files that are damaged or not what they claim
+// (the score stays as it was), and round trips through the program's own
+// export and through MuseScore.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "module/export.h"
+#include "module/import.h"
+#include "module/musicxml.h"
+#include "module/notation_import.h"
+#include "module/notation_read.h"
+#include "module/score_reading.h"
+#include "support/midi_test_support.h"
+#include "support/module_test_support.h"
+#include "support/musicxml_test_support.h"
+#include "ui/boxes.h"
+
+namespace {
+
+using namespace midi_test;
+
+const std::string FIXTURES = std::string(TEST_SOURCE_DIR) + "/data/import";
+const std::string MODULE_DIR = "/usr/share/games/tecnoballz/musics";
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_text(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+// A note or rest as the track holds it: where it starts, its period-table
+// index (0 for a rest) and its effect word with the spelling.
+struct Event {
+    int onset;
+    int index;
+    uint16_t effect;
+    uint8_t sample;
+    bool operator==(const Event& o) const {
+        return onset == o.onset && index == o.index && effect == o.effect && sample == o.sample;
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Event& e) {
+    return os << "{" << e.onset << ", " << e.index << ", 0x" << std::hex << e.effect << std::dec << ", "
+              << int(e.sample) << "}";
+}
+
+// The notes and the rests that carry an effect.
+std::vector<Event> events_of(const std::vector<NoteRecord>& records) {
+    std::vector<Event> out;
+    int t = 0;
+    for (const NoteRecord& r : records) {
+        if (!is_rest(r.value_code) || r.effect_word != 0)
+            out.push_back({t, is_rest(r.value_code) ? 0 : period_to_index(int16_t(r.period)), r.effect_word, r.sample});
+        t += value_units(r.value_code);
+    }
+    return out;
+}
+
+int length_of(const std::vector<NoteRecord>& records) {
+    int t = 0;
+    for (const NoteRecord& r : records) t += value_units(r.value_code);
+    return t;
+}
+
+constexpr uint16_t FLAT = ACCIDENTAL_FLAT, SHARP = ACCIDENTAL_SHARP;
+constexpr int C4 = 37;  // period-table index of middle C
+
+uint16_t fx(int command, int param) { return uint16_t(command << 8 | param); }
+
+class NotationImport : public module_test::ModuleTest {
+protected:
+    ImportOutcome import_file(const std::string& file, MappingChooser choose = nullptr, void* context = nullptr) {
+        return import_notation_file(file, score, song, choose, context);
+    }
+    std::vector<Event> track_events(int t) { return events_of(records_of(t)); }
+};
+
+// --- the hand-written fixture ----------------------------------------------
+
+TEST_F(NotationImport, FixtureMelodyWithChordTripletTieTempoAndThreeFlats) {
+    const ImportOutcome out = import_file(FIXTURES + "/melody.musicxml");
+    ASSERT_TRUE(out.imported) << out.message;
+    EXPECT_EQ(score.key_flats, 3);
+    EXPECT_EQ(score.key_sharps, 0);
+    EXPECT_EQ(song.song_name, "Little Tune In E Flat");
+    // Bar 1: the chord's top note, the triplet on the nearest 32nds, a rest,
+    // B flat tied into bar 2 (one note); bar 2: E flat 5 forte. The chord's
+    // top note gave its volume up to the opening tempo (100 = 0x64).
+    const std::vector<Event> melody = {
+        {0, C4 + 10, uint16_t(fx(0xF, 0x64) | FLAT), 1},  {8, C4 + 5, fx(0xC, 48), 1},
+        {11, C4 + 7, fx(0xC, 48), 1},                      {13, C4 + 8, uint16_t(fx(0xC, 48) | FLAT), 1},
+        {24, C4 + 10, uint16_t(fx(0xC, 48) | FLAT), 1},    {40, C4 + 15, uint16_t(fx(0xC, 56) | FLAT), 1},
+    };
+    EXPECT_EQ(track_events(1), melody);
+    // The chord split top-down over the free tracks, in the part's sample;
+    // the tempo change of bar 2 (140 = 0x8C) on the first track silent
+    // there; speed 3 on the empty track.
+    EXPECT_EQ(track_events(2), (std::vector<Event>{{0, C4 + 7, fx(0xC, 48), 1}, {32, 0, fx(0xF, 0x8C), 0}}));
+    EXPECT_EQ(track_events(3), (std::vector<Event>{{0, C4 + 3, uint16_t(fx(0xC, 48) | FLAT), 1}}));
+    EXPECT_EQ(track_events(4), (std::vector<Event>{{0, 0, fx(0xF, 3), 0}}));
+    for (int t = 1; t <= TRACK_COUNT; ++t) EXPECT_EQ(length_of(records_of(t)), 64) << "track " << t;
+    EXPECT_EQ(out.report, (std::vector<std::string>{"3 notes off the 32nd grid rounded (tuplets)",
+                                                    "1 volume changes gave way to tempo"}));
+}
+
+TEST_F(NotationImport, ChordsDroppedAreCountedWithTheirFirstBar) {
+    struct DropAll {
+        static bool choose(const NotationScore&, ImportMapping& m, void*) {
+            m.chords = ChordRule::drop;
+            return true;
+        }
+    };
+    const ImportOutcome out = import_file(FIXTURES + "/melody.musicxml", DropAll::choose);
+    ASSERT_TRUE(out.imported) << out.message;
+    ASSERT_FALSE(out.report.empty());
+    EXPECT_EQ(out.report[0], "2 notes of chords dropped, the first in bar 1");
+    // Nothing gave way: the empty tracks took the speed and the tempo.
+    EXPECT_EQ(track_events(1)[0], (Event{0, C4 + 10, uint16_t(fx(0xC, 48) | FLAT), 1}));
+    EXPECT_EQ(track_events(2), (std::vector<Event>{{0, 0, fx(0xF, 3), 0}, {32, 0, fx(0xF, 0x8C), 0}}));
+    EXPECT_EQ(track_events(3), (std::vector<Event>{{0, 0, fx(0xF, 0x64), 0}}));
+}
+
+TEST_F(NotationImport, MappingChoosesPartsSamplesAndCancel) {
+    struct Choices {
+        static bool to_track_3(const NotationScore& s, ImportMapping& m, void*) {
+            EXPECT_EQ(s.voices.size(), 1u);
+            m.source[1] = NO_SOURCE;
+            m.source[3] = 0;
+            m.sample[3] = 17;
+            m.chords = ChordRule::drop;
+            return true;
+        }
+        static bool cancel(const NotationScore&, ImportMapping&, void*) { return false; }
+    };
+    const ImportOutcome out = import_file(FIXTURES + "/melody.musicxml", Choices::to_track_3);
+    ASSERT_TRUE(out.imported) << out.message;
+    const std::vector<Event> t3 = track_events(3);
+    ASSERT_FALSE(t3.empty());
+    EXPECT_EQ(t3[0].index, C4 + 10);
+    EXPECT_EQ(t3[0].sample, 17);
+
+    insert_at_index(score, 1, uint16_t(period_table[C4]), VALUE_QUARTER, 5, 0, TRACK_SLOTS + 1);
+    const auto before = all_records();
+    const ImportOutcome cancelled = import_file(FIXTURES + "/melody.musicxml", Choices::cancel);
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_FALSE(cancelled.imported);
+    EXPECT_EQ(all_records().size(), before.size());
+    EXPECT_EQ(records_of(1).size(), before[0].size());
+}
+
+TEST(NotationSources, ListNotesAndRanges) {
+    NotationScore s;
+    ASSERT_TRUE(read_musicxml(file_text(FIXTURES + "/melody.musicxml"), s).ok);
+    const std::vector<ImportSource> sources = import_sources(s);
+    ASSERT_EQ(sources.size(), 1u);
+    EXPECT_EQ(sources[0].name, "Flute");
+    EXPECT_EQ(sources[0].notes, 8);  // the tied B flat is one note
+    EXPECT_EQ(key_name(sources[0].lowest), "D#4");
+    EXPECT_EQ(key_name(sources[0].highest), "D#5");
+    ASSERT_EQ(s.tempos.size(), 2u);
+    EXPECT_DOUBLE_EQ(s.tempos[1].start, 4.0);
+    EXPECT_DOUBLE_EQ(s.tempos[1].bpm, 140.0);
+}
+
+// --- timewise and compressed MusicXML ---------------------------------------
+
+TEST_F(NotationImport, TimewiseReadsAsPartwise) {
+    const std::string partwise = R"(<score-partwise><part-list>
+      <score-part id="A"><part-name>Up</part-name></score-part><score-part id="B"><part-name>Down</part-name></score-part>
+      </part-list>
+      <part id="A"><measure number="1"><attributes><divisions>2</divisions></attributes>
+        <note><pitch><step>C</step><octave>5</octave></pitch><duration>4</duration></note>
+        <note><pitch><step>D</step><octave>5</octave></pitch><duration>4</duration></note></measure>
+        <measure number="2"><note><pitch><step>E</step><alter>1</alter><octave>5</octave></pitch><duration>8</duration></note></measure></part>
+      <part id="B"><measure number="1"><attributes><divisions>2</divisions></attributes>
+        <note><rest/><duration>8</duration></note></measure>
+        <measure number="2"><note><pitch><step>G</step><octave>3</octave></pitch><duration>8</duration></note></measure></part>
+    </score-partwise>)";
+    const std::string timewise = R"(<score-timewise><part-list>
+      <score-part id="A"><part-name>Up</part-name></score-part><score-part id="B"><part-name>Down</part-name></score-part>
+      </part-list>
+      <measure number="1">
+        <part id="A"><attributes><divisions>2</divisions></attributes>
+          <note><pitch><step>C</step><octave>5</octave></pitch><duration>4</duration></note>
+          <note><pitch><step>D</step><octave>5</octave></pitch><duration>4</duration></note></part>
+        <part id="B"><attributes><divisions>2</divisions></attributes><note><rest/><duration>8</duration></note></part>
+      </measure>
+      <measure number="2">
+        <part id="A"><note><pitch><step>E</step><alter>1</alter><octave>5</octave></pitch><duration>8</duration></note></part>
+        <part id="B"><note><pitch><step>G</step><octave>3</octave></pitch><duration>8</duration></note></part>
+      </measure>
+    </score-timewise>)";
+    write_text(path("p.musicxml"), partwise);
+    write_text(path("t.xml"), timewise);
+    ASSERT_TRUE(import_file(path("p.musicxml")).imported);
+    const auto from_partwise = std::vector<std::vector<Event>>{track_events(1), track_events(2)};
+    ASSERT_TRUE(import_file(path("t.xml")).imported);
+    EXPECT_EQ(track_events(1), from_partwise[0]);
+    EXPECT_EQ(track_events(2), from_partwise[1]);
+    // E sharp is F: a white key, no spelling; the parts on their tracks;
+    // with no tempo said, 120 a minute (speed 3 on the first free row).
+    EXPECT_EQ(from_partwise[0], (std::vector<Event>{{0, C4 + 12, fx(0xF, 3), 1}, {16, C4 + 14, 0, 1}, {32, C4 + 17, 0, 1}}));
+    EXPECT_EQ(from_partwise[1], (std::vector<Event>{{0, 0, fx(0xF, 120), 0}, {32, C4 - 5, 0, 2}}));
+}
+
+// A zip of `members` (name, bytes) at `file`.
+void write_zip(const std::string& file, const std::vector<std::pair<std::string, std::string>>& members) {
+    int error = 0;
+    zip_t* za = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(za, nullptr);
+    for (const auto& [name, bytes] : members) {
+        zip_source_t* s = zip_source_buffer(za, bytes.data(), bytes.size(), 0);
+        ASSERT_GE(zip_file_add(za, name.c_str(), s, ZIP_FL_OVERWRITE), 0);
+    }
+    ASSERT_EQ(zip_close(za), 0);
+}
+
+const std::string CONTAINER = R"(<?xml version="1.0" encoding="UTF-8"?>
+<container><rootfiles><rootfile full-path="score/tune.musicxml" media-type="application/vnd.recordare.musicxml+xml"/></rootfiles></container>)";
+
+TEST_F(NotationImport, CompressedMusicXmlReadsTheScoreTheContainerNames) {
+    const std::string xml = file_text(FIXTURES + "/melody.musicxml");
+    ASSERT_TRUE(import_file(FIXTURES + "/melody.musicxml").imported);
+    const auto plain = all_records();
+    new_module(song, score);
+    write_zip(path("tune.mxl"), {{"mimetype", "application/vnd.recordare.musicxml"},
+                                 {"META-INF/container.xml", CONTAINER},
+                                 {"score/tune.musicxml", xml}});
+    const ImportOutcome out = import_file(path("tune.mxl"));
+    ASSERT_TRUE(out.imported) << out.message;
+    const auto packed = all_records();
+    for (int t = 0; t < TRACK_COUNT; ++t) EXPECT_EQ(events_of(packed[t]), events_of(plain[t])) << "track " << t + 1;
+}
+
+// --- damaged and foreign files: one message, the score untouched --------------
+
+struct DamagedCase {
+    const char* name;
+    std::string bytes;  // empty: made by the test
+    const char* message;
+};
+
+std::string truncated_fixture() {
+    const std::string xml = file_text(FIXTURES + "/melody.musicxml");
+    return xml.substr(0, xml.size() / 2);
+}
+
+std::string zip_bytes(const std::vector<std::pair<std::string, std::string>>& members) {
+    char name[] = "/tmp/davadez_zip_XXXXXX";
+    const int fd = mkstemp(name);
+    close(fd);
+    write_zip(name, members);
+    std::string bytes = file_text(name);
+    std::remove(name);
+    return bytes;
+}
+
+std::string smf_with_bad_chunk_length() {
+    std::string f = smf(1, 96, {TrackBytes().on(0, 1, 60, 100).off(96, 1, 60)});
+    f[14 + 7] = char(0x7F);  // the MTrk length now runs far past the end
+    return f;
+}
+
+TEST_F(NotationImport, DamagedAndForeignFilesLeaveTheScoreAsItWas) {
+    const DamagedCase cases[] = {
+        {"truncated XML", truncated_fixture(), nullptr},
+        {"XML that is no score", "<?xml version=\"1.0\"?><html><body/></html>", "Not A MusicXML Score"},
+        {"bad duration", "<score-partwise><part id=\"P\"><measure><note><pitch><step>C</step><octave>4</octave>"
+                         "</pitch><duration>x</duration></note></measure></part></score-partwise>",
+         "Damaged MusicXML: Note Duration In Measure 1 Of P"},
+        {"pitch out of the world", "<score-partwise><part id=\"P\"><measure><note><pitch><step>H</step><octave>4"
+                                   "</octave></pitch><duration>1</duration></note></measure></part></score-partwise>",
+         "Damaged MusicXML: Pitch In Measure 1 Of P"},
+        {".mxl without a container", zip_bytes({{"score.xml", file_text(FIXTURES + "/melody.musicxml")}}),
+         "MXL File Has No META-INF/container.xml"},
+        {".mxl naming a missing score", zip_bytes({{"META-INF/container.xml", CONTAINER}}),
+         "MXL File Has No META-INF/container.xml"},
+        {"cut-off zip", zip_bytes({{"META-INF/container.xml", CONTAINER}}).substr(0, 40), "Damaged MXL File"},
+        {"MIDI chunk length past the end", smf_with_bad_chunk_length(), "Damaged MIDI File"},
+        {"MIDI event cut off", smf(0, 96, {TrackBytes().on(0, 1, 60, 100)}).substr(0, 14 + 8 + 3), "Damaged MIDI File"},
+        {"MIDI type 2", smf(2, 96, {TrackBytes().on(0, 1, 60, 100)}), "Only MIDI File Types 0 And 1 Can Be Imported"},
+        {"MIDI in SMPTE frames", smf(1, 0xE728, {TrackBytes().on(0, 1, 60, 100)}),
+         "MIDI Files Timed In SMPTE Frames Cannot Be Imported"},
+        {"MIDI without notes", smf(1, 96, {TrackBytes().tempo(0, 90)}), IMPORT_NOTHING_MESSAGE},
+        {"a MOD module", module_test::ModBuilder().bytes(), NOTATION_UNKNOWN_MESSAGE},
+        {"an empty file", "", NOTATION_UNKNOWN_MESSAGE},
+    };
+    insert_at_index(score, 2, uint16_t(period_table[C4]), VALUE_HALF, 5, fx(0xC, 0x20), TRACK_SLOTS + 1);
+    score.key_sharps = 2;
+    song.song_name = "kept";
+    const auto before = all_records();
+    for (const DamagedCase& c : cases) {
+        write_text(path("bad.musicxml"), c.bytes);
+        const ImportOutcome out = import_file(path("bad.musicxml"));
+        EXPECT_FALSE(out.imported) << c.name;
+        if (c.message)
+            EXPECT_EQ(out.message, c.message) << c.name;
+        else
+            EXPECT_EQ(out.message.rfind("Damaged MusicXML At Byte ", 0), 0u) << c.name << ": " << out.message;
+        const auto after = all_records();
+        for (int t = 0; t < TRACK_COUNT; ++t) {
+            ASSERT_EQ(after[t].size(), before[t].size()) << c.name;
+            for (size_t i = 0; i < after[t].size(); ++i) EXPECT_TRUE(notation_test::same_record(after[t][i], before[t][i])) << c.name;
+        }
+        EXPECT_EQ(score.key_sharps, 2) << c.name;
+        EXPECT_EQ(song.song_name, "kept") << c.name;
+    }
+}
+
+TEST_F(NotationImport, AGigabyteFileIsRefusedUnread) {
+    const std::string big = path("huge.mid");
+    {
+        std::ofstream out(big, std::ios::binary);
+        out << smf(0, 96, {TrackBytes().on(0, 1, 60, 100).off(96, 1, 60)});
+    }
+    std::filesystem::resize_file(big, 1ull << 30);  // sparse: no gigabyte is written
+    const ImportOutcome out = import_file(big);
+    EXPECT_FALSE(out.imported);
+    EXPECT_EQ(out.message, NOTATION_TOO_LARGE_MESSAGE);
+    EXPECT_EQ(import_file(path("missing.mid")).message, NOTATION_OPEN_MESSAGE);
+    EXPECT_EQ(import_file(dir.path).message, NOTATION_OPEN_MESSAGE);
+}
+
+// --- MIDI ---------------------------------------------------------------------------
+
+TEST_F(NotationImport, MidiChannelsBecomeVoicesDrumsGoThroughTheTable) {
+    // Type 0, 96 ticks a quarter: channel 1 plays C4 softly for a quarter,
+    // then D4 (running status, an on with velocity 0 as the off); channel 10
+    // a bass drum and a closed hi-hat together. F major, 90 a minute.
+    TrackBytes t;
+    t.name("Band").tempo(0, 90).key(0, -1).on(0, 1, 60, 50).on(0, 10, 36, 100).on(0, 10, 42, 100);
+    t.off(96, 1, 60).on(0, 1, 61, 100).running(48, 61, 0).off(0, 10, 36).off(0, 10, 42);
+    write_text(path("band.mid"), smf(0, 96, {t}));
+
+    NotationScore s;
+    ASSERT_TRUE(read_midi(file_text(path("band.mid")), s).ok);
+    const std::vector<ImportSource> sources = import_sources(s);
+    ASSERT_EQ(sources.size(), 2u);
+    EXPECT_EQ(sources[0].name, "Band Ch 1");
+    EXPECT_EQ(sources[0].notes, 2);
+    EXPECT_EQ(key_name(sources[0].lowest), "C4");
+    EXPECT_EQ(key_name(sources[0].highest), "C#4");
+    EXPECT_TRUE(sources[1].drums);
+
+    struct DrumSamples {
+        static bool choose(const NotationScore&, ImportMapping& m, void*) {
+            m.drum_sample[int(DrumSound::bass)] = 9;
+            m.drum_sample[int(DrumSound::hihat)] = 11;
+            return true;
+        }
+    };
+    const ImportOutcome out = import_file(path("band.mid"), DrumSamples::choose);
+    ASSERT_TRUE(out.imported) << out.message;
+    EXPECT_EQ(score.key_flats, 1);
+    // The loudest velocity is full volume, velocity 50 half of it; C sharp
+    // spelled as D flat in a flat key; 90 a minute is speed 3, tempo 90,
+    // on the first rows with room; the drum chord split bass drum first.
+    EXPECT_EQ(track_events(1), (std::vector<Event>{{0, C4, fx(0xC, 32), 1}, {8, C4 + 1, FLAT, 1}}));
+    EXPECT_EQ(track_events(2), (std::vector<Event>{{0, DRUM_PERIOD_INDEX, fx(0xF, 3), 9}}));
+    EXPECT_EQ(track_events(3), (std::vector<Event>{{0, DRUM_PERIOD_INDEX, fx(0xF, 90), 11}}));
+    EXPECT_EQ(track_events(4), (std::vector<Event>{}));
+    EXPECT_TRUE(out.report.empty()) << out.report.front();
+}
+
+TEST(MidiRead, ReaderDetails) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        size_t notes;  // of the first voice
+        double first_length;
+    };
+    // An unknown chunk before the track is skipped; a note never switched
+    // off lasts to the track's end; overlapping notes of one key pair first
+    // on with first off.
+    const std::string unknown = "XFIH" + be(3, 4) + "abc";
+    std::string with_unknown = smf(1, 48, {TrackBytes().on(0, 1, 60, 90).off(48, 1, 60)});
+    with_unknown.insert(14, unknown);
+    const Case cases[] = {
+        {"unknown chunk skipped", with_unknown, 1, 1.0},
+        {"never switched off", smf(1, 48, {TrackBytes().on(0, 1, 60, 90).tempo(96, 120)}), 1, 2.0},
+        {"same key twice", smf(1, 48, {TrackBytes().on(0, 1, 60, 90).on(24, 1, 60, 90).off(24, 1, 60).off(24, 1, 60)}),
+         2, 1.0},
+    };
+    for (const Case& c : cases) {
+        NotationScore s;
+        const NotationRead r = read_midi(c.bytes, s);
+        ASSERT_TRUE(r.ok) << c.name << ": " << r.message;
+        ASSERT_EQ(s.voices.size(), 1u) << c.name;
+        EXPECT_EQ(s.voices[0].notes.size(), c.notes) << c.name;
+        EXPECT_DOUBLE_EQ(s.voices[0].notes[0].length, c.first_length) << c.name;
+    }
+}
+
+TEST(NotationTables, SpeedAndTempoPlayTheMarkedTempo) {
+    for (double bpm : {20.0, 31.0, 60.0, 100.0, 120.0, 140.0, 200.0, 255.0, 300.0}) {
+        const SpeedTempo st = speed_tempo_for_bpm(bpm);
+        EXPECT_GE(st.tempo, 32) << bpm;
+        EXPECT_LE(st.tempo, 255) << bpm;
+        EXPECT_NEAR(bpm_of(st), bpm, bpm * 0.02) << bpm;
+    }
+    EXPECT_EQ(speed_tempo_for_bpm(120).speed, 3);
+    EXPECT_EQ(speed_tempo_for_bpm(120).tempo, 120);
+}
+
+// --- round trip through the program's own export ------------------------------
+
+// The export writes the score as it sounds (notes held through the rows
+// after them, the song's order, drums on parts of their own), so what comes
+// back is the reading's pitched notes: each part "Track N" imported alone
+// gives every note at its row and pitch (an arpeggio's chord keeps its
+// highest note on the track).
+class OwnRoundTrip : public NotationImport, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(OwnRoundTrip, LoadExportImportGivesTheReadingsNotes) {
+    const std::string module = GetParam();
+    if (!std::filesystem::exists(module)) GTEST_SKIP() << module << " is not installed";
+    if (!module_file_check(module)) GTEST_SKIP() << module << " is no four-track module";
+    std::vector<std::string> messages;
+    collect_box_messages(&messages);
+    const bool loaded = load_module_quietly(module, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL);
+    collect_box_messages(nullptr);
+    ASSERT_TRUE(loaded);
+    ScoreReading reading;
+    ASSERT_TRUE(read_score(score, song, reading));
+    const std::string xml = score_to_musicxml(score, song);
+
+    NotationScore s;
+    const NotationRead read = read_musicxml(xml, s);
+    ASSERT_TRUE(read.ok) << read.message;
+    for (int t = 1; t <= TRACK_COUNT; ++t) {
+        std::vector<std::pair<int, int>> want;  // row, period-table index
+        for (const ReadNote& n : reading.notes[size_t(t)])
+            if (!n.drum)
+                want.push_back({n.start, n.midi + std::max(n.arpeggio >> 4, n.arpeggio & 0x0F) - SOUNDING_MIDI_OF_INDEX_1 + 1});
+        int voice = -1;
+        for (size_t v = 0; v < s.voices.size(); ++v)
+            if (s.voices[v].name == "Track " + std::to_string(t)) voice = int(v);
+        if (want.empty()) continue;
+        ASSERT_GE(voice, 0) << "track " << t;
+        ImportMapping m;
+        m.source[t] = voice;
+        const ImportResult r = build_import(s, m, song);
+        ASSERT_TRUE(r.ok) << r.message;
+        std::vector<std::pair<int, int>> got;
+        int unit = 0;
+        for (const NoteRecord& rec : r.tracks[t]) {
+            if (!is_rest(rec.value_code)) got.push_back({unit, period_to_index(int16_t(rec.period))});
+            unit += value_units(rec.value_code);
+        }
+        ASSERT_EQ(got.size(), want.size()) << "track " << t;
+        for (size_t i = 0; i < got.size(); ++i)
+            if (got[i] != want[i]) {
+                ADD_FAILURE() << "track " << t << " note " << i + 1 << ": row " << got[i].first << " index "
+                              << got[i].second << ", written at row " << want[i].first << " index " << want[i].second;
+                break;
+            }
+    }
+}
+
+std::vector<std::string> tecnoballz_modules() {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(MODULE_DIR, ec))
+        if (e.path().extension() == ".mod") out.push_back(e.path().string());
+    std::sort(out.begin(), out.end());
+    if (out.empty()) out.push_back(MODULE_DIR + "/none.mod");  // skipped below
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tecnoballz, OwnRoundTrip, ::testing::ValuesIn(tecnoballz_modules()),
+                         [](const ::testing::TestParamInfo<std::string>& p) {
+                             std::string name = std::filesystem::path(p.param).stem().string();
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+}  // namespace
