@@ -30,11 +30,10 @@ protected:
         std::filesystem::create_directories(path);
         return path;
     }
-    // Reads the configuration with a click ready for a box; true when a box took it.
-    bool read_answering_a_box(AppConfig& cfg) {
-        script_continue_click();
-        read_config(cfg);
-        return script_remaining() == 0;
+    // Reads the configuration; true when it said the file is missing.
+    bool read_says_missing(AppConfig& cfg) {
+        const Outcome read = read_config(cfg);
+        return !read.ok && read.messages == Messages{"Missing the Configuration File.Creating new one."};
     }
     void expect_defaults(const AppConfig& cfg) {
         EXPECT_EQ(config_text(cfg.swap_dir), here);
@@ -68,12 +67,10 @@ protected:
 
 TEST_F(Config, MissingFileShowsTheMessageAndGivesDefaults) {
     AppConfig cfg;
-    std::vector<uint8_t> expected = message_box_screen("Missing the Configuration File.Creating new one.");
-    ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(screen_while_waiting([&] { read_config(cfg); }), expected);
+    EXPECT_EQ(read_config(cfg).messages, Messages{"Missing the Configuration File.Creating new one."});
 
     AppConfig read;
-    EXPECT_TRUE(read_answering_a_box(read));
+    EXPECT_TRUE(read_says_missing(read));
     expect_defaults(read);
     EXPECT_FALSE(std::filesystem::exists(CONFIG_FILE_NAME)) << "nothing is written yet";
 }
@@ -106,7 +103,7 @@ TEST_F(Config, ShortFileIsTakenAsMissing) {
     for (size_t n : lengths) {
         write_file(CONFIG_FILE_NAME, std::string(n, '\x05'));
         AppConfig cfg;
-        EXPECT_TRUE(read_answering_a_box(cfg)) << n << " bytes";
+        EXPECT_TRUE(read_says_missing(cfg)) << n << " bytes";
         expect_defaults(cfg);
     }
 }
@@ -133,7 +130,7 @@ TEST_F(Config, RoundTripKeepsEveryField) {
     write_config(cfg);
     AppConfig back;
     std::memset(&back, 0, sizeof back);
-    EXPECT_TRUE(read_config(back));  // a box would throw
+    EXPECT_TRUE(read_config(back));  // nothing to say
     uint8_t a[CONFIG_BYTES], b[CONFIG_BYTES];
     config_to_bytes(cfg, a);
     config_to_bytes(back, b);
@@ -174,7 +171,7 @@ TEST_F(Config, DirectoriesReadFromTheFileAreCheckedAndTrimmed) {
         config_to_bytes(cfg, bytes);
         write_file(CONFIG_FILE_NAME, std::string(reinterpret_cast<const char*>(bytes), CONFIG_BYTES));
         AppConfig back;
-        EXPECT_TRUE(read_config(back)) << c.what;  // silently: a box would throw
+        EXPECT_TRUE(read_config(back)) << c.what;  // silently
         EXPECT_EQ(config_text(back.swap_dir), c.want_swap) << c.what;
         EXPECT_EQ(config_text(back.next_swap_dir), c.want_next) << c.what;
         EXPECT_EQ(config_text(back.module_dir), c.want_module) << c.what;

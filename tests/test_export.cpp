@@ -164,7 +164,7 @@ TEST_F(Export, PlayHilightedPutsTheHilightedNotesOnChannelOne) {
     EXPECT_EQ(filled_cells(file_bytes(path("hilight.mod")), 1), 0) << "nothing hilighted: an empty pattern";
 }
 
-TEST_F(Export, NewEmptiesSongAndTracksAndRepaintsTheStavesOnly) {
+TEST_F(Export, NewEmptiesSongAndTracksAndTheRepaintTouchesTheStavesOnly) {
     append(1, {{C4, VALUE_WHOLE, 1, 0}});
     append(4, {{E_FLAT, VALUE_QUARTER, 2, 0x1000}});
     song.song_name = "old";
@@ -175,7 +175,10 @@ TEST_F(Export, NewEmptiesSongAndTracksAndRepaintsTheStavesOnly) {
     for (int t = 1; t <= TRACK_COUNT; ++t) redraw_track(score, int16_t(t));
     notation_test::fill_region({0, 0, 639, 30}, LIGHTBLUE);  // outside every staff
 
+    const Pixels before = notation_test::grab({0, 0, 639, 479});
     new_module(song, score);
+    EXPECT_EQ(notation_test::grab({0, 0, 639, 479}), before) << "the model draws nothing";
+    repaint_all_staves(score);
     EXPECT_TRUE(song.song_name.empty());
     EXPECT_EQ(song.samples[3].length, 0);
     EXPECT_EQ(song.song_length, 0);

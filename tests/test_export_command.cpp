@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/file_commands.h"
 #include "app/editor.h"
 #include "app/export_command.h"
 #include "backends/script.h"
@@ -57,7 +58,7 @@ protected:
         // A render looks for Cancel now and then; with nothing scripted
         // those looks find nothing and the render goes on.
         script_on_dry(ScriptDry::Idle);
-        ASSERT_TRUE(load_module(SHORT_MOD, ed->song, ed->score, ed->read_sharps_as, ed->optimize_up_to));
+        ASSERT_EQ(load_and_show(SHORT_MOD, ed->song, ed->score, ed->read_sharps_as, ed->optimize_up_to), LoadResult::Loaded);
         for (int16_t& v : g_playback.track_volume) v = 255;
     }
     void TearDown() override {
@@ -150,7 +151,7 @@ TEST_F(ExportCommand, FileMenuItemTenAsksForTheName) {
     script_key(KEY_ENTER);
     script_wait(SLACK);
     try {
-        dispatch_command(*ed, 1, 10);
+        dispatch_command(*ed, CMD_EXPORT);
     } catch (const ScriptEnded&) {
     }
     EXPECT_TRUE(fs::exists("menu.musicxml"));

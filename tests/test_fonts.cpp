@@ -29,8 +29,8 @@ protected:
 };
 
 TEST_F(FontMetricsFiles, BuiltFilesAgreeWithTheRenderer) {
-    for (int font : {TRIPLEX_FONT, SMALL_FONT}) {
-        SCOPED_TRACE(font);
+    for (TextFace font : {TRIPLEX_FONT, SMALL_FONT}) {
+        SCOPED_TRACE(static_cast<int>(font));
         std::string path = join_path(DAVADEZ_BUILD_DATA_DIR, font_metrics_file_name(font));
         ASSERT_EQ(fs::file_size(path), static_cast<uintmax_t>(METRIC_FILE_BYTES));
         load_font_metrics(font);
@@ -51,8 +51,8 @@ TEST_F(FontMetricsFiles, BuiltFilesAgreeWithTheRenderer) {
 }
 
 TEST_F(FontMetricsFiles, FileNameCarriesTheFontNumber) {
-    EXPECT_EQ(font_metrics_file_name(2), "Font2.Siz");
-    EXPECT_EQ(font_metrics_file_name(1), "Font1.Siz");
+    EXPECT_EQ(font_metrics_file_name(SMALL_FONT), "Font2.Siz");
+    EXPECT_EQ(font_metrics_file_name(TRIPLEX_FONT), "Font1.Siz");
 }
 
 TEST_F(FontMetricsFiles, WidthsOutsideTheTable) {
@@ -65,7 +65,7 @@ TEST_F(FontMetricsFiles, WidthsOutsideTheTable) {
 
 // Runs load_font_metrics in a scratch current directory, where a file of
 // that name is found first; returns the exit code, or -1 when it returned.
-int load_in_directory(const fs::path& dir, int font) {
+int load_in_directory(const fs::path& dir, TextFace font) {
     fs::path old = fs::current_path();
     fs::current_path(dir);
     int code = -1;
@@ -85,7 +85,7 @@ TEST_F(FontMetricsFiles, MissingOrShortFileEndsWithTheRunTimeError) {
     fs::create_directories(dir);
 
     // Font 7 has no file anywhere.
-    EXPECT_EQ(load_in_directory(dir, 7), RUNTIME_ERROR_EXIT_CODE);
+    EXPECT_EQ(load_in_directory(dir, TextFace(7)), RUNTIME_ERROR_EXIT_CODE);
 
     // A file of 759 bytes is one short of the record.
     FILE* f = std::fopen((dir / "Font7.Siz").c_str(), "wb");
@@ -93,7 +93,7 @@ TEST_F(FontMetricsFiles, MissingOrShortFileEndsWithTheRunTimeError) {
     std::string bytes(METRIC_FILE_BYTES - 1, '\x05');
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
-    EXPECT_EQ(load_in_directory(dir, 7), RUNTIME_ERROR_EXIT_CODE);
+    EXPECT_EQ(load_in_directory(dir, TextFace(7)), RUNTIME_ERROR_EXIT_CODE);
     // The loaded table is untouched by the failed loads.
     EXPECT_EQ(g_font_metrics.font, before.font);
     EXPECT_EQ(0, std::memcmp(g_font_metrics.width, before.width, sizeof before.width));
@@ -102,8 +102,8 @@ TEST_F(FontMetricsFiles, MissingOrShortFileEndsWithTheRunTimeError) {
     f = std::fopen((dir / "Font7.Siz").c_str(), "ab");
     std::fputs("\x09 trailing", f);
     std::fclose(f);
-    EXPECT_EQ(load_in_directory(dir, 7), -1);
-    EXPECT_EQ(g_font_metrics.font, 7);
+    EXPECT_EQ(load_in_directory(dir, TextFace(7)), -1);
+    EXPECT_EQ(g_font_metrics.font, TextFace(7));
     EXPECT_EQ(metric_char_width('A', 1), 5);
     EXPECT_EQ(metric_char_width('~', 8), 9);  // the 760th byte
     fs::remove_all(dir);
@@ -124,17 +124,17 @@ TEST(TextMetricTables, ListedAndUnlistedEntries) {
     EXPECT_EQ(line_height(SMALL_FONT, 4), 8);
     EXPECT_EQ(line_offset(SMALL_FONT, 4), 0);
     EXPECT_EQ(line_height(TRIPLEX_FONT, 1), 16);
-    EXPECT_EQ(line_height(3, 1), line_height(TRIPLEX_FONT, 1));
+    EXPECT_EQ(line_height(TextFace::sans_serif, 1), line_height(TRIPLEX_FONT, 1));
     EXPECT_EQ(font_text_height(SMALL_FONT, 4), 10);
     EXPECT_EQ(font_text_offset(SMALL_FONT, 4), 0);
     for (int font : {0, 1, 2, 3, 4, 5, 6}) {
-        EXPECT_EQ(line_height(font, 0), 0);
-        EXPECT_EQ(line_height(font, 10), 0);
-        EXPECT_EQ(font_text_height(font, 10), 0);
-        EXPECT_EQ(font_text_offset(font, -1), 0);
+        EXPECT_EQ(line_height(TextFace(font), 0), 0);
+        EXPECT_EQ(line_height(TextFace(font), 10), 0);
+        EXPECT_EQ(font_text_height(TextFace(font), 10), 0);
+        EXPECT_EQ(font_text_offset(TextFace(font), -1), 0);
     }
-    EXPECT_EQ(line_height(0, 4), 0);
-    EXPECT_EQ(font_text_height(6, 4), 0);
+    EXPECT_EQ(line_height(DEFAULT_FONT, 4), 0);
+    EXPECT_EQ(font_text_height(TextFace(6), 4), 0);
     EXPECT_EQ(line_height(TRIPLEX_FONT, 9), 0);
 }
 

@@ -549,8 +549,8 @@ TEST_F(Graphics, TextSettingsReadBackAndBadValuesAreIgnored) {
     EXPECT_EQ(t.horiz, CENTER_TEXT);
     EXPECT_EQ(t.vert, VCENTER_TEXT);
 
-    set_text_style(9, 5, 30);
-    set_text_justify(7, -1);
+    set_text_style(TextFace(9), 5, 30);
+    set_text_justify(HJustify(7), VJustify(-1));
     get_text_settings(t);
     EXPECT_EQ(t.font, SMALL_FONT);
     EXPECT_EQ(t.direction, HORIZ_DIR);
@@ -568,9 +568,9 @@ TEST_F(Graphics, TextSettingsReadBackAndBadValuesAreIgnored) {
 
 TEST_F(Graphics, TextWidthIsTheSumOfAdvancesAndDrawingAdvancesByThem) {
     const std::string text = "Mixing Speed: 22 kHz (gjpqy) W|i";
-    for (int face : {DEFAULT_FONT, TRIPLEX_FONT, SMALL_FONT})
+    for (TextFace face : {DEFAULT_FONT, TRIPLEX_FONT, SMALL_FONT})
         for (int size = 1; size <= 10; ++size) {
-            SCOPED_TRACE(testing::Message() << "face " << face << " size " << size);
+            SCOPED_TRACE(testing::Message() << "face " << static_cast<int>(face) << " size " << size);
             set_text_style(face, HORIZ_DIR, size);
             int sum = 0;
             for (unsigned char ch : text) sum += char_advance(face, size, ch);
@@ -592,8 +592,8 @@ TEST_F(Graphics, TextWidthIsTheSumOfAdvancesAndDrawingAdvancesByThem) {
 
 TEST_F(Graphics, HorizontalJustificationShiftsByTheTextWidth) {
     const std::string text = "Continue";
-    for (int face : {DEFAULT_FONT, TRIPLEX_FONT, SMALL_FONT}) {
-        SCOPED_TRACE(face);
+    for (TextFace face : {DEFAULT_FONT, TRIPLEX_FONT, SMALL_FONT}) {
+        SCOPED_TRACE(static_cast<int>(face));
         set_text_style(face, HORIZ_DIR, face == SMALL_FONT ? 4 : 1);
         int w = text_width(text);
         set_text_justify(LEFT_TEXT, TOP_TEXT);
@@ -613,8 +613,8 @@ TEST_F(Graphics, HorizontalJustificationShiftsByTheTextWidth) {
 }
 
 TEST_F(Graphics, VerticalJustification) {
-    for (int face : {DEFAULT_FONT, TRIPLEX_FONT, SMALL_FONT}) {
-        SCOPED_TRACE(face);
+    for (TextFace face : {DEFAULT_FONT, TRIPLEX_FONT, SMALL_FONT}) {
+        SCOPED_TRACE(static_cast<int>(face));
         int size = face == SMALL_FONT ? 4 : 1;
         set_text_style(face, HORIZ_DIR, size);
         int h = text_height("H");
@@ -687,7 +687,7 @@ TEST_F(Graphics, SmallFaceLettersStartBelowTheWantedTop) {
 
 TEST_F(Graphics, NeighbouringCharactersNeverTouch) {
     // The last column of every advance stays clear.
-    for (int face : {TRIPLEX_FONT, SMALL_FONT})
+    for (TextFace face : {TRIPLEX_FONT, SMALL_FONT})
         for (int size : {1, 4, 5, 6}) {
             set_text_style(face, HORIZ_DIR, size);
             for (int ch = 33; ch <= 126; ++ch) {
@@ -696,9 +696,9 @@ TEST_F(Graphics, NeighbouringCharactersNeverTouch) {
                 PixelSet lit = lit_pixels();
                 if (lit.empty()) continue;
                 Box b = bounds(lit);
-                EXPECT_GE(b.x1, 100) << "face " << face << " size " << size << " '" << static_cast<char>(ch) << "'";
+                EXPECT_GE(b.x1, 100) << "face " << static_cast<int>(face) << " size " << size << " '" << static_cast<char>(ch) << "'";
                 EXPECT_LT(b.x2, 100 + char_advance(face, size, static_cast<unsigned char>(ch)) - 1)
-                    << "face " << face << " size " << size << " '" << static_cast<char>(ch) << "'";
+                    << "face " << static_cast<int>(face) << " size " << size << " '" << static_cast<char>(ch) << "'";
             }
         }
 }

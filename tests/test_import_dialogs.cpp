@@ -2,6 +2,8 @@
 // and File Settings.
 #include <gtest/gtest.h>
 
+#include "app/file_commands.h"
+#include "app/load_dialogs.h"
 #include "module/import.h"
 #include "support/module_test_support.h"
 
@@ -40,7 +42,7 @@ protected:
             if (i + 1 < typed.size()) click(CONTINUE);
         }
     }
-    void run_load() { load_module(path("s31.mod"), song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_NONE); }
+    void run_load() { load_and_show(path("s31.mod"), song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_NONE); }
 };
 
 TEST_F(ImportDialogs, Sample31AsksUntilANumberFrom1To30IsGiven) {

@@ -13,10 +13,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Bottom to top; folders of one rank may include each other.
+// Bottom to top; folders of one rank may include each other. The score
+// model sits below what draws it (notation) and edits it (editing).
 const std::map<std::string, int> LAYER_RANK = {
-    {"platform", 0}, {"ui", 1},      {"config", 2},  {"score", 3},   {"notation", 3}, {"editing", 3},
-    {"module", 4},   {"playback", 5}, {"samples", 6}, {"app", 7},     {"backends", 7},
+    {"platform", 0}, {"ui", 1},     {"config", 2},  {"score", 3}, {"notation", 4}, {"editing", 4},
+    {"module", 5},   {"playback", 6}, {"samples", 7}, {"app", 8},   {"backends", 8},
+};
+
+// Folders that may not include from another folder although it ranks
+// below them: the model and the file formats work without a screen.
+const std::multimap<std::string, std::string> NEVER_INCLUDES = {
+    {"score", "ui"},
+    {"module", "ui"},
 };
 
 struct Include {
@@ -47,8 +55,11 @@ std::vector<Include> project_includes(const fs::path& src) {
 
 TEST(Layers, EveryFolderOfSrcHasARank) {
     const fs::path src = fs::path(TEST_SOURCE_DIR) / ".." / "src";
-    for (const auto& e : fs::directory_iterator(src))
-        if (e.is_directory()) EXPECT_TRUE(LAYER_RANK.count(e.path().filename().string())) << e.path();
+    for (const auto& e : fs::directory_iterator(src)) {
+        if (e.is_directory()) {
+            EXPECT_TRUE(LAYER_RANK.count(e.path().filename().string())) << e.path();
+        }
+    }
 }
 
 TEST(Layers, NoFileIncludesFromALayerAboveItsOwn) {
@@ -62,6 +73,16 @@ TEST(Layers, NoFileIncludesFromALayerAboveItsOwn) {
         if (target == LAYER_RANK.end()) continue;  // generated or system-like paths
         EXPECT_LE(target->second, LAYER_RANK.at(folder))
             << inc.file << ":" << inc.line << " includes upward from " << inc.target << "/";
+    }
+}
+
+TEST(Layers, ModelAndFileFormatsIncludeNothingFromTheToolkit) {
+    const fs::path src = fs::path(TEST_SOURCE_DIR) / ".." / "src";
+    for (const Include& inc : project_includes(src)) {
+        const std::string folder = inc.file.substr(0, inc.file.find('/'));
+        const auto [first, last] = NEVER_INCLUDES.equal_range(folder);
+        for (auto it = first; it != last; ++it)
+            EXPECT_NE(inc.target, it->second) << inc.file << ":" << inc.line << " includes from " << inc.target << "/";
     }
 }
 

@@ -13,7 +13,8 @@ using namespace widget_test;
 
 namespace {
 
-constexpr int16_t FONT = SMALL_FONT, SIZE = 4;
+constexpr TextFace FONT = SMALL_FONT;
+constexpr int16_t SIZE = 4;
 constexpr int16_t R = 8;  // line height of the small face at size 4
 // The sample list and the file list of the two dialogs.
 constexpr int16_t S_X1 = 225, S_Y1 = 145, S_X2 = 425, S_Y2 = 335;

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "module/export.h"
+#include "app/file_commands.h"
 #include "module/import.h"
 #include "module/mod_file.h"
 #include "platform/files.h"
@@ -27,7 +28,7 @@ protected:
         new_script();
         for (int i = 0; i < messages; ++i) click(CONTINUE);
         return finishes([&] {
-            const bool ok = load_module(file, song, score, sharps_as, optimize_up_to);
+            const bool ok = (load_and_show(file, song, score, sharps_as, optimize_up_to) == LoadResult::Loaded);
             if (loaded != nullptr) *loaded = ok;
         });
     }
@@ -100,7 +101,7 @@ TEST_F(Load, ARefusedFileTouchesNothing) {
         std::filesystem::remove(file);
         if (!c.contents.empty()) write_file(file, c.contents);
         EXPECT_TRUE(notation_test::shows_message(read_error_text(c.reason), [&] {
-            load_module(file, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL);
+            load_and_show(file, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL);
         }));
         bool loaded = true;
         ASSERT_TRUE(load(file, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL, 1, &loaded));
@@ -140,7 +141,7 @@ TEST_F(Load, ASwapDirectoryThatTakesNoMoreKeepsTheScore) {
         }
         inject_write_failure(c.folder ? 0 : ENOSPC);
         EXPECT_TRUE(notation_test::shows_message(swap_failure_text(c.error), [&] {
-            load_module(path("good.mod"), song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL);
+            load_and_show(path("good.mod"), song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL);
         }));
         bool loaded = true;
         ASSERT_TRUE(load(path("good.mod"), READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL, 1, &loaded));
@@ -161,7 +162,7 @@ TEST_F(Load, SeventyPositionsWarnAndLoadSixtyFour) {
     mod.cell(0, 1, 1) = Cell{PERIOD_C, 1, 0};
     write_file(path("long.mod"), mod.bytes());
     EXPECT_TRUE(notation_test::shows_message(TOO_MANY_POSITIONS_MESSAGE, [&] {
-        load_module(path("long.mod"), song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL);
+        load_and_show(path("long.mod"), song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL);
     }));
     ASSERT_TRUE(load(path("long.mod"), READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL, 1));
     for (int t = 1; t <= TRACK_COUNT; ++t) EXPECT_EQ(score.track_length[t], MAX_TRACK_UNITS);

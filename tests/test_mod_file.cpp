@@ -33,14 +33,11 @@ std::string record_text(const SongRecord& song) {
 
 class ModRead : public SwapDirTest {
 protected:
-    // Reads with a click ready for a box; true when a box took it.
-    bool read_answering_a_box(const std::string& file) {
-        script_continue_click();
-        read_module(file, song);
-        return script_remaining() == 0;
-    }
-    std::vector<uint8_t> screen_of_read(const std::string& file) {
-        return screen_while_waiting([&] { read_module(file, song); });
+    // What a read that must fail says.
+    Messages messages_of_failed_read(const std::string& file) {
+        const Outcome read = read_module(file, song);
+        EXPECT_FALSE(read.ok);
+        return read.messages;
     }
 };
 
@@ -94,7 +91,7 @@ TEST_F(ModRead, RefusedFilesShowTheMessageAndChangeNothing) {
         std::string file = write_fixture("refused.mod", c.module);
         EXPECT_FALSE(module_file_check(file));
         EXPECT_EQ(module_file_problem(file), c.reason);
-        EXPECT_EQ(screen_of_read(file), message_box_screen("Error Reading Module: " + c.reason));
+        EXPECT_EQ(messages_of_failed_read(file), Messages{"Error Reading Module: " + c.reason});
         EXPECT_EQ(record_text(song), record_before);
         EXPECT_EQ(swap_bytes(), swap_before);
         EXPECT_FALSE(std::filesystem::exists(path("TEMPSAMP.$$$")));
@@ -103,7 +100,7 @@ TEST_F(ModRead, RefusedFilesShowTheMessageAndChangeNothing) {
                                                                {here, "cannot open: Is a folder"}};
     for (const auto& [missing, reason] : unopenable) {
         SCOPED_TRACE(missing);
-        EXPECT_EQ(screen_of_read(missing), message_box_screen("Error Reading Module: " + reason));
+        EXPECT_EQ(messages_of_failed_read(missing), Messages{"Error Reading Module: " + reason});
         EXPECT_EQ(record_text(song), record_before);
         EXPECT_EQ(swap_bytes(), swap_before);
     }
@@ -255,7 +252,7 @@ TEST_F(ModRead, AFailureWhileWritingTheSwapFileLeavesTheOldOne) {
     {
         // The swap directory, not the module, is at fault: the message says so.
         FileSizeLimit disk_full(50000);
-        EXPECT_EQ(screen_of_read(file), message_box_screen(swap_failure_text(EFBIG)));
+        EXPECT_EQ(messages_of_failed_read(file), Messages{swap_failure_text(EFBIG)});
     }
     EXPECT_NE(swap_failure_text(EFBIG).find("(Disk full)"), std::string::npos);
     EXPECT_EQ(swap_bytes(), swap_before);
@@ -263,7 +260,7 @@ TEST_F(ModRead, AFailureWhileWritingTheSwapFileLeavesTheOldOne) {
     EXPECT_FALSE(std::filesystem::exists(path("TEMPSAMP.$$$")));
 
     std::filesystem::create_directory(path("TEMPSAMP.$$$"));  // the scratch name cannot be written
-    EXPECT_EQ(screen_of_read(file), message_box_screen(swap_failure_text(EISDIR)));
+    EXPECT_EQ(messages_of_failed_read(file), Messages{swap_failure_text(EISDIR)});
     EXPECT_EQ(swap_bytes(), swap_before);
     EXPECT_EQ(record_text(song), record_before);
 }
@@ -273,8 +270,9 @@ TEST_F(ModRead, DataAreaFileTooShortShowsTheMessageAndKeepsTheArea) {
     write_bytes(file, std::vector<uint8_t>(DATA_AREA_TAIL_BYTES - 1, 7));
     DataArea area;
     area.key_signature_byte = 3;
-    EXPECT_EQ(screen_while_waiting([&] { read_data_area(file, area); }),
-              message_box_screen("Error Reading Module: its data area is cut short"));
+    const Outcome refused = read_data_area(file, area);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.messages, Messages{"Error Reading Module: its data area is cut short"});
     EXPECT_EQ(area.key_signature_byte, 3);
 
     write_bytes(file, std::vector<uint8_t>(DATA_AREA_TAIL_BYTES, 7));

@@ -136,16 +136,16 @@ TEST_F(ModWrite, FailedWritesKeepTheExistingFile) {
     const std::vector<uint8_t> old_file = {'o', 'l', 'd'};
     const std::string target = path("target.mod");
     // Each failure names its cause.
-    const std::vector<uint8_t> no_samples_box =
-        message_box_screen("Error Saving Module: the sample swap file cannot be read");
-    const std::vector<uint8_t> full_box = message_box_screen("Error Saving Module: Disk full");
-    const std::vector<uint8_t> absent_box = message_box_screen("Error Saving Module: No such file or folder");
+    const Outcome no_samples = Outcome::failed("Error Saving Module: the sample swap file cannot be read");
+    const Outcome full = Outcome::failed("Error Saving Module: Disk full");
+    const Outcome absent = Outcome::failed("Error Saving Module: No such file or folder");
+    const auto same = [](const Outcome& a, const Outcome& b) { return a.ok == b.ok && a.messages == b.messages; };
 
     // Save without a sample swap file: the message, no file, record unchanged.
     write_bytes(target, old_file);
     std::filesystem::remove(swap_path());
     size_t files_before = files_in_here();
-    EXPECT_EQ(screen_while_waiting([&] { write_module_with_data_area(target, song, DataArea{}); }), no_samples_box);
+    EXPECT_TRUE(same(write_module_with_data_area(target, song, DataArea{}), no_samples));
     EXPECT_EQ(file_bytes(target), old_file);
     EXPECT_EQ(song.samples[31].name, "");
     EXPECT_EQ(song.samples[31].length, 0u);
@@ -156,7 +156,7 @@ TEST_F(ModWrite, FailedWritesKeepTheExistingFile) {
     fresh_screen();
     EXPECT_FALSE(write_module(target, song));
     EXPECT_EQ(file_bytes(target), old_file);
-    EXPECT_EQ(screen_while_waiting([&] { write_module_with_data_area(target, song, DataArea{}); }), no_samples_box);
+    EXPECT_TRUE(same(write_module_with_data_area(target, song, DataArea{}), no_samples));
     EXPECT_EQ(file_bytes(target), old_file);
     std::filesystem::remove(swap_path());
 
@@ -167,7 +167,7 @@ TEST_F(ModWrite, FailedWritesKeepTheExistingFile) {
         FileSizeLimit disk_full(HEADER + PATTERN + 100);
         fresh_screen();
         EXPECT_FALSE(write_module(target, song));
-        EXPECT_EQ(screen_while_waiting([&] { write_module_with_data_area(target, song, DataArea{}); }), full_box);
+        EXPECT_TRUE(same(write_module_with_data_area(target, song, DataArea{}), full));
     }
     EXPECT_EQ(file_bytes(target), old_file);
     EXPECT_EQ(files_in_here(), files_before);
@@ -175,15 +175,14 @@ TEST_F(ModWrite, FailedWritesKeepTheExistingFile) {
     // A directory that does not exist.
     fresh_screen();
     EXPECT_FALSE(write_module(path("absent/target.mod"), song));
-    EXPECT_EQ(screen_while_waiting([&] { write_module_with_data_area(path("absent/target.mod"), song, DataArea{}); }),
-              absent_box);
+    EXPECT_TRUE(same(write_module_with_data_area(path("absent/target.mod"), song, DataArea{}), absent));
 
     // A full disk told by the file layer itself: at once, and half-way through the header.
     for (long long budget : {0LL, 200LL}) {
         SCOPED_TRACE(budget);
         inject_write_failure(ENOSPC, budget);
         fresh_screen();
-        EXPECT_EQ(screen_while_waiting([&] { write_module_with_data_area(target, song, DataArea{}); }), full_box);
+        EXPECT_TRUE(same(write_module_with_data_area(target, song, DataArea{}), full));
         inject_write_failure(0);
         EXPECT_EQ(file_bytes(target), old_file);
         EXPECT_EQ(files_in_here(), files_before);

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "module/export.h"
+#include "app/file_commands.h"
 #include "module/import.h"
 #include "support/module_test_support.h"
 
@@ -55,7 +56,7 @@ protected:
     bool load(const std::string& file) {
         new_script();
         bool loaded = false;
-        return finishes([&] { loaded = load_module(file, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL); }) &&
+        return finishes([&] { loaded = (load_and_show(file, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL) == LoadResult::Loaded); }) &&
                loaded;
     }
 };
@@ -112,13 +113,13 @@ TEST_F(PeerModules, AnotherFormatIsRefusedAndTouchesNothing) {
     ASSERT_FALSE(before.sampfile.empty());
 
     EXPECT_TRUE(notation_test::shows_message(read_error_text(module_file_problem(other)), [&] {
-        load_module(other, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL);
+        load_and_show(other, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL);
     }));
     EXPECT_EQ(module_file_problem(other), "not a module");
     new_script();
     click(CONTINUE);
     bool loaded = true;
-    ASSERT_TRUE(finishes([&] { loaded = load_module(other, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL); }));
+    ASSERT_TRUE(finishes([&] { loaded = (load_and_show(other, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL) == LoadResult::Loaded); }));
     EXPECT_FALSE(loaded);
     const Snapshot after = snapshot();
     for (int t = 0; t < TRACK_COUNT; ++t) {

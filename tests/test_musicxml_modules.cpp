@@ -42,12 +42,9 @@ size_t pdf_pages(const std::string& pdf) {
 TEST_P(MusicXmlModule, MuseScoreReadsEveryNotePlaysItsLengthAndLaysFourBarsAPage) {
     const std::string module = MODULE_DIR + "/" + GetParam();
     if (!std::filesystem::exists(module)) GTEST_SKIP() << module << " is not installed";
-    std::vector<std::string> messages;
-    collect_box_messages(&messages);
-    const bool loaded = load_module_quietly(module, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL);
-    collect_box_messages(nullptr);
-    ASSERT_TRUE(loaded);
-    EXPECT_TRUE(messages.empty()) << messages.front();
+    const LoadOutcome loaded = load_module(module, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL, keep_sample_31);
+    ASSERT_EQ(loaded.result, LoadResult::Loaded);
+    EXPECT_TRUE(loaded.messages.empty()) << loaded.messages.front();
     ScoreReading reading;
     ASSERT_TRUE(read_score(score, song, reading));
     ASSERT_GT(reading.bars.size(), 10u) << "a real song";

@@ -430,11 +430,8 @@ TEST_P(OwnRoundTrip, LoadExportImportGivesTheReadingsNotes) {
     const std::string module = GetParam();
     if (!std::filesystem::exists(module)) GTEST_SKIP() << module << " is not installed";
     if (!module_file_check(module)) GTEST_SKIP() << module << " is no four-track module";
-    std::vector<std::string> messages;
-    collect_box_messages(&messages);
-    const bool loaded = load_module_quietly(module, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL);
-    collect_box_messages(nullptr);
-    ASSERT_TRUE(loaded);
+    const LoadOutcome loaded = load_module(module, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL, keep_sample_31);
+    ASSERT_EQ(loaded.result, LoadResult::Loaded);
     ScoreReading reading;
     ASSERT_TRUE(read_score(score, song, reading));
     const std::string xml = score_to_musicxml(score, song);

@@ -8,6 +8,7 @@
 
 #include "notation/sheet.h"
 #include "support/notation_test_support.h"
+#include "notation/pointer_entry.h"
 #include "score/note_entry.h"
 
 using namespace notation_test;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "notation/sheet.h"
 #include "app/editor.h"
 #include "backends/script.h"
 #include "config/config.h"
@@ -69,6 +70,7 @@ TEST_F(DroppedFile, AChangedScoreAsksFirst) {
         SCOPED_TRACE(c.name);
         ed->modified = false;
         new_module(ed->song, ed->score);
+        repaint_all_staves(ed->score);
         place_a_note();
         script_drop_file(SHORT_MOD);
         script_wait(SLACK);

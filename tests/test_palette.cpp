@@ -59,7 +59,7 @@ protected:
         }
         int16_t x, y;
         mouse_position(x, y);
-        ASSERT_TRUE(in_rect(PALETTE_AREA[0], PALETTE_AREA[1], PALETTE_AREA[2], PALETTE_AREA[3], x, y));
+        ASSERT_TRUE(rect_hit(PALETTE_AREA, x, y));
         PaletteChoice choice{value, 1, effect, accidental};
         handle_palette_click(score, choice);
         value = choice.value;

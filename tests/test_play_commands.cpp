@@ -51,7 +51,7 @@ protected:
     }
     void run(int menu, int item) {
         try {
-            dispatch_command(*ed, int16_t(menu), int16_t(item));
+            dispatch_command(*ed, command_of(int16_t(menu), int16_t(item)));
         } catch (const ScriptEnded&) {
         }
         script_reset();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/file_commands.h"
 #include "app/editor.h"
 #include "app/file_commands.h"
 #include "app/play_cursor.h"
@@ -67,7 +68,7 @@ protected:
         if (!fs::exists(SHORT_MOD)) GTEST_SKIP() << SHORT_MOD << " is not installed";
         EditorScenario::SetUp();
         start_past_title();
-        ASSERT_TRUE(load_module(SHORT_MOD, ed->song, ed->score, ed->read_sharps_as, ed->optimize_up_to));
+        ASSERT_EQ(load_and_show(SHORT_MOD, ed->song, ed->score, ed->read_sharps_as, ed->optimize_up_to), LoadResult::Loaded);
     }
     void TearDown() override {
         play_cursor_forget();
@@ -96,7 +97,7 @@ TEST_F(PlayCursor, TheLineFollowsTheMusicAndTurnsTheSheet) {
     int records_before[TRACK_COUNT + 1] = {};
     for (int t = 1; t <= TRACK_COUNT; ++t) records_before[t] = ed->score.next_index[t];
     const std::vector<uint8_t> first_column = column(1);
-    dispatch_command(*ed, 3, 1);  // Play Current Module
+    dispatch_command(*ed, CMD_PLAY_MODULE);
     ASSERT_TRUE(ed->module_playing);
     EXPECT_TRUE(script_animating());  // the back end keeps its waits short
 
@@ -130,7 +131,7 @@ TEST_F(PlayCursor, TheLineFollowsTheMusicAndTurnsTheSheet) {
 }
 
 TEST_F(PlayCursor, TheEndOfTheMusicLetsTheProgramIdle) {
-    dispatch_command(*ed, 3, 1);
+    dispatch_command(*ed, CMD_PLAY_MODULE);
     one_buffer();
     int16_t sheet, unit;
     ASSERT_TRUE(play_cursor_shown(sheet, unit));
@@ -142,7 +143,7 @@ TEST_F(PlayCursor, TheEndOfTheMusicLetsTheProgramIdle) {
 }
 
 TEST_F(PlayCursor, ALateFirstBufferDoesNotEndTheLine) {
-    dispatch_command(*ed, 3, 1);
+    dispatch_command(*ed, CMD_PLAY_MODULE);
     // The device has not asked for anything yet when the loop first looks.
     platform_sleep(PLAY_CURSOR_LOOK_MS + 1);
     play_cursor_poll();
@@ -158,7 +159,7 @@ TEST_F(PlayCursor, NewAndLoadTakeTheLineAway) {
     for (const bool by_load : {false, true}) {
         SCOPED_TRACE(by_load ? "Load" : "New");
         ed->modified = false;
-        dispatch_command(*ed, 3, 1);
+        dispatch_command(*ed, CMD_PLAY_MODULE);
         one_buffer();
         int16_t sheet, unit;
         ASSERT_TRUE(play_cursor_shown(sheet, unit));

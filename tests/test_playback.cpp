@@ -127,19 +127,19 @@ TEST_F(Playback, PlayDiskModuleOnATextFileSaysNotAMod) {
     set_config_text(g_config.module_dir, current_directory_text());
     set_config_text(g_config.module_ext, "*.TXT");
     click(SELECTOR_FILE_DONE);  // the first entry: notes.txt
-    EXPECT_TRUE(shows_message(NOT_A_MOD_MESSAGE, [&] { dispatch_command(*ed, 3, 2); }));
+    EXPECT_TRUE(shows_message(NOT_A_MOD_MESSAGE, [&] { dispatch_command(*ed, CMD_PLAY_DISK_MODULE); }));
     EXPECT_FALSE(player_is_playing());
 }
 
 TEST_F(Playback, PlayDiskModulePlaysTheChosenModuleAndStopEndsIt) {
     set_config_text(g_config.module_dir, MUSIC_DIR.substr(0, MUSIC_DIR.size() - 1));
     click(SELECTOR_FILE_DONE);  // the first entry of the music directory
-    ASSERT_TRUE(finishes([&] { dispatch_command(*ed, 3, 2); }));
+    ASSERT_TRUE(finishes([&] { dispatch_command(*ed, CMD_PLAY_DISK_MODULE); }));
     EXPECT_TRUE(player_is_playing());
     EXPECT_FALSE(ed->module_playing) << "Play Disk Module leaves the keys working";
 
     ed->module_playing = true;
-    dispatch_command(*ed, command_menu(CMD_STOP_MODULE), command_item(CMD_STOP_MODULE));
+    dispatch_command(*ed, CMD_STOP_MODULE);
     EXPECT_FALSE(player_is_playing());
     EXPECT_FALSE(ed->module_playing);
     EXPECT_EQ(peak_of_next(1000), 0);
@@ -179,7 +179,7 @@ TEST_F(Playback, WithoutSoundOneMessageAndTheEditorGoesOn) {
     ed->module_playing = true;
     new_script();
     script_key('5');
-    int16_t button = 0;
+    Press button = Press::none;
     uint8_t key = NO_KEY;
     wait_for_input(ed->module_playing, button, key);
     EXPECT_EQ(key, '5');
@@ -215,7 +215,7 @@ TEST_F(Playback, KeysAreReadAgainOnceASongPlayedOnceHasEnded) {
         script_key('5');
         script_wait(5);
         script_click(10, 300, BUTTON_LEFT);  // ends the wait when the key is ignored
-        int16_t button = 0;
+        Press button = Press::none;
         uint8_t key = NO_KEY;
         wait_for_input(ed->module_playing, button, key);
         EXPECT_EQ(key == '5', c.key_read);
@@ -326,7 +326,7 @@ TEST_F(Playback, PlayTrackReturnsTheChosenTrackOrNothing) {
 
 TEST_F(Playback, PlayTrackCancelWritesAndPlaysNothing) {
     click(track_button(5));
-    ASSERT_TRUE(finishes([&] { dispatch_command(*ed, 3, 4); }));
+    ASSERT_TRUE(finishes([&] { dispatch_command(*ed, CMD_PLAY_TRACK); }));
     EXPECT_FALSE(std::filesystem::exists(PLAY_TRACK_FILE));
     EXPECT_FALSE(player_is_playing());
     EXPECT_FALSE(ed->module_playing);

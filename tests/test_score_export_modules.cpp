@@ -60,11 +60,9 @@ protected:
         ModuleTest::SetUp();
         module = MODULE_DIR + "/" + GetParam();
         if (!std::filesystem::exists(module)) GTEST_SKIP() << module << " is not installed";
-        std::vector<std::string> messages;
-        collect_box_messages(&messages);
-        const bool loaded = load_module_quietly(module, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL);
-        collect_box_messages(nullptr);
-        ASSERT_TRUE(loaded);
+        const LoadOutcome loaded =
+            load_module(module, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL, keep_sample_31);
+        ASSERT_EQ(loaded.result, LoadResult::Loaded);
         ASSERT_TRUE(read_score(score, song, reading));
     }
 };

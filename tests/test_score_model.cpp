@@ -209,6 +209,25 @@ TEST(ScoreEncoding, EffectWordFields) {
     }
 }
 
+// Each setter replaces its own four bits and nothing else, whatever it is given.
+TEST(ScoreEncoding, EffectWordSettersTouchOnlyTheirPart) {
+    struct Case {
+        uint16_t before;
+        uint16_t (*set)(uint16_t, int);
+        int value;
+        uint16_t after;
+    };
+    const Case cases[] = {
+        {0x3C42, with_effect_command, 0x5, 0x3542}, {0x1000, with_effect_command, 0x1F, 0x1F00},
+        {0x3C42, with_effect_digit_high, 0xA, 0x3CA2}, {0x0000, with_effect_digit_high, 0x13, 0x0030},
+        {0x3C42, with_effect_digit_low, 0x9, 0x3C49}, {0x1FFF, with_effect_digit_low, 0x10, 0x1FF0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.set(c.before, c.value), c.after) << std::hex << c.before;
+    EXPECT_EQ(with_accidental(0x3C42, ACCIDENTAL_FLAT), 0x1C42);
+    EXPECT_EQ(with_accidental(0x1C42, ACCIDENTAL_SHARP), 0x3C42);
+    EXPECT_EQ(with_accidental(0x3C42, ACCIDENTAL_NONE), 0x0C42);
+}
+
 TEST_F(ScoreModel, StartsEmptyWithTheFixedTables) {
     for (int t = 1; t <= TRACK_COUNT; ++t) {
         EXPECT_EQ(store.next_index[t], 1);

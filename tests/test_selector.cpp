@@ -13,7 +13,8 @@ using namespace widget_test;
 
 namespace {
 
-constexpr int16_t FONT = SMALL_FONT, SIZE = 4, COLOUR = CYAN;
+constexpr TextFace FONT = SMALL_FONT;
+constexpr int16_t SIZE = 4, COLOUR = CYAN;
 constexpr int16_t ROW = 10;  // line height 8 + 2
 const char* const MIXING_SPEEDS =
     "5000;6000;7000;8000;9000;10000;11000;12000;13000;14000;15000;16000;17000;18000;19000;20000;21000;22000;"

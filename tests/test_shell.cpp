@@ -15,6 +15,7 @@
 #include "app/screens.h"
 #include "config/config.h"
 #include "editing/hilight.h"
+#include "notation/palette.h"
 #include "notation/sheet.h"
 #include "support/editor_test_support.h"
 #include "support/notation_test_support.h"
@@ -92,7 +93,7 @@ TEST_F(Shell, StartUpScreenShowsSheetMenuBarAndTitle) {
     // The sheet between the bar and the palette: white paper with exactly
     // the 40 staff lines, except under the picture. (The end lines have a
     // test of their own.)
-    for (int y = SHEET_AREA[1]; y < PALETTE_AREA[1] - 1; ++y)
+    for (int y = SHEET_AREA.y1; y < PALETTE_AREA.y1 - 1; ++y)
         for (int x = 0; x < SCREEN_W; ++x)
             if (!under_title(x, y) && !on_end_line(x, y)) {
                 ASSERT_EQ(at(s, x, y), empty_sheet_colour(x, y)) << x << "," << y;
@@ -112,7 +113,7 @@ TEST_F(Shell, StartUpScreenShowsSheetMenuBarAndTitle) {
 TEST_F(Shell, StartUpStavesHaveTheirEndLines) {
     EXPECT_THROW(start_up(*ed), ScriptEnded);
     Screen s = grab();
-    for (int y = SHEET_AREA[1]; y < PALETTE_AREA[1] - 1; ++y)
+    for (int y = SHEET_AREA.y1; y < PALETTE_AREA.y1 - 1; ++y)
         for (int x : {1, 638})
             if (on_end_line(x, y)) {
                 EXPECT_EQ(at(s, x, y), BLACK) << x << "," << y;
@@ -328,10 +329,9 @@ TEST_F(Shell, HotKeysMapToCommandsInBothCases) {
         e.choice.sample = 1;
         if (c.key == 0) script_key(c.second);
         uint8_t key = c.key;
-        int16_t menu = -1, item = -1;
-        map_hot_key(e, key, menu, item);
-        EXPECT_EQ(menu, c.menu) << int(c.key) << "/" << int(c.second);
-        EXPECT_EQ(item, c.item) << int(c.key) << "/" << int(c.second);
+        const Command got = map_hot_key(e, key);
+        EXPECT_EQ(command_menu(got), c.menu) << int(c.key) << "/" << int(c.second);
+        EXPECT_EQ(command_item(got), c.item) << int(c.key) << "/" << int(c.second);
         EXPECT_EQ(e.choice.sample, c.sample) << int(c.key);
     }
 }
@@ -342,7 +342,7 @@ TEST_F(Shell, WaitForInputIgnoresKeysWhileAModulePlays) {
     script_key('L');
     script_wait(3);
     script_click(300, 300, BUTTON_LEFT);
-    int16_t button;
+    Press button;
     uint8_t key;
     int16_t result = -1;
     player_play(result, 0, 10000, 0, PLAYER_LOOP, "/usr/share/games/tecnoballz/musics/high-score.mod");
@@ -350,7 +350,7 @@ TEST_F(Shell, WaitForInputIgnoresKeysWhileAModulePlays) {
     bool playing = true;
     wait_for_input(playing, button, key);
     player_stop();
-    EXPECT_EQ(button, 1);
+    EXPECT_EQ(button, Press::left);
     EXPECT_EQ(key, NO_KEY);
     EXPECT_TRUE(playing);
 
@@ -364,7 +364,7 @@ TEST_F(Shell, WaitForInputIgnoresKeysWhileAModulePlays) {
     bool idle = false;
     wait_for_input(idle, button, key);
     EXPECT_EQ(key, 'L');
-    EXPECT_EQ(button, 0);
+    EXPECT_EQ(button, Press::none);
 
     // Right wins when both buttons are reported in one poll.
     script_reset();
@@ -372,7 +372,7 @@ TEST_F(Shell, WaitForInputIgnoresKeysWhileAModulePlays) {
     input_feed_button(BUTTON_RIGHT, true);
     input_feed_button(BUTTON_RIGHT, false);
     wait_for_input(idle, button, key);
-    EXPECT_EQ(button, 2);
+    EXPECT_EQ(button, Press::right);
 }
 
 TEST_F(Shell, DigitKeySetsTheSampleAndRunsNoCommand) {

@@ -15,7 +15,8 @@ using namespace widget_test;
 
 namespace {
 
-constexpr int16_t FONT = SMALL_FONT, SIZE = 4;
+constexpr TextFace FONT = SMALL_FONT;
+constexpr int16_t SIZE = 4;
 constexpr int16_t FX = 100, FY = 100;  // creation corner: left 102, top 101
 
 int advance(char c) { return char_advance(FONT, SIZE, static_cast<unsigned char>(c)); }

@@ -69,7 +69,8 @@ TEST_F(ToolkitGuards, SelectorStartedOutsideItsListShowsTheNearestEntry) {
 }
 
 TEST_F(ToolkitGuards, ListBoxInAFaceWithoutLineHeightTakesClicksWithoutRows) {
-    constexpr int16_t SERIF_FONT = 1, SIZE_WITHOUT_METRICS = 9;
+    constexpr TextFace SERIF_FONT = TRIPLEX_FONT;
+    constexpr int16_t SIZE_WITHOUT_METRICS = 9;
     ASSERT_EQ(line_height(SERIF_FONT, SIZE_WITHOUT_METRICS), 0);
     list_create(1, 100, 100, 300, 300, 3, SERIF_FONT, SIZE_WITHOUT_METRICS, WHITE, 12);
     for (int16_t i = 1; i <= 3; ++i) list_set_entry(1, i, "entry");

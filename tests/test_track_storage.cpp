@@ -147,11 +147,13 @@ protected:
         detect_extended_memory();
         testing::internal::GetCapturedStdout();
     }
-    // init_store with a click ready for a message box; true when a box took it.
-    bool init_store_answering_a_box() {
-        script_continue_click();
-        init_store(store);
-        return script_remaining() == 0;
+    // init_store; true when it said that the tracks go to swap files (and
+    // nothing else).
+    bool init_store_says_no_xms() {
+        const Outcome o = init_store(store);
+        EXPECT_TRUE(o.ok);
+        EXPECT_LE(o.messages.size(), 1u);
+        return o.messages == Messages{NO_XMS_TEXT};
     }
     int swap_files_present() {
         int n = 0;
@@ -192,12 +194,10 @@ TEST_F(TrackStorageTest, NoManagerMeansTheLineTheBoxAndFourSwapFiles) {
     detect_extended_memory();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), NO_MANAGER_LINE);
 
-    std::vector<uint8_t> expected = message_box_screen(NO_XMS_TEXT);
-    ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(screen_while_waiting([&] { init_store(store); }), expected) << "the box and its text";
+    EXPECT_EQ(init_store(store).messages, Messages{NO_XMS_TEXT}) << "the message and its text";
     release_store(store);
 
-    EXPECT_TRUE(init_store_answering_a_box());
+    EXPECT_TRUE(init_store_says_no_xms());
     EXPECT_FALSE(g_track_storage.tracks_in_xms);
     expect_four_empty_swap_files();
     EXPECT_EQ(store.resident_track, 1);
@@ -223,7 +223,7 @@ TEST_F(TrackStorageTest, ChoiceFollowsFreeMemory) {
         manager(true, c.free_kb);
         std::filesystem::remove_all(swap);
         std::filesystem::create_directory(swap);
-        EXPECT_EQ(init_store_answering_a_box(), c.box) << c.free_kb << " KB";
+        EXPECT_EQ(init_store_says_no_xms(), c.box) << c.free_kb << " KB";
         EXPECT_EQ(g_track_storage.tracks_in_xms, c.in_xms) << c.free_kb << " KB";
         EXPECT_EQ(swap_files_present(), c.in_xms ? 0 : 4) << c.free_kb << " KB";
         EXPECT_EQ(xms_free_total_kb(), c.in_xms ? c.free_kb - TRACK_BLOCKS_KB : c.free_kb)
@@ -233,16 +233,15 @@ TEST_F(TrackStorageTest, ChoiceFollowsFreeMemory) {
     }
 }
 
-TEST_F(TrackStorageTest, BoxTextForLittleMemory) {
+TEST_F(TrackStorageTest, MessageTextForLittleMemory) {
     manager(true, 100);
-    std::vector<uint8_t> expected = message_box_screen(NO_XMS_TEXT);
-    EXPECT_EQ(screen_while_waiting([&] { init_store(store); }), expected);
+    EXPECT_EQ(init_store(store).messages, Messages{NO_XMS_TEXT});
 }
 
 TEST_F(TrackStorageTest, InitialisingAgainDoesNotLeakBlocks) {
     manager(true, 200);
     for (int i = 0; i < 5; ++i) {
-        init_store(store);  // a box would throw: none may appear
+        EXPECT_TRUE(init_store(store).messages.empty()) << "round " << i;
         EXPECT_TRUE(g_track_storage.tracks_in_xms) << "round " << i;
     }
     EXPECT_EQ(xms_free_total_kb(), 200 - TRACK_BLOCKS_KB);
@@ -250,7 +249,7 @@ TEST_F(TrackStorageTest, InitialisingAgainDoesNotLeakBlocks) {
 
 TEST_F(TrackStorageTest, SwapOutWritesTheResidentBufferToItsFile) {
     manager(false, 0);
-    ASSERT_TRUE(init_store_answering_a_box());
+    ASSERT_TRUE(init_store_says_no_xms());
     put_notes(1, 50, 400);
     const std::vector<uint8_t> before(reinterpret_cast<const uint8_t*>(&store.records),
                                       reinterpret_cast<const uint8_t*>(&store.records) + TRACK_IMAGE_BYTES);
@@ -262,7 +261,7 @@ TEST_F(TrackStorageTest, SwapOutWritesTheResidentBufferToItsFile) {
 
 TEST_F(TrackStorageTest, MakingTheResidentTrackResidentDoesNoIo) {
     manager(false, 0);
-    ASSERT_TRUE(init_store_answering_a_box());
+    ASSERT_TRUE(init_store_says_no_xms());
     store.records.slot(1).period = 999;  // not yet in any file
     std::filesystem::remove(track_swap_path(2));
     make_resident(store, 1);
@@ -279,7 +278,7 @@ TEST_F(TrackStorageTest, TracksSurviveSwapsInBothModes) {
         if (in_xms)
             init_store(store);
         else
-            ASSERT_TRUE(init_store_answering_a_box());
+            ASSERT_TRUE(init_store_says_no_xms());
         ASSERT_EQ(g_track_storage.tracks_in_xms, in_xms);
         for (int t = 1; t <= TRACK_COUNT; ++t) put_notes(t, 10 * t, uint16_t(100 * t));
         const int order[] = {2, 4, 1, 3, 3, 1};
@@ -290,10 +289,10 @@ TEST_F(TrackStorageTest, TracksSurviveSwapsInBothModes) {
 
 TEST_F(TrackStorageTest, LostSwapDirectoryIsFatalAtTheNextSwap) {
     manager(false, 0);
-    ASSERT_TRUE(init_store_answering_a_box());
+    ASSERT_TRUE(init_store_says_no_xms());
     release_store(store);
     std::filesystem::remove_all(swap);
-    ASSERT_TRUE(init_store_answering_a_box()) << "creating the files reports nothing";
+    ASSERT_TRUE(init_store_says_no_xms()) << "creating the files reports nothing";
     int code = -1;
     try {
         make_resident(store, 3);
@@ -305,7 +304,7 @@ TEST_F(TrackStorageTest, LostSwapDirectoryIsFatalAtTheNextSwap) {
 
 TEST_F(TrackStorageTest, ReleaseClosesTheSwapFile) {
     manager(false, 0);
-    ASSERT_TRUE(init_store_answering_a_box());
+    ASSERT_TRUE(init_store_says_no_xms());
     make_resident(store, 4);
     ASSERT_NE(store.swap_file, nullptr);
     release_store(store);

@@ -199,7 +199,7 @@ TEST_F(EditorHistory, UndoAndRedoAreTheLastItemsOfTheEditMenu) {
     start();
     set_text_style(SMALL_FONT, HORIZ_DIR, g_menu_settings.text_size);
     EXPECT_LT(title_left[MENU_COUNT_BAR] + text_width(g_menu_titles[MENU_COUNT_BAR]), HISTORY_NOTE_X1);
-    EXPECT_LT(HISTORY_NOTE_X2, STATUS_BOX[0]);
+    EXPECT_LT(HISTORY_NOTE_X2, STATUS_BOX.x1);
 }
 
 TEST_F(EditorHistory, ThreeNotesTwoUndosOneRedoLeaveTwo) {

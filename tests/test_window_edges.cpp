@@ -119,7 +119,7 @@ TEST(KeyRepeat, HoldingAHotKeyRunsItsCommandOnce) {
     script_reset();
     script_on_dry(ScriptDry::Throw);
     bool playing = false;
-    int16_t button = 0;
+    Press button = Press::none;
     uint8_t key = NO_KEY;
     script_wait(4);  // past the flush of keys typed before the wait
     script_key('S');
@@ -133,7 +133,7 @@ TEST(KeyRepeat, HoldingAHotKeyRunsItsCommandOnce) {
     script_key('L');
     wait_for_input(playing, button, key);
     EXPECT_EQ(key, 'L');
-    EXPECT_EQ(button, 0);
+    EXPECT_EQ(button, Press::none);
     script_on_dry(ScriptDry::Idle);
     EXPECT_FALSE(key_waiting());  // no half of the extended key left behind
 }

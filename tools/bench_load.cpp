@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/file_commands.h"
 #include "backends/script.h"
 #include "config/config.h"
 #include "module/import.h"
@@ -60,7 +61,7 @@ double best_load(const std::string& path, SongRecord& song, ScoreStore& store) {
         buttons_init();
         const auto t0 = Clock::now();
         try {
-            load_module(path, song, store, 2, 6);
+            load_and_show(path, song, store, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL);
         } catch (const ScriptEnded&) {
             // a warning box waited: the load itself is done by then
         }

@@ -10,7 +10,7 @@
 #include "ui/graphics.h"
 
 namespace {
-void write_font_file(const std::string& dir, int font) {
+void write_font_file(const std::string& dir, TextFace font) {
     uint8_t table[METRIC_FILE_BYTES];
     for (int ch = METRIC_FIRST_CHAR; ch < METRIC_FIRST_CHAR + METRIC_CHARS; ++ch)
         for (int size = 1; size <= METRIC_SIZES; ++size) {

@@ -17,7 +17,7 @@ constexpr int STAFF_RIGHT = W - 24;
 constexpr int STAFF_TOP = 74;
 constexpr int STAFF_GAP = 7;
 
-void centred_text(int x, int y, int font, int size, int colour, const char* text) {
+void centred_text(int x, int y, TextFace font, int size, int colour, const char* text) {
     set_text_style(font, HORIZ_DIR, size);
     set_text_justify(CENTER_TEXT, TOP_TEXT);
     set_colour(colour);

@@ -25,7 +25,6 @@
 #include "playback/player.h"
 #include "playback/render.h"
 #include "score/track_storage.h"
-#include "ui/boxes.h"
 
 namespace {
 
@@ -57,13 +56,12 @@ bool session_begin(QuietSession& s) {
     std::string pattern = (std::filesystem::temp_directory_path(ec) / "davadez_export_XXXXXX").string();
     if (ec || !mkdtemp(pattern.data())) return false;
     s.swap_dir = pattern;
-    collect_box_messages(&s.messages);
     config_defaults(g_config);
     set_config_text(g_config.swap_dir, s.swap_dir);
     set_config_text(g_config.next_swap_dir, s.swap_dir);
     prepare_swap_area(g_config);
     set_track_swap_dir(s.swap_dir);
-    init_store(*s.score);
+    take_messages(s.messages, init_store(*s.score));
     init_song(*s.song);
     return true;
 }
@@ -73,12 +71,19 @@ void session_end(QuietSession& s) {
     close_track_swap_file(*s.score);
     delete_swap_files(g_config);
     rmdir(s.swap_dir.c_str());
-    collect_box_messages(nullptr);
 }
 
-// The last thing the boxes would have said, or `fallback`.
+// The last thing the session was told, or `fallback`.
 std::string reason(const QuietSession& s, const std::string& fallback) {
     return s.messages.empty() ? fallback : s.messages.back();
+}
+
+// Load as File, Load does it, nobody there to choose a sample for sample 31.
+bool load_quietly(QuietSession& s, const std::string& path) {
+    const LoadOutcome loaded =
+        load_module(path, *s.song, *s.score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL, keep_sample_31);
+    s.messages.insert(s.messages.end(), loaded.messages.begin(), loaded.messages.end());
+    return loaded.result == LoadResult::Loaded;
 }
 
 // Writes what the session holds to OUT, by OUT's kind.
@@ -89,11 +94,12 @@ bool write_session(QuietSession& s, const CommandLine& c, int& error) {
         case ExportFormat::musicxml: return export_musicxml(c.export_path, *s.score, *s.song, &error);
         case ExportFormat::midi: return export_midi(c.export_path, *s.score, *s.song);
         case ExportFormat::mod:
-            return save_module(c.export_path, *s.song, *s.score, sample_colour, PendingMode::Replace, &error);
+            return take_messages(s.messages, save_module(c.export_path, *s.song, *s.score, sample_colour,
+                                                         PendingMode::Replace, &error));
         case ExportFormat::wav:
         case ExportFormat::flac: {
             const std::string module = temp_module_path();
-            return export_whole_score(module, *s.song, *s.score) &&
+            return take_messages(s.messages, export_whole_score(module, *s.song, *s.score)) &&
                    render_module_audio(module, c.export_path, FULL_VOLUME, &error);
         }
         case ExportFormat::none: break;
@@ -118,7 +124,7 @@ int convert_quietly(const CommandLine& c, bool score_file, std::string& error_li
             code = COMMAND_LINE_ERROR_EXIT;
         }
         told = out.report;
-    } else if (!load_module_quietly(c.module_path, *s.song, *s.score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL)) {
+    } else if (!load_quietly(s, c.module_path)) {
         error_line = failure_line("cannot read '" + c.module_path + "': " + reason(s, READ_ERROR_MESSAGE));
         code = COMMAND_LINE_ERROR_EXIT;
     }

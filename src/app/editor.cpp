@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/messages.h"
 #include "app/export_command.h"
 #include "app/import_command.h"
 #include "app/play_cursor.h"
@@ -26,10 +27,11 @@
 #include "editing/hilight.h"
 #include "notation/glyphs.h"
 #include "notation/palette.h"
+#include "notation/staff_geometry.h"
 #include "playback/playback.h"
 #include "playback/player.h"
 #include "samples/sample_commands.h"
-#include "score/note_entry.h"
+#include "notation/pointer_entry.h"
 #include "score/track_storage.h"
 #include "ui/boxes.h"
 #include "ui/font_metrics.h"
@@ -45,9 +47,6 @@
 namespace {
 
 constexpr int MENU_TEXT_SIZE = 5;
-constexpr int STAFF_LEFT_X = 1;
-constexpr int STAFF_WIDTH = 637;
-constexpr int STAFF_LINE_GAP = 8;
 constexpr int IMAGE_8X8_BYTES_NEEDED = 2;  // two 8x8 pointer images on the no-mouse path
 
 // A close request from the window, held until the main loop acts on it.
@@ -64,7 +63,7 @@ std::string g_dropped_file;
 
 // Four empty grand staves, as the score shows them.
 void draw_empty_staves() {
-    for (int16_t top : EMPTY_STAFF_TOPS) draw_staff(STAFF_LEFT_X, top, STAFF_LINE_GAP, STAFF_WIDTH, BLACK);
+    for (int16_t top : EMPTY_STAFF_TOPS) draw_staff(SHEET_LEFT_X, top, STAFF_SPACING, SHEET_STAFF_WIDTH, BLACK);
 }
 
 void display_memory() {
@@ -87,9 +86,9 @@ bool changes_mark_score(Command c) {
 
 }  // namespace
 
-void wait_for_input(bool& module_playing, int16_t& button, uint8_t& key, int16_t& wheel) {
+void wait_for_input(bool& module_playing, Press& press, uint8_t& key, int16_t& wheel) {
     while (key_waiting()) read_key();
-    button = 0;
+    press = Press::none;
     key = NO_KEY;
     wheel = 0;
     do {
@@ -97,9 +96,9 @@ void wait_for_input(bool& module_playing, int16_t& button, uint8_t& key, int16_t
         // the audio output goes, so that an idle editor sleeps.
         if (player_has_ended()) stop_module();
         if (module_playing && !player_is_playing()) module_playing = false;
-        if (mouse_pressed(BUTTON_LEFT)) button = 1;
+        if (mouse_pressed(BUTTON_LEFT)) press = Press::left;
         play_cursor_poll();  // every query may have waited: the line keeps time
-        if (mouse_pressed(BUTTON_RIGHT)) button = 2;
+        if (mouse_pressed(BUTTON_RIGHT)) press = Press::right;
         if (!module_playing && key_waiting()) {
             key = read_key();
             // A held key runs its command once: holding S must not save
@@ -113,15 +112,15 @@ void wait_for_input(bool& module_playing, int16_t& button, uint8_t& key, int16_t
         if (take_close_request()) g_close_pending = true;
         if (g_dropped_file.empty()) platform_take_dropped_file(g_dropped_file);
         play_cursor_poll();
-        if (button == 0 && key == NO_KEY) wheel = mouse_wheel_steps();
-    } while (button == 0 && key == NO_KEY && wheel == 0 && !g_close_pending && g_dropped_file.empty());
+        if (press == Press::none && key == NO_KEY) wheel = mouse_wheel_steps();
+    } while (press == Press::none && key == NO_KEY && wheel == 0 && !g_close_pending && g_dropped_file.empty());
     // Whatever runs next may draw on the sheet: the line comes back after.
     play_cursor_hide();
 }
 
-void wait_for_input(bool& module_playing, int16_t& button, uint8_t& key) {
+void wait_for_input(bool& module_playing, Press& press, uint8_t& key) {
     int16_t wheel;
-    do wait_for_input(module_playing, button, key, wheel);
+    do wait_for_input(module_playing, press, key, wheel);
     while (wheel != 0);
 }
 
@@ -132,7 +131,7 @@ namespace {
 void turn_sheets_by_wheel(EditorState& ed, int16_t steps) {
     int16_t x, y;
     mouse_position(x, y);
-    if (!in_rect(STAFF_AREA[0], STAFF_AREA[1], STAFF_AREA[2], STAFF_AREA[3], x, y)) return;
+    if (!rect_hit(STAFF_AREA, x, y)) return;
     ScoreStore& score = ed.score;
     int16_t longest = 0;
     for (int t = 1; t <= TRACK_COUNT; ++t) longest = std::max(longest, score.track_length[t]);
@@ -150,24 +149,19 @@ void turn_sheets_by_wheel(EditorState& ed, int16_t steps) {
 
 }  // namespace
 
-void map_hot_key(EditorState& ed, uint8_t& key, int16_t& menu, int16_t& item) {
-    menu = 0;
-    item = 0;
+Command map_hot_key(EditorState& ed, uint8_t key) {
     if (key != 0) key = static_cast<uint8_t>(std::toupper(key));
     if (key >= '1' && key <= '9') {
         ed.choice.sample = key - '0';
-        return;
+        return CMD_NONE;
     }
     // The second character of an extended key is compared as read.
     const uint8_t second = key == 0 ? read_key() : 0;
-    const Command c = hot_key_command(key, second);
-    if (c == CMD_NONE) return;
-    menu = command_menu(c);
-    item = command_item(c);
+    return hot_key_command(key, second);
 }
 
-void dispatch_command(EditorState& ed, int16_t menu, int16_t item) {
-    switch (command_of(menu, item)) {
+void dispatch_command(EditorState& ed, Command command) {
+    switch (command) {
         case CMD_LOAD: load_command(ed); break;
         case CMD_NEW: new_command(ed); break;
         case CMD_SAVE: save_command(ed); break;
@@ -224,9 +218,7 @@ void dispatch_command(EditorState& ed, int16_t menu, int16_t item) {
             play_cursor_stop();  // the preview takes over the player
             preview_sample(ed.song);
             break;
-        default:
-            // Commands whose editors are not in this build yet run nothing.
-            break;
+        case CMD_NONE: break;
     }
 }
 
@@ -252,7 +244,7 @@ void start_up(EditorState& ed) {
     // An end signal is taken from here on, also while the first-run box waits.
     install_end_signals();
     try {
-        read_config();
+        show_messages(read_config().messages);
     } catch (const EndRequested&) {
         // Nothing else exists yet: the new configuration the box promised,
         // then the end as always.
@@ -282,14 +274,14 @@ void start_up(EditorState& ed) {
     load_font_metrics(SMALL_FONT);
     clear_value_highlight();
 
-    init_store(ed.score);
+    show_messages(init_store(ed.score).messages);
     reset_hilight();
     play_cursor_forget();
     init_song(ed.song);
 
     mouse_hide();
     set_fill_style(SOLID_FILL, WHITE);
-    bar(SHEET_AREA[0], SHEET_AREA[1], SHEET_AREA[2], SHEET_AREA[3]);
+    bar(SHEET_AREA.x1, SHEET_AREA.y1, SHEET_AREA.x2, SHEET_AREA.y2);
     draw_empty_staves();
     menu_draw();
     draw_palette();
@@ -306,13 +298,14 @@ void main_loop(EditorState& ed) {
         platform_set_title(window_title(ed));
         hilight_effect_digits(ed.score, ed.effect_high_digit, ed.effect_low_digit);
         draw_status_line(ed.score.current_sheet, ed.effect_high_digit, ed.effect_low_digit, ed.song.samples[ed.choice.sample].name);
-        int16_t button, wheel;
+        Press press;
+        int16_t wheel;
         uint8_t key;
-        wait_for_input(ed.module_playing, button, key, wheel);
+        wait_for_input(ed.module_playing, press, key, wheel);
         if (g_close_pending) {
             // Closing the window asks the same question as File, Quit.
             g_close_pending = false;
-            dispatch_command(ed, command_menu(CMD_QUIT), command_item(CMD_QUIT));
+            dispatch_command(ed, CMD_QUIT);
             continue;
         }
         if (!g_dropped_file.empty()) {
@@ -331,37 +324,35 @@ void main_loop(EditorState& ed) {
             turn_sheets_by_wheel(ed, wheel);
             continue;
         }
-        if (key != NO_KEY) {
-            map_hot_key(ed, key, ed.menu, ed.item);
-            button = 3;
-        }
-        if (button == 1 || button == 3) {
+        // A key read in the same look as a press wins over it.
+        const bool by_key = key != NO_KEY;
+        if (by_key) ed.command = map_hot_key(ed, key);
+        if (by_key || press == Press::left) {
             // Every change a command or click makes becomes one step of the
             // history; Undo and Redo walk it instead.
             history_before(ed);
             const int16_t sheet_before = ed.score.current_sheet;
             Command command = CMD_NONE;
             std::string label;
-            if (button == 3 || menu_bar_hit()) {
-                if (button == 1) {
-                    ed.menu = 0;
-                    ed.item = 0;
-                    menu_choose(ed.menu, ed.item);
+            if (by_key || menu_bar_hit()) {
+                if (!by_key) {
+                    int16_t menu = 0, item = 0;
+                    menu_choose(menu, item);
+                    ed.command = command_of(menu, item);
                 }
-                const Command c = command_of(ed.menu, ed.item);
-                command = c;
-                label = command_text(c);
-                dispatch_command(ed, ed.menu, ed.item);
-                if (c == CMD_UNDO || c == CMD_REDO) continue;
+                command = ed.command;
+                label = command_text(ed.command);
+                dispatch_command(ed, ed.command);
+                if (ed.command == CMD_UNDO || ed.command == CMD_REDO) continue;
             } else {
                 int16_t x, y;
                 mouse_position(x, y);
-                if (in_rect(STAFF_AREA[0], STAFF_AREA[1], STAFF_AREA[2], STAFF_AREA[3], x, y)) {
+                if (rect_hit(STAFF_AREA, x, y)) {
                     drop_hilight();
                     place_note_at_pointer(ed.score, ed.choice);
                     ed.modified = true;
                     label = "Note";
-                } else if (in_rect(PALETTE_AREA[0], PALETTE_AREA[1], PALETTE_AREA[2], PALETTE_AREA[3], x, y)) {
+                } else if (rect_hit(PALETTE_AREA, x, y)) {
                     handle_palette_click(ed.score, ed.choice);
                     label = "Palette";
                 }
@@ -371,11 +362,10 @@ void main_loop(EditorState& ed) {
             // sheet (rests filled past the end included) is no change.
             if (history_after(ed, label) && changes_mark_score(command) && ed.score.current_sheet == sheet_before)
                 ed.modified = true;
-        }
-        if (button == 2) {
+        } else if (press == Press::right) {
             int16_t x, y;
             mouse_position(x, y);
-            if (in_rect(STAFF_AREA[0], STAFF_AREA[1], STAFF_AREA[2], STAFF_AREA[3], x, y)) {
+            if (rect_hit(STAFF_AREA, x, y)) {
                 if (hilight_active())
                     drop_hilight();
                 else

@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/editor.h"
+#include "app/messages.h"
 #include "config/config.h"
 #include "config/file_targets.h"
 #include "module/export.h"
@@ -135,7 +136,7 @@ bool export_score_to(EditorState& ed, const std::string& path) {
         case ExportFormat::flac: {
             // What Play Current Module would play, rendered once.
             const std::string module = temp_module_path();
-            if (!export_whole_score(module, ed.song, ed.score)) return false;
+            if (!show_outcome(export_whole_score(module, ed.song, ed.score))) return false;
             return render_with_progress(module, path);
         }
         case ExportFormat::mod:  // Save writes modules

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "app/editor.h"
+#include "app/load_dialogs.h"
+#include "app/messages.h"
 #include "app/play_cursor.h"
 #include "app/recovery.h"
 #include "config/config.h"
@@ -11,6 +13,7 @@
 #include "editing/undo.h"
 #include "module/export.h"
 #include "module/import.h"
+#include "notation/sheet.h"
 #include "platform/files.h"
 #include "ui/boxes.h"
 #include "ui/fileselect.h"
@@ -27,6 +30,21 @@ constexpr const char* FOREIGN_MODULE_NOTICE =
     "and takes sample 31 for the editor's data";
 }  // namespace
 
+LoadResult load_and_show(const std::string& path, SongRecord& song, ScoreStore& score, int16_t read_sharps_as,
+                         int16_t optimize_up_to) {
+    size_t shown = 0;
+    const auto show_new = [&shown](const Messages& messages) {
+        for (; shown < messages.size(); ++shown) message_box(messages[shown]);
+    };
+    const LoadOutcome out = load_module(path, song, score, read_sharps_as, optimize_up_to, [&](const Messages& said) {
+        show_new(said);
+        return sample_31_dialog();
+    });
+    show_new(out.messages);
+    if (out.result != LoadResult::Refused) repaint_all_staves(score);
+    return out.result;
+}
+
 void load_command(EditorState& ed) {
     const std::string path = select_file(module_mask(), LOAD_TITLE);
     if (path.empty()) return;
@@ -41,9 +59,9 @@ void open_module_file(EditorState& ed, const std::string& path) {
     // whether the score counts as changed.
     // The line follows the music of the score being replaced.
     play_cursor_stop();
-    bool emptied = false;
-    const bool loaded = load_module(ed.file_name, ed.song, ed.score, ed.read_sharps_as, ed.optimize_up_to, &emptied);
-    if (!loaded && !emptied) return;
+    const LoadResult result = load_and_show(ed.file_name, ed.song, ed.score, ed.read_sharps_as, ed.optimize_up_to);
+    if (result == LoadResult::Refused) return;
+    const bool loaded = result == LoadResult::Loaded;
     // A read that failed midway left an empty score in place of the old
     // one: as after New, nothing to save and no history to go back through.
     ed.modified = false;
@@ -60,6 +78,7 @@ void new_command(EditorState& ed) {
     }
     play_cursor_stop();
     new_module(ed.song, ed.score);
+    repaint_all_staves(ed.score);
     ed.modified = false;
     ed.open_file.clear();
     ed.open_stamp = FileStamp{};
@@ -82,7 +101,7 @@ void save_command(EditorState& ed) {
         message_box(FOREIGN_MODULE_NOTICE);
     }
     // A failed save has shown its message; the score still counts as changed.
-    if (save_module(ed.file_name, ed.song, ed.score, sample_colour)) {
+    if (show_outcome(save_module(ed.file_name, ed.song, ed.score, sample_colour))) {
         ed.modified = false;
         ed.open_file = ed.file_name;
         ed.open_stamp = file_stamp(ed.open_file);

@@ -2,9 +2,18 @@
 // program runs them: the choosers, the questions and the flags around the
 // module layer's conversions.
 #pragma once
+#include <cstdint>
 #include <string>
 
+#include "module/import.h"
+
 struct EditorState;
+
+// Load as the screen shows it: the messages in their boxes, the sample-31
+// question as a dialog after the messages before it, then (unless the file
+// was refused) the four staves repainted.
+LoadResult load_and_show(const std::string& path, SongRecord& song, ScoreStore& score, int16_t read_sharps_as,
+                         int16_t optimize_up_to);
 
 void load_command(EditorState& ed);
 // Load without the file selector (a name from the command line or a file

@@ -8,6 +8,7 @@
 #include "config/config.h"
 #include "editing/hilight.h"
 #include "module/export.h"
+#include "notation/sheet.h"
 #include "platform/files.h"
 #include "ui/boxes.h"
 #include "ui/fileselect.h"

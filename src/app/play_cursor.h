@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "notation/staff_geometry.h"
 #include "ui/graphics.h"
 
 struct EditorState;
@@ -17,9 +18,6 @@ enum class CursorSource : uint8_t {
 // Exclusive-or with this turns the white sheet red and black lines light cyan.
 constexpr int PLAY_CURSOR_XOR = WHITE ^ RED;
 constexpr uint32_t PLAY_CURSOR_LOOK_MS = 10;  // how often the player is asked
-constexpr int16_t PLAY_CURSOR_LEAD = 5;       // pixels left of the note column
-constexpr int16_t PLAY_CURSOR_TOP = 38;       // from above track 1 ...
-constexpr int16_t PLAY_CURSOR_BOTTOM = 437;   // ... to below track 4
 
 // The sheet (1..128) and unit (1..32) of a row of the played module; false
 // when it lies outside the score.

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/editor.h"
+#include "app/messages.h"
 #include "config/config.h"
-#include "ui/boxes.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "score/score_model.h"
@@ -48,12 +48,8 @@ std::string read_small_file(const std::string& path) {
 // The one call into the module writer; everything around it is ours.
 // Quiet: a box would wait for nobody. `error` receives the failure's errno.
 bool write_score_as_module(const std::string& path, EditorState& ed, PendingMode mode, int& error) {
-    std::vector<std::string> told;
-    collect_box_messages(&told);
     error = 0;
-    const bool ok = save_module(path, ed.song, ed.score, sample_colour, mode, &error);
-    collect_box_messages(nullptr);
-    return ok;
+    return save_module(path, ed.song, ed.score, sample_colour, mode, &error).ok;
 }
 
 // The folders a kept score may go to, in order.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/editor.h"
+#include "app/messages.h"
 #include "app/play_cursor.h"
 #include "module/export.h"
 
@@ -18,7 +19,7 @@ void play_track_command(EditorState& ed) {
     const int16_t track = play_track_dialog();
     if (track == 0) return;
     play_cursor_stop();
-    if (export_track(PLAY_TRACK_FILE, ed.song, ed.score, track) && play_file(PLAY_TRACK_FILE))
+    if (show_outcome(export_track(PLAY_TRACK_FILE, ed.song, ed.score, track)) && play_file(PLAY_TRACK_FILE))
         play_cursor_start(ed, CursorSource::whole_score);
 }
 
@@ -26,7 +27,7 @@ void play_score_command(EditorState& ed) {
     const std::string path = temp_module_path();
     // Keys stay blocked only while something really sounds.
     play_cursor_stop();
-    if (export_whole_score(path, ed.song, ed.score) && play_file(path)) {
+    if (show_outcome(export_whole_score(path, ed.song, ed.score)) && play_file(path)) {
         ed.module_playing = true;
         play_cursor_start(ed, CursorSource::whole_score);
     }
@@ -36,7 +37,7 @@ void play_pattern_command(EditorState& ed) {
     const std::string path = temp_module_path();
     const int pattern = (ed.score.current_sheet + 1) / 2;
     play_cursor_stop();
-    if (export_pattern(path, ed.song, ed.score, pattern) && play_file(path)) {
+    if (show_outcome(export_pattern(path, ed.song, ed.score, pattern)) && play_file(path)) {
         ed.module_playing = true;
         play_cursor_start(ed, CursorSource::one_pattern, int16_t(2 * pattern - 1));
     }
@@ -45,5 +46,5 @@ void play_pattern_command(EditorState& ed) {
 void play_hilighted_command(EditorState& ed) {
     const std::string path = temp_module_path();
     play_cursor_stop();
-    if (export_hilighted(path, ed.song, ed.score) && play_file(path)) ed.module_playing = true;
+    if (show_outcome(export_hilighted(path, ed.song, ed.score)) && play_file(path)) ed.module_playing = true;
 }

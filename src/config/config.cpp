@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "ui/boxes.h"
 
 AppConfig g_config;
 
@@ -290,7 +289,7 @@ void merge_settings_written_meanwhile(AppConfig& cfg) {
 }
 }  // namespace
 
-bool read_config(AppConfig& cfg) {
+Outcome read_config(AppConfig& cfg) {
     uint8_t bytes[CONFIG_BYTES];
     FILE* f = std::fopen(CONFIG_FILE_NAME, "rb");
     // A file too short to hold the record is as good as none.
@@ -299,8 +298,7 @@ bool read_config(AppConfig& cfg) {
     if (!whole) {
         config_defaults(cfg);
         remember_config_at_start(cfg);
-        message_box(CONFIG_MISSING_MESSAGE);
-        return false;
+        return Outcome::failed(CONFIG_MISSING_MESSAGE);
     }
     config_from_bytes(cfg, bytes);
     check_directory(cfg.swap_dir);
@@ -311,7 +309,7 @@ bool read_config(AppConfig& cfg) {
     check_directory(cfg.sample_dir);
     drop_trailing_separator(cfg.sample_dir);
     remember_config_at_start(cfg);
-    return true;
+    return {};
 }
 
 void prepare_swap_area(AppConfig& cfg) {

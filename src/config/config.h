@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/outcome.h"
+
 constexpr const char* CONFIG_FILE_NAME = "DAVADEZ.CFG";
 constexpr const char* CONFIG_MISSING_MESSAGE = "Missing the Configuration File.Creating new one.";
 // The program's swap files, in the swap directory.
@@ -69,9 +71,9 @@ void config_from_bytes(AppConfig& cfg, const uint8_t in[CONFIG_BYTES]);
 void config_defaults(AppConfig& cfg);
 
 // Reads DAVADEZ.CFG from the current directory. A missing or short file
-// shows the message box and gives the defaults (false); directories that
+// gives the defaults, not ok with CONFIG_MISSING_MESSAGE; directories that
 // no longer exist become the current directory.
-bool read_config(AppConfig& cfg = g_config);
+Outcome read_config(AppConfig& cfg = g_config);
 // Creates empty TEMPSAMP.$$$ and SAMPFILE.$$$ in the swap directory;
 // directories that no longer exist become the current directory. The swap
 // directory is held for the run: when another editor holds it, swap_dir

@@ -21,12 +21,6 @@ namespace {
 constexpr int16_t FIRST_PITCH = 1;
 constexpr int16_t LAST_PITCH = PERIOD_COUNT;
 
-// The command and the two parameter digits of the effect word.
-constexpr uint16_t NIBBLE_MASK = 0x0F;  // a command or a digit is 4 bits
-constexpr uint16_t DIGIT_HIGH_MASK = 0x00F0;
-constexpr int DIGIT_HIGH_SHIFT = 4;
-constexpr uint16_t DIGIT_LOW_MASK = 0x000F;
-
 bool valid_track(int track) { return track >= 1 && track <= TRACK_COUNT; }
 
 // The vertical lines from x a to x b on a track's staff, in exclusive-or,
@@ -244,7 +238,7 @@ void transpose_hilight(ScoreStore& store, int16_t octaves, int16_t half_steps) {
         }
         int m = n % SEMITONES;
         if (m == 0) m = SEMITONES;
-        if (is_black_key(m)) rec.effect_word |= dir == -1 ? ACCIDENTAL_FLAT : ACCIDENTAL_SHARP;
+        if (is_black_key(m)) rec.effect_word = with_accidental(rec.effect_word, dir == -1 ? ACCIDENTAL_FLAT : ACCIDENTAL_SHARP);
         rec.period = uint16_t(period_table[n]);
     }
     refresh_staff(store, int16_t(t), true);
@@ -274,9 +268,9 @@ void set_hilight_effect(ScoreStore& store, int16_t command, int16_t digit1, int1
     const HilightSelection sel = hilight_selection(store);
     for (int i = sel.first; i < sel.first + sel.count; ++i) {
         uint16_t& w = store.records.slot(i).effect_word;
-        if (command != -1) w = uint16_t((w & ~EFFECT_COMMAND_MASK) | ((command & NIBBLE_MASK) << EFFECT_COMMAND_SHIFT));
-        if (digit1 != -1) w = uint16_t((w & ~DIGIT_HIGH_MASK) | ((digit1 & NIBBLE_MASK) << DIGIT_HIGH_SHIFT));
-        if (digit2 != -1) w = uint16_t((w & ~DIGIT_LOW_MASK) | (digit2 & NIBBLE_MASK));
+        if (command != -1) w = with_effect_command(w, command);
+        if (digit1 != -1) w = with_effect_digit_high(w, digit1);
+        if (digit2 != -1) w = with_effect_digit_low(w, digit2);
     }
     refresh_staff(store, int16_t(t), true);
 }

@@ -5,17 +5,9 @@
 #pragma once
 #include <cstdint>
 
+#include "notation/staff_geometry.h"
 #include "score/score_model.h"
 
-// Band geometry: cell k (1..32) of a sheet begins at x = 19k - 7.
-constexpr int16_t CELL_WIDTH = 19;
-constexpr int16_t CELL_X_SHIFT = 7;
-constexpr int16_t FIRST_BOUNDARY_X = 12;   // left edge of cell 1
-constexpr int16_t LAST_BOUNDARY_X = 620;   // right edge of cell 32
-constexpr int16_t BAND_TOP_ABOVE = 5;      // a band runs from staff top - 5 ...
-constexpr int16_t BAND_BOTTOM_BELOW = 85;  // ... to staff top + 85
-constexpr int16_t HILIGHT_AREA_LEFT = 1;   // a drag starts inside x 1..637
-constexpr int16_t HILIGHT_AREA_RIGHT = 637;
 constexpr int16_t NO_BOUNDARY = -1;
 
 constexpr int CLIPBOARD_ENTRIES = 32;  // a sheet has 32 cells, each record at least one

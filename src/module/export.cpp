@@ -7,8 +7,6 @@
 #include "editing/hilight.h"
 #include "module/mod_file.h"
 #include "score/track_storage.h"
-#include "ui/boxes.h"
-#include "ui/mouse.h"
 
 namespace {
 
@@ -31,22 +29,21 @@ void write_cell(NoteRecord& cell, const NoteRecord& r, ExportKind kind) {
 }
 
 uint8_t record_flags(const NoteRecord& r) {
-    uint8_t n = (r.effect_word & ACCIDENTAL_MASK) == ACCIDENTAL_FLAT ? FLAG_SPELLED_FLAT : 0;
+    uint8_t n = is_flat(r.effect_word) ? FLAG_SPELLED_FLAT : 0;
     if (is_rest(r.value_code)) n |= FLAG_REST_BEGINS;
     return n;
 }
 
 // Writes, frees the blocks, and keeps the writer's answer.
-bool write_and_free(const std::string& path, SongRecord& song) {
+Outcome write_and_free(const std::string& path, SongRecord& song) {
     const bool ok = write_module(path, song);
     free_patterns(song);
-    return ok;
+    return Outcome{ok, {}};
 }
 
-bool out_of_memory(SongRecord& song) {
+Outcome out_of_memory(SongRecord& song) {
     free_patterns(song);
-    message_box(EXPORT_OUT_OF_MEMORY_MESSAGE);
-    return false;
+    return Outcome::failed(EXPORT_OUT_OF_MEMORY_MESSAGE);
 }
 
 }  // namespace
@@ -124,53 +121,46 @@ bool layout_hilighted(SongRecord& song, const NoteRecord* entries, int count) {
     return true;
 }
 
-bool save_module(const std::string& path, SongRecord& song, ScoreStore& store,
-                 const uint8_t (&colours)[SCORE_SAMPLES + 1], PendingMode mode, int* error) {
+Outcome save_module(const std::string& path, SongRecord& song, ScoreStore& store,
+                    const uint8_t (&colours)[SCORE_SAMPLES + 1], PendingMode mode, int* error) {
     DataArea area;
     const int count = layout_patterns(song, store, ExportKind::Save, 0, &area.flags);
     if (count == 0) return out_of_memory(song);
     set_linear_order(song, count);
     area.key_signature_byte = key_signature_byte(store.key_sharps, store.key_flats);
     for (int s = 1; s <= SCORE_SAMPLES; ++s) area.colours[s - 1] = colours[s];
-    const bool ok = write_module_with_data_area(path, song, area, mode, error);
+    Outcome written = write_module_with_data_area(path, song, area, mode, error);
     free_patterns(song);
-    return ok;
+    return written;
 }
 
-bool export_whole_score(const std::string& path, SongRecord& song, ScoreStore& store) {
+Outcome export_whole_score(const std::string& path, SongRecord& song, ScoreStore& store) {
     const int count = layout_patterns(song, store, ExportKind::WholeScore, 0, nullptr);
     if (count == 0) return out_of_memory(song);
     set_linear_order(song, count);
     return write_and_free(path, song);
 }
 
-bool export_pattern(const std::string& path, SongRecord& song, ScoreStore& store, int pattern) {
+Outcome export_pattern(const std::string& path, SongRecord& song, ScoreStore& store, int pattern) {
     if (layout_patterns(song, store, ExportKind::Pattern, 0, nullptr) == 0) return out_of_memory(song);
     if (!keep_only_pattern(song, pattern - 1)) return out_of_memory(song);
     return write_and_free(path, song);
 }
 
-bool export_track(const std::string& path, SongRecord& song, ScoreStore& store, int track) {
+Outcome export_track(const std::string& path, SongRecord& song, ScoreStore& store, int track) {
     const int count = layout_patterns(song, store, ExportKind::Track, track, nullptr);
     if (count == 0) return out_of_memory(song);
     set_linear_order(song, count);
     return write_and_free(path, song);
 }
 
-bool export_hilighted(const std::string& path, SongRecord& song, ScoreStore& store) {
+Outcome export_hilighted(const std::string& path, SongRecord& song, ScoreStore& store) {
     snapshot_hilight(store);
     if (!layout_hilighted(song, &g_hilight_snapshot.entries[1], SNAPSHOT_ENTRIES)) return out_of_memory(song);
     return write_and_free(path, song);
 }
 
-void repaint_all_staves(ScoreStore& store) {
-    mouse_hide();
-    for (int16_t t = 1; t <= TRACK_COUNT; ++t) refresh_staff(store, t, false);
-    mouse_show();
-}
-
 void new_module(SongRecord& song, ScoreStore& store) {
     clear_song(song);
     clear_all_tracks(store);
-    repaint_all_staves(store);
 }

@@ -10,6 +10,7 @@
 #include "module/mod_format.h"
 #include "module/song.h"
 #include "platform/file_transfer.h"
+#include "platform/outcome.h"
 #include "score/score_model.h"
 
 constexpr const char* EXPORT_OUT_OF_MEMORY_MESSAGE = "Out of Memory Building Patterns";
@@ -37,22 +38,21 @@ bool keep_only_pattern(SongRecord& song, int p);
 // Block 0 holds the snapshot's records one after another on channel 1.
 bool layout_hilighted(SongRecord& song, const NoteRecord* entries, int count);
 
-// The commands. Each writes its file, frees the blocks and returns whether
-// the file was written.
+// The commands. Each writes its file, frees the blocks and says whether the
+// file was written; only a failure has a message, and a written-but-failed
+// play file has none (the caller says what the user sees).
 // Save: the whole score with the editor's data area; colours indexed 1..30.
 // `mode` CreateOnly: fails (errno EEXIST in `error`) when the file exists.
-bool save_module(const std::string& path, SongRecord& song, ScoreStore& store,
-                 const uint8_t (&colours)[SCORE_SAMPLES + 1], PendingMode mode = PendingMode::Replace,
-                 int* error = nullptr);
+Outcome save_module(const std::string& path, SongRecord& song, ScoreStore& store,
+                    const uint8_t (&colours)[SCORE_SAMPLES + 1], PendingMode mode = PendingMode::Replace,
+                    int* error = nullptr);
 // Play Current Module.
-bool export_whole_score(const std::string& path, SongRecord& song, ScoreStore& store);
+Outcome export_whole_score(const std::string& path, SongRecord& song, ScoreStore& store);
 // Play Pattern; pattern counted from 1 ((current sheet + 1) div 2).
-bool export_pattern(const std::string& path, SongRecord& song, ScoreStore& store, int pattern);
+Outcome export_pattern(const std::string& path, SongRecord& song, ScoreStore& store, int pattern);
 // Play Track 1..4.
-bool export_track(const std::string& path, SongRecord& song, ScoreStore& store, int track);
+Outcome export_track(const std::string& path, SongRecord& song, ScoreStore& store, int track);
 // Play HiLighted: the hilighted notes of the current sheet on channel 1.
-bool export_hilighted(const std::string& path, SongRecord& song, ScoreStore& store);
-// New: empty song and score, the four staves repainted.
+Outcome export_hilighted(const std::string& path, SongRecord& song, ScoreStore& store);
+// New: empty song and score (the caller repaints the staves).
 void new_module(SongRecord& song, ScoreStore& store);
-// The four staves cleared, ruled and drawn from the tracks' current sheets.
-void repaint_all_staves(ScoreStore& store);

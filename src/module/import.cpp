@@ -5,7 +5,6 @@
 #include "module/export.h"
 #include "module/mod_file.h"
 #include "score/track_storage.h"
-#include "ui/boxes.h"
 
 namespace {
 
@@ -107,8 +106,7 @@ void change_every_record(ScoreStore& store, Change change) {
 
 ConvertResult convert_rows(const SongRecord& song, ScoreStore& store, int16_t read_sharps_as, const DataArea* area) {
     release_store(store);
-    init_store(store);
-    ConvertResult result{song.song_length, false};
+    ConvertResult result{song.song_length, false, init_store(store).messages};
     if (result.positions > MAX_READ_POSITIONS) {
         result.positions = MAX_READ_POSITIONS;
         result.truncated = true;
@@ -131,23 +129,6 @@ ConvertResult convert_rows(const SongRecord& song, ScoreStore& store, int16_t re
         }
     }
     return result;
-}
-
-namespace {
-
-// The conversion with an own module's data area when it has one (true then).
-bool convert_with_data_area(const SongRecord& song, ScoreStore& store, int16_t read_sharps_as) {
-    DataArea area;
-    const bool own = carries_data_area(song) && read_data_area(song.module_path, area);
-    if (convert_rows(song, store, read_sharps_as, own ? &area : nullptr).truncated)
-        message_box(TOO_MANY_POSITIONS_MESSAGE);
-    return own;
-}
-
-}  // namespace
-
-void convert_patterns(SongRecord& song, ScoreStore& store, int16_t read_sharps_as) {
-    convert_with_data_area(song, store, read_sharps_as);
 }
 
 void merge_notes(ScoreStore& store, uint8_t v) {
@@ -196,57 +177,60 @@ void replace_sample(ScoreStore& store, uint8_t from, uint8_t to) {
     });
 }
 
-namespace {
+uint8_t keep_sample_31(const Messages&) { return SAMPLE_COUNT; }
 
-enum class LoadOutcome { refused, emptied, loaded };
-
-// Reading, conversion and optimisation, drawing nothing. `ask_sample_31`:
-// whether the notes of a foreign sample 31 are handed to a sample the user
-// chooses (without a screen nobody can choose, and they keep their number).
-LoadOutcome read_and_convert(const std::string& path, SongRecord& song, ScoreStore& store,
-                             int16_t read_sharps_as, int16_t optimize_up_to, bool ask_sample_31) {
+LoadOutcome load_module(const ModuleInput& input, SongRecord& song, ScoreStore& store, int16_t read_sharps_as,
+                        int16_t optimize_up_to, const Sample31Question& ask_sample_31) {
+    LoadOutcome out;
     // Loading one of the program's own swap files would empty it first.
-    const std::string problem = is_own_swap_file(path) ? "it is one of DavaDez's own swap files" : module_file_problem(path);
-    if (!problem.empty()) {
-        message_box(read_error_text(problem));
-        return LoadOutcome::refused;
+    if (!input.path.empty() && is_own_swap_file(input.path)) {
+        out.messages.push_back(read_error_text("it is one of DavaDez's own swap files"));
+        return out;
+    }
+    if (!module_input_check(input)) {
+        out.messages.push_back(read_error_text(input.path.empty() ? std::string("not a module")
+                                                                  : module_file_problem(input.path)));
+        return out;
     }
     // The module and its sample bytes are read before anything is emptied:
     // a file that fails, or a swap directory that takes no more, keeps the score.
     ReadFailure failure = ReadFailure::None;
-    if (!read_module(path, song, &failure)) {
-        if (failure != ReadFailure::Memory) return LoadOutcome::refused;
+    if (!take_messages(out.messages, read_module(input, song, &failure))) {
+        if (failure != ReadFailure::Memory) return out;
         // The record was cleared: the score cannot stay beside it.
+        out.result = LoadResult::Emptied;
         empty_swap_files();
         release_store(store);
-        init_store(store);
-        return LoadOutcome::emptied;
+        take_messages(out.messages, init_store(store));
+        return out;
     }
     empty_swap_files(g_config, SAMPLE_SWAP_FILE);  // the new sample bytes stay
-    const bool own = convert_with_data_area(song, store, read_sharps_as);
+    // An own module brings back its rests, spellings, key and colours.
+    DataArea area;
+    const bool own = carries_data_area(song) && take_messages(out.messages, read_data_area(input, area));
+    ConvertResult converted = convert_rows(song, store, read_sharps_as, own ? &area : nullptr);
+    out.messages.insert(out.messages.end(), converted.messages.begin(), converted.messages.end());
+    if (converted.truncated) out.messages.push_back(TOO_MANY_POSITIONS_MESSAGE);
     free_patterns(song);
     if (own) {
         optimize(store, OPTIMIZE_ALL);
         clear_rest_markers(store);
     } else {
         optimize(store, optimize_up_to);
-        if (ask_sample_31 && song.samples[SAMPLE_COUNT].length != 0)
-            replace_sample(store, SAMPLE_COUNT, sample_31_dialog());
+        if (song.samples[SAMPLE_COUNT].length != 0) {
+            const uint8_t to = ask_sample_31(out.messages);
+            if (to != SAMPLE_COUNT) replace_sample(store, SAMPLE_COUNT, to);
+        }
     }
-    return LoadOutcome::loaded;
+    out.result = LoadResult::Loaded;
+    return out;
 }
 
-}  // namespace
-
-bool load_module(const std::string& path, SongRecord& song, ScoreStore& store, int16_t read_sharps_as,
-                 int16_t optimize_up_to, bool* emptied) {
-    const LoadOutcome outcome = read_and_convert(path, song, store, read_sharps_as, optimize_up_to, true);
-    if (emptied) *emptied = outcome == LoadOutcome::emptied;
-    if (outcome != LoadOutcome::refused) repaint_all_staves(store);
-    return outcome == LoadOutcome::loaded;
-}
-
-bool load_module_quietly(const std::string& path, SongRecord& song, ScoreStore& store, int16_t read_sharps_as,
-                         int16_t optimize_up_to) {
-    return read_and_convert(path, song, store, read_sharps_as, optimize_up_to, false) == LoadOutcome::loaded;
+LoadOutcome load_module(const std::string& path, SongRecord& song, ScoreStore& store, int16_t read_sharps_as,
+                        int16_t optimize_up_to, const Sample31Question& ask_sample_31) {
+    // One open for the check, the read and the data area: the bytes checked are the bytes read.
+    ModuleInput input = module_input_from_file(path);
+    LoadOutcome out = load_module(input, song, store, read_sharps_as, optimize_up_to, ask_sample_31);
+    close_module_input(input);
+    return out;
 }

@@ -4,16 +4,16 @@
 // signature and colours from its data area.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "module/mod_file.h"
 #include "module/mod_format.h"
 #include "module/song.h"
+#include "platform/outcome.h"
 #include "score/score_model.h"
 
 constexpr const char* TOO_MANY_POSITIONS_MESSAGE = "Warning!!! Can Only Read In First 64 Patterns";
-constexpr const char* SAMPLE_31_INVALID_MESSAGE = "You have enter an invalid number";
-constexpr const char* SAMPLE_31_RANGE_MESSAGE = "The Number must be greater than 0 and less than 31";
 
 // File Settings choices.
 constexpr int16_t READ_SHARPS_AS_FLATS = 1;
@@ -29,8 +29,9 @@ constexpr uint16_t REST_MARKER = 0x4800;
 
 // What a conversion did.
 struct ConvertResult {
-    int positions;   // song positions converted
-    bool truncated;  // the song had more than 64
+    int positions;      // song positions converted
+    bool truncated;     // the song had more than 64
+    Messages messages;  // init_store's
 };
 
 // Empties the store (release_store, init_store) and appends every row of
@@ -38,9 +39,6 @@ struct ConvertResult {
 // editor saved, null for one from elsewhere; with it the key signature and
 // colours are set too. A position whose block is absent gives an empty score.
 ConvertResult convert_rows(const SongRecord& song, ScoreStore& store, int16_t read_sharps_as, const DataArea* area);
-// As convert_rows, the data area read from module_path when sample 31
-// names it; shows the warning for more than 64 positions.
-void convert_patterns(SongRecord& song, ScoreStore& store, int16_t read_sharps_as);
 
 // Levels 1..5 for which level < optimize_up_to.
 void optimize(ScoreStore& store, int16_t level);
@@ -57,23 +55,28 @@ void clear_rest_markers(ScoreStore& store);
 // Every record of sample `from` gets sample `to`.
 void replace_sample(ScoreStore& store, uint8_t from, uint8_t to);
 
-// Load, after the file was chosen and confirmed. A file that fails the
-// check shows "Error Reading Module" and leaves score, samples, key
-// signature and every swap file as they were. False when nothing was loaded;
-// `emptied` then says whether a read that failed after the check left an
-// empty score (the old sample bytes went with the swap files).
-bool load_module(const std::string& path, SongRecord& song, ScoreStore& store, int16_t read_sharps_as,
-                 int16_t optimize_up_to, bool* emptied = nullptr);
+enum class LoadResult {
+    Refused,  // the file failed the check: score, samples, key and swap files as they were
+    Emptied,  // memory ran out in the read: an empty score (the old sample bytes went)
+    Loaded,
+};
+struct LoadOutcome {
+    LoadResult result = LoadResult::Refused;
+    Messages messages;  // in the order they arose
+};
 
-// The same reading, conversion and optimisation without a screen: nothing
-// is drawn, and the notes of a foreign module's sample 31 keep that number
-// (nobody is there to choose another). Messages go wherever message_box
-// sends them (collect_box_messages).
-bool load_module_quietly(const std::string& path, SongRecord& song, ScoreStore& store, int16_t read_sharps_as,
-                         int16_t optimize_up_to);
+// The one question of Load: the sample (1..30) that takes over the notes
+// of a foreign module's sample 31, asked after `said_before` (the messages
+// so far, which a screen shows first).
+using Sample31Question = std::function<uint8_t(const Messages& said_before)>;
+// The answer without a screen: the notes keep number 31 (nobody is there to
+// choose another).
+uint8_t keep_sample_31(const Messages& said_before);
 
-// Asks for the sample (1..30) that takes over the notes of sample 31.
-uint8_t sample_31_dialog();
-// File Settings: both choices changed in place; Cancel restores only the
-// first.
-void file_settings_dialog(int16_t& read_sharps_as, int16_t& optimize_up_to);
+// Load, after the file was chosen and confirmed: check, read, conversion
+// and optimisation. Draws nothing; the caller shows the messages and, unless
+// refused, repaints the staves.
+LoadOutcome load_module(const ModuleInput& input, SongRecord& song, ScoreStore& store, int16_t read_sharps_as,
+                        int16_t optimize_up_to, const Sample31Question& ask_sample_31);
+LoadOutcome load_module(const std::string& path, SongRecord& song, ScoreStore& store, int16_t read_sharps_as,
+                        int16_t optimize_up_to, const Sample31Question& ask_sample_31);

@@ -13,7 +13,6 @@
 #include "config/config.h"
 #include "platform/files.h"
 #include "platform/file_transfer.h"
-#include "ui/boxes.h"
 
 namespace {
 
@@ -30,6 +29,10 @@ bool read_header(const std::string& path, uint8_t header[MOD_HEADER_BYTES]) {
     bool ok = read_exactly(f, header, MOD_HEADER_BYTES);
     std::fclose(f);
     return ok;
+}
+
+bool read_header(const ModuleInput& input, uint8_t header[MOD_HEADER_BYTES]) {
+    return input.file && std::fseek(input.file, 0, SEEK_SET) == 0 && read_exactly(input.file, header, MOD_HEADER_BYTES);
 }
 
 bool orders_below_limit(const uint8_t header[MOD_HEADER_BYTES]) {
@@ -146,37 +149,74 @@ bool module_file_check(const std::string& path) {
     return read_header(path, header) && header_passes_check(header, file_size_of(path));
 }
 
-bool read_module(const std::string& path, SongRecord& song, ReadFailure* failure) {
-    if (failure) *failure = ReadFailure::File;
-    // One open for the check and the read: the bytes checked are the bytes read.
-    FILE* module = std::fopen(path.c_str(), "rb");
+ModuleInput module_input_from_file(const std::string& path) {
+    ModuleInput input;
+    input.path = path;
+    // Only a plain file is opened: a FIFO would wait for a writer for ever.
+    if (!unreadable_file_reason(path).empty()) return input;
+    FILE* f = std::fopen(path.c_str(), "rb");
     struct stat st {};
-    if (!module || fstat(fileno(module), &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (module) std::fclose(module);
-        message_box(read_error_text(module_file_problem(path)));
-        return false;
+    if (!f || fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (f) std::fclose(f);
+        return input;
     }
+    input.file = f;
+    input.size = static_cast<long long>(st.st_size);
+    return input;
+}
+
+ModuleInput module_input_from_memory(const uint8_t* data, size_t size) {
+    ModuleInput input;
+    if (size == 0) return input;
+    input.file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
+    if (input.file) input.size = static_cast<long long>(size);
+    return input;
+}
+
+void close_module_input(ModuleInput& input) {
+    if (input.file) std::fclose(input.file);
+    input.file = nullptr;
+}
+
+bool module_input_check(const ModuleInput& input) {
+    uint8_t header[MOD_HEADER_BYTES];
+    return read_header(input, header) && header_passes_check(header, input.size);
+}
+
+Outcome read_module(const ModuleInput& input, SongRecord& song, ReadFailure* failure) {
+    if (failure) *failure = ReadFailure::File;
+    // Why a file fails, when it is one on disk.
+    auto file_problem = [&input]() {
+        const std::string problem = input.path.empty() ? std::string() : module_file_problem(input.path);
+        return read_error_text(problem.empty() ? "the file cannot be read to its end" : problem);
+    };
+    if (!input.file || std::fseek(input.file, 0, SEEK_SET) != 0) return Outcome::failed(file_problem());
     SongRecord read;
-    ReadResult result = read_into(module, static_cast<long long>(st.st_size), read);
-    std::fclose(module);
+    ReadResult result = read_into(input.file, input.size, read);
     if (result != ReadResult::Done) {
-        free_patterns(read);  // before the box: nothing is held while it waits
+        free_patterns(read);
         if (result == ReadResult::OutOfMemory) {
             if (failure) *failure = ReadFailure::Memory;
             clear_song(song);
-            message_box(READ_MEMORY_MESSAGE);
-        } else if (result == ReadResult::SwapFailed) {
-            if (failure) *failure = ReadFailure::Swap;
-            message_box(swap_failure_text(g_swap_error));
-        } else {
-            const std::string problem = module_file_problem(path);
-            message_box(read_error_text(problem.empty() ? "the file cannot be read to its end" : problem));
+            return Outcome::failed(READ_MEMORY_MESSAGE);
         }
-        return false;
+        if (result == ReadResult::SwapFailed) {
+            if (failure) *failure = ReadFailure::Swap;
+            return Outcome::failed(swap_failure_text(g_swap_error));
+        }
+        return Outcome::failed(file_problem());
     }
-    read.module_path = path;
+    read.module_path = input.path;
     read.sample_data_file = song.sample_data_file;
     free_patterns(song);
     song = std::move(read);  // the pattern blocks pass to `song`
-    return true;
+    return {};
+}
+
+Outcome read_module(const std::string& path, SongRecord& song, ReadFailure* failure) {
+    // One open for the check and the read: the bytes checked are the bytes read.
+    ModuleInput input = module_input_from_file(path);
+    Outcome outcome = read_module(input, song, failure);
+    close_module_input(input);
+    return outcome;
 }

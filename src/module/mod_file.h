@@ -1,13 +1,16 @@
 // Reading and writing MOD files: the thin file layer over mod_format.h.
-// Every operation checks what it reads and writes; a failure shows its
-// message box and leaves the record (and every file it did not finish)
-// as it was.
+// Every operation checks what it reads and writes; a failure comes back
+// with its message and leaves the record (and every file it did not
+// finish) as it was. Reading works on an open handle, so a module in
+// memory (fmemopen) reads as one on disk does.
 #pragma once
+#include <cstdio>
 #include <string>
 
 #include "module/mod_format.h"
 #include "module/song.h"
 #include "platform/file_transfer.h"
+#include "platform/outcome.h"
 
 constexpr const char* READ_ERROR_MESSAGE = "Error Reading Module";
 
@@ -32,12 +35,26 @@ bool module_file_check(const std::string& path);
 std::string swap_failure_text(int error_number);
 // Why a read failed.
 enum class ReadFailure { None, File, Swap, Memory };
+// A module opened for reading: a regular file or bytes in memory.
+struct ModuleInput {
+    FILE* file = nullptr;
+    long long size = -1;
+    std::string path;  // empty for bytes in memory
+};
+// Null `file` when the path names no regular file that can be opened.
+ModuleInput module_input_from_file(const std::string& path);
+// Null `file` for an empty buffer; the bytes must outlive the input.
+ModuleInput module_input_from_memory(const uint8_t* data, size_t size);
+void close_module_input(ModuleInput& input);
+// module_file_check on an open input.
+bool module_input_check(const ModuleInput& input);
+
 // Reads a module into `song`, its sample bytes into SAMPFILE.$$$ (replaced
-// only once complete). False (with "Error Reading Module", the swap
-// directory's trouble or the out-of-memory message shown) when it could
-// not; `failure` says which. Unless memory ran out, nothing has been
-// touched.
-bool read_module(const std::string& path, SongRecord& song, ReadFailure* failure = nullptr);
+// only once complete). Not ok (with "Error Reading Module" and why, the swap
+// directory's trouble or the out-of-memory message) when it could not;
+// `failure` says which. Unless memory ran out, nothing has been touched.
+Outcome read_module(const ModuleInput& input, SongRecord& song, ReadFailure* failure = nullptr);
+Outcome read_module(const std::string& path, SongRecord& song, ReadFailure* failure = nullptr);
 // Writes patterns 0..highest_pattern and the sample data file; no data area.
 // A missing sample data file gives a module without samples. False, with no
 // message, when the file could not be written; an existing one is then kept.
@@ -45,8 +62,9 @@ bool write_module(const std::string& path, SongRecord& song);
 // The Save writer: sample 31 becomes the data area. "Error Saving Module"
 // on any failure, and an existing file of that name is left intact.
 // `mode` as for pending_open_beside; `error` receives the failure's errno.
-bool write_module_with_data_area(const std::string& path, SongRecord& song, const DataArea& area,
-                                 PendingMode mode = PendingMode::Replace, int* error = nullptr);
-// Reads the data area from the end of a file known to carry one;
-// "Error Reading Module" and `area` unchanged when the file is too short.
-bool read_data_area(const std::string& path, DataArea& area);
+Outcome write_module_with_data_area(const std::string& path, SongRecord& song, const DataArea& area,
+                                    PendingMode mode = PendingMode::Replace, int* error = nullptr);
+// Reads the data area from the end of a module known to carry one;
+// "Error Reading Module" and `area` unchanged when it is too short.
+Outcome read_data_area(const ModuleInput& input, DataArea& area);
+Outcome read_data_area(const std::string& path, DataArea& area);

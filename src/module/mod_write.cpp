@@ -7,7 +7,6 @@
 #include "platform/files.h"
 #include "platform/file_transfer.h"
 #include "module/mod_file.h"
-#include "ui/boxes.h"
 
 namespace {
 
@@ -74,8 +73,8 @@ bool write_module(const std::string& path, SongRecord& song) {
     return pending_commit(out);
 }
 
-bool write_module_with_data_area(const std::string& path, SongRecord& song, const DataArea& area, PendingMode mode,
-                                 int* error_out) {
+Outcome write_module_with_data_area(const std::string& path, SongRecord& song, const DataArea& area, PendingMode mode,
+                                    int* error_out) {
     // The header names the data area; the record takes the name only once saved.
     // (The copy shares the pattern blocks; it owns nothing.)
     SongRecord saved_header = song;
@@ -100,27 +99,28 @@ bool write_module_with_data_area(const std::string& path, SongRecord& song, cons
         if (out.error) error = out.error;
     }
     if (error_out) *error_out = ok ? 0 : (error > 0 ? error : EIO);
-    if (!ok) {
-        message_box(out.read_only ? std::string(SAVE_ERROR_MESSAGE) + ": " + READ_ONLY_TEXT
-                                  : save_error_text(error));
-        return false;
-    }
+    if (!ok)
+        return Outcome::failed(out.read_only ? std::string(SAVE_ERROR_MESSAGE) + ": " + READ_ONLY_TEXT
+                                             : save_error_text(error));
     song.samples[SAMPLE_COUNT].name = area_sample.name;
     song.samples[SAMPLE_COUNT].length = area_sample.length;
-    return true;
+    return {};
 }
 
-bool read_data_area(const std::string& path, DataArea& area) {
+Outcome read_data_area(const ModuleInput& input, DataArea& area) {
     uint8_t tail[DATA_AREA_TAIL_BYTES];
-    long long size = file_size_of(path);
-    FILE* f = size >= static_cast<long long>(DATA_AREA_TAIL_BYTES) ? std::fopen(path.c_str(), "rb") : nullptr;
-    bool ok = f && std::fseek(f, long(size - static_cast<long long>(DATA_AREA_TAIL_BYTES)), SEEK_SET) == 0 &&
-              read_exactly(f, tail, DATA_AREA_TAIL_BYTES);
-    if (f) std::fclose(f);
-    if (!ok) {
-        message_box(read_error_text("its data area is cut short"));
-        return false;
-    }
+    const long long size = input.size;
+    const bool ok = input.file && size >= static_cast<long long>(DATA_AREA_TAIL_BYTES) &&
+                    std::fseek(input.file, long(size - static_cast<long long>(DATA_AREA_TAIL_BYTES)), SEEK_SET) == 0 &&
+                    read_exactly(input.file, tail, DATA_AREA_TAIL_BYTES);
+    if (!ok) return Outcome::failed(read_error_text("its data area is cut short"));
     decode_data_area_tail(tail, area);
-    return true;
+    return {};
+}
+
+Outcome read_data_area(const std::string& path, DataArea& area) {
+    ModuleInput input = module_input_from_file(path);
+    Outcome outcome = read_data_area(input, area);
+    close_module_input(input);
+    return outcome;
 }

@@ -2,7 +2,7 @@
 #include "notation/navigation.h"
 
 #include "notation/sheet.h"
-#include "score/note_entry.h"
+#include "notation/pointer_entry.h"
 #include "score/track_storage.h"
 #include "ui/boxes.h"
 

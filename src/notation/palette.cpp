@@ -45,10 +45,6 @@ PaletteState g_palette{};
 
 namespace {
 
-constexpr uint16_t EFFECT_HIGH_DIGIT_MASK = 0x00F0;
-constexpr uint16_t EFFECT_LOW_DIGIT_MASK = 0x000F;
-constexpr int EFFECT_HIGH_DIGIT_SHIFT = 4;
-
 using Pictures = std::vector<uint8_t>;
 constexpr int MAX_COLOUR = WHITE;
 
@@ -204,19 +200,19 @@ void handle_palette_click(ScoreStore& score, PaletteChoice& choice) {
         old_choice = used->current;
         int16_t n = pick(*used);
         if (n == EFFECT_NONE_CHOICE) n = 1;  // "None" is command 0, as Arpeggiation
-        choice.effect = uint16_t((choice.effect & ~EFFECT_COMMAND_MASK) + ((n - 1) << EFFECT_COMMAND_SHIFT));
+        choice.effect = with_effect_command(choice.effect, n - 1);
         set_hilight_effect(score, int16_t(n - 1), -1, -1);
     } else if (selector_hit(p.digit1_selector)) {
         used = &p.digit1_selector;
         old_choice = used->current;
         int16_t n = pick(*used);
-        choice.effect = uint16_t((choice.effect & ~EFFECT_HIGH_DIGIT_MASK) + ((n - 1) << EFFECT_HIGH_DIGIT_SHIFT));
+        choice.effect = with_effect_digit_high(choice.effect, n - 1);
         set_hilight_effect(score, -1, int16_t(n - 1), -1);
     } else if (selector_hit(p.digit2_selector)) {
         used = &p.digit2_selector;
         old_choice = used->current;
         int16_t n = pick(*used);
-        choice.effect = uint16_t((choice.effect & ~EFFECT_LOW_DIGIT_MASK) + n - 1);
+        choice.effect = with_effect_digit_low(choice.effect, n - 1);
         set_hilight_effect(score, -1, -1, int16_t(n - 1));
     } else if (selector_hit(p.accidental_selector)) {
         used = &p.accidental_selector;
@@ -224,7 +220,7 @@ void handle_palette_click(ScoreStore& score, PaletteChoice& choice) {
         int16_t n = pick(*used);
         choice.accidental = int16_t(n - 1);
         if (n == 1) {
-            choice.effect &= EFFECT_MOD_MASK;  // the spelling bits 12-15 go
+            choice.effect = effect_without_accidental(choice.effect);  // the spelling bits 12-15 go
             remove_hilight_accidentals(score);
         } else {
             transpose_hilight(score, 0, n == 2 ? 1 : -1);
@@ -243,9 +239,9 @@ void handle_palette_click(ScoreStore& score, PaletteChoice& choice) {
 
     int16_t x, y;
     mouse_position(x, y);
-    if (in_rect(NAVIGATION_AREA[0], NAVIGATION_AREA[1], NAVIGATION_AREA[2], NAVIGATION_AREA[3], x, y))
+    if (rect_hit(NAVIGATION_AREA, x, y))
         navigation_click(score, x, y);
-    else if (in_rect(VALUE_AREA[0], VALUE_AREA[1], VALUE_AREA[2], VALUE_AREA[3], x, y))
+    else if (rect_hit(VALUE_AREA, x, y))
         value_click(choice.value, x, y);
 }
 
@@ -267,15 +263,15 @@ void draw_status_line(int16_t sheet, int16_t effect_high_digit, int16_t effect_l
     get_text_settings(saved);
     mouse_hide();
     set_fill_style(SOLID_FILL, CYAN);
-    bar(STATUS_BOX[0], STATUS_BOX[1], STATUS_BOX[2], STATUS_BOX[3]);
-    draw_sunken_box(STATUS_BOX[0], STATUS_BOX[1], STATUS_BOX[2], STATUS_BOX[3]);
+    bar(STATUS_BOX.x1, STATUS_BOX.y1, STATUS_BOX.x2, STATUS_BOX.y2);
+    draw_sunken_box(STATUS_BOX.x1, STATUS_BOX.y1, STATUS_BOX.x2, STATUS_BOX.y2);
     set_text_style(SMALL_FONT, HORIZ_DIR, STATUS_TEXT_SIZE);
     set_text_justify(LEFT_TEXT, TOP_TEXT);
     set_colour(WHITE);
     // A long sample name is cut off on screen before the pattern number.
     ViewPort whole;
     get_viewport(whole);
-    set_viewport(STATUS_SAMPLE_X, 0, STATUS_PATTERN_X - NAME_GAP, STATUS_BOX[3], true);
+    set_viewport(STATUS_SAMPLE_X, 0, STATUS_PATTERN_X - NAME_GAP, STATUS_BOX.y2, true);
     out_text_xy(0, STATUS_SAMPLE_Y, sample_name);
     set_viewport(whole.x1, whole.y1, whole.x2, whole.y2, whole.clip);
     out_text_xy(STATUS_PATTERN_X, STATUS_PATTERN_Y, "PATTERN:" + std::to_string(status_pattern_number(sheet)));

@@ -7,6 +7,7 @@
 
 #include "score/note_entry.h"
 #include "score/score_model.h"
+#include "ui/rect.h"
 #include "ui/selector.h"
 
 // --- the button pictures file ------------------------------------------------
@@ -35,8 +36,9 @@ constexpr int16_t PALETTE_Y2 = 479;
 constexpr int16_t BUTTON_Y1 = 452;
 constexpr int16_t BUTTON_Y2 = 477;
 constexpr int16_t PICTURE_Y = 455;
-constexpr int16_t NAVIGATION_AREA[4] = {3, 452, 130, 477};
-constexpr int16_t VALUE_AREA[4] = {131, 452, 513, 477};
+constexpr Rect PALETTE_AREA{1, PALETTE_Y1, 639, PALETTE_Y2};  // a left press here goes to the palette
+constexpr Rect NAVIGATION_AREA{3, BUTTON_Y1, 130, BUTTON_Y2};
+constexpr Rect VALUE_AREA{131, BUTTON_Y1, 513, BUTTON_Y2};
 
 constexpr int16_t NAVIGATION_BUTTONS = 4;
 constexpr int16_t VALUE_BUTTONS = 12;
@@ -66,7 +68,7 @@ extern const ValueButton VALUE_BUTTON[VALUE_BUTTONS];
 
 // Selector positions and choices.
 constexpr int16_t SELECTOR_COLOUR = 3;  // cyan
-constexpr int16_t SELECTOR_FONT = 2;    // small stroked face
+constexpr TextFace SELECTOR_FONT = SMALL_FONT;
 constexpr int16_t SELECTOR_SIZE = 4;
 constexpr int16_t EFFECT_SELECTOR_X = 520, EFFECT_SELECTOR_Y = 453;
 constexpr int16_t DIGIT1_SELECTOR_X = 520, DIGIT2_SELECTOR_X = 536, ACCIDENTAL_SELECTOR_X = 552;
@@ -107,7 +109,7 @@ void release_palette();
 void invert_rect(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 
 // --- status line -------------------------------------------------------------
-constexpr int16_t STATUS_BOX[4] = {350, 2, 638, 18};
+constexpr Rect STATUS_BOX{350, 2, 638, 18};
 constexpr int16_t STATUS_SAMPLE_X = 352, STATUS_SAMPLE_Y = 1;
 constexpr int16_t STATUS_PATTERN_X = 502, STATUS_PATTERN_Y = 1;
 constexpr int16_t STATUS_PAGE_X = 502, STATUS_PAGE_Y = 9;

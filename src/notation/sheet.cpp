@@ -102,7 +102,7 @@ bool draw_note(const NoteRecord& rec, int16_t x, int16_t top) {
     if (L.octave_mark != 0) {
         int16_t my = int16_t(y - (L.stem_up ? OCTAVE_MARK_ABOVE_STEM_UP : MARK_ABOVE_STEM_DOWN));
         out_text_xy(mx, my, std::to_string(L.octave_mark));
-    } else if ((rec.effect_word & EFFECT_MOD_MASK) != 0) {
+    } else if (effect_without_accidental(rec.effect_word) != 0) {
         int16_t my = int16_t(y - (L.stem_up ? LETTER_ABOVE_STEM_UP : MARK_ABOVE_STEM_DOWN));
         out_text_xy(mx, my, std::string(1, effect_letter(rec.effect_word)));
     }
@@ -137,10 +137,9 @@ NoteLayout layout_note(uint16_t period, uint16_t effect_word) {
     }
     L.y_offset = HEAD_Y[row][semitone - 1];
 
-    int16_t word = int16_t(effect_word);  // signed, as the flags are compared
-    if (word >= int16_t(ACCIDENTAL_SHARP)) {
+    if (is_sharp(effect_word)) {
         L.accidental = SIGN_SHARP;
-    } else if (word >= int16_t(ACCIDENTAL_FLAT)) {
+    } else if (is_flat(effect_word)) {
         L.accidental = SIGN_FLAT;
         if (L.y_offset == TOP_G_Y) {
             // The A flat above the top G is drawn on the A an octave down,
@@ -173,7 +172,7 @@ void render_track(ScoreStore& score, int16_t track) {
             p += rec.value_code;
         } else if (is_rest_code(rec.value_code)) {
             draw_rest_glyph(rec.value_code, x, top);
-            if (rec.effect_word > 0 && rec.effect_word < ACCIDENTAL_FLAT) {
+            if (rec.effect_word != 0 && !is_sharp(rec.effect_word) && !is_flat(rec.effect_word)) {
                 int16_t lx = int16_t(x + (last_stem_up ? REST_LETTER_X_AFTER_UP : REST_LETTER_X_AFTER_DOWN));
                 out_text_xy(lx, int16_t(top + REST_LETTER_Y), std::string(1, effect_letter(rec.effect_word)));
             }
@@ -190,5 +189,11 @@ void redraw_track(ScoreStore& score, int16_t track, int16_t band_above) {
     bar(SHEET_LEFT_X, top - band_above, SHEET_BAND_RIGHT_X, top + BAND_BELOW);
     draw_staff(SHEET_LEFT_X, top, STAFF_SPACING, SHEET_STAFF_WIDTH, BLACK);
     render_track(score, track);
+    mouse_show();
+}
+
+void repaint_all_staves(ScoreStore& score) {
+    mouse_hide();
+    for (int16_t t = 1; t <= TRACK_COUNT; ++t) redraw_track(score, t, BAND_ABOVE);
     mouse_show();
 }

@@ -4,17 +4,9 @@
 #pragma once
 #include <cstdint>
 
+#include "notation/staff_geometry.h"
 #include "score/score_model.h"
 
-// Sheet geometry, in screen pixels.
-constexpr int16_t SHEET_LEFT_X = 1;
-constexpr int16_t SHEET_STAFF_WIDTH = 637;   // staff lines run x = 1 .. 638
-constexpr int16_t SHEET_BAND_RIGHT_X = 637;  // the cleared band ends here
-constexpr int16_t STAFF_SPACING = 8;         // pixels between staff lines
-constexpr int16_t STEP_PIXELS = 4;           // one staff step (line or space)
-constexpr int16_t COLUMN_WIDTH = 19;         // x of a record starting at p is 19 * p
-constexpr int16_t BAND_ABOVE = 12;           // band cleared from top - 12 ...
-constexpr int16_t BAND_BELOW = 87;           // ... to top + 87
 constexpr int16_t LETTER_SIZE = 4;           // small stroked font, size 4
 constexpr int16_t REST_LETTER_Y = 36;        // a rest's effect letter, below top
 
@@ -32,12 +24,11 @@ constexpr int16_t SIGN_SHARP = 2;
 
 NoteLayout layout_note(uint16_t period, uint16_t effect_word);
 
-// Column x of the record that starts at sheet position p (1..32).
-inline int16_t column_x(int p) { return static_cast<int16_t>(COLUMN_WIDTH * p); }
-
 // Draws the current sheet of one track onto its cleared and ruled system.
 void render_track(ScoreStore& score, int16_t track);
 // Clears the track's band, rules the empty system and renders the track,
 // with the pointer hidden. band_above is how far above the top line the
 // cleared band starts.
 void redraw_track(ScoreStore& score, int16_t track, int16_t band_above = BAND_ABOVE);
+// The four staves cleared, ruled and drawn from the tracks' current sheets.
+void repaint_all_staves(ScoreStore& score);

@@ -4,7 +4,7 @@
 
 #include "editing/edit_dialogs.h"
 #include "editing/hilight.h"
-#include "module/export.h"
+#include "notation/sheet.h"
 #include "module/mod_format.h"
 #include "samples/sample_commands.h"
 #include "ui/boxes.h"

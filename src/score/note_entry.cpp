@@ -1,10 +1,5 @@
-// Note entry with the mouse.
+// Note entry, the model's side: pitches of steps and the key signature.
 #include "score/note_entry.h"
-
-#include "notation/sheet.h"
-#include "score/track_storage.h"
-#include "ui/boxes.h"
-#include "ui/mouse.h"
 
 namespace {
 
@@ -37,17 +32,6 @@ bool key_alters(const int order[KEY_MEMBERS], uint8_t count, int letter) {
 
 }  // namespace
 
-int16_t staff_step_at(int16_t d) {
-    int r = d % STEP_PIXELS;  // truncated toward zero, sign of d
-    int v = d;
-    if (r > 0)
-        v = r >= 2 ? v + r : v - r;
-    else
-        v = r >= -2 ? v + r : v - r;
-    if (v < -STEP_PIXELS) v = -STEP_PIXELS;
-    return int16_t(v / STEP_PIXELS);
-}
-
 int16_t natural_index_of_step(int16_t step) {
     if (step < LOWEST_STEP_ABOVE) step = LOWEST_STEP_ABOVE;
     if (step > HIGHEST_STEP_BELOW) step = HIGHEST_STEP_BELOW;
@@ -76,54 +60,5 @@ void apply_key_signature(int16_t step, int16_t& shift, uint16_t& effect, uint8_t
         // F flat and C flat are stored as the E and B below, unsigned.
         if (letter != LETTER_F && letter != LETTER_C) effect = uint16_t(effect + ACCIDENTAL_FLAT);
         shift = -1;
-    }
-}
-
-bool insert_at_x(ScoreStore& score, int16_t track, uint16_t period, uint8_t value_code, uint8_t sample,
-                 uint16_t effect_word, int16_t x) {
-    if (value_units(value_code) + score.track_length[track] > MAX_TRACK_UNITS) {
-        message_box(NO_ROOM_MESSAGE);
-        return false;
-    }
-    make_resident(score, track);
-
-    // The first record of the sheet whose column lies right of x; a click
-    // exactly on a column goes after that record. A record that begins on a
-    // later sheet counts as right of every x: column 33 (x 627) is still on
-    // the staff, and a click past it must not land behind a note the sheet
-    // does not show.
-    int p = score.sheet_offset[track] + 1;
-    int k = score.sheet_first[track];
-    for (int i = score.sheet_first[track]; i < score.next_index[track]; ++i) {
-        if (p > SHEET_UNITS || column_x(p) > x) {
-            k = i;
-            break;
-        }
-        p += value_units(score.records.slot(i).value_code);
-        k = i + 1;
-    }
-    return insert_at_index(score, track, period, value_code, sample, effect_word, k);
-}
-
-void place_note_at_pointer(ScoreStore& score, const PaletteChoice& choice) {
-    const uint8_t key_flats = score.key_flats, key_sharps = score.key_sharps;
-    int16_t x = 0, y = 0;
-    mouse_position(x, y);
-    for (int16_t t = 1; t <= TRACK_COUNT; ++t) {
-        int16_t top = staff_top[t];
-        if (!in_rect(ENTRY_LEFT_X, int16_t(top - ENTRY_ABOVE_TOP), ENTRY_RIGHT_X, int16_t(top + ENTRY_BELOW_TOP), x, y))
-            continue;
-        int16_t step = staff_step_at(int16_t(y - top));
-        int16_t shift = choice.accidental;
-        uint16_t effect = choice.effect;
-        if (key_flats != 0 || key_sharps != 0 || shift != 0)
-            apply_key_signature(step, shift, effect, key_flats, key_sharps);
-        uint16_t period = uint16_t(period_table[natural_index_of_step(step) + shift]);
-
-        if (is_rest(choice.value))
-            insert_at_x(score, t, 0, choice.value, 0, effect, x);
-        else
-            insert_at_x(score, t, period, choice.value, uint8_t(choice.sample), effect, x);
-        redraw_track(score, t);
     }
 }

@@ -45,22 +45,41 @@ inline int16_t value_units(uint8_t code) {
 // --- effect word ----------------------------------------------------------
 // bits 0-3 low parameter digit, 4-7 high digit, 8-11 command, 12-13 spelling.
 constexpr uint16_t EFFECT_PARAM_MASK = 0x00FF;
+constexpr uint16_t EFFECT_DIGIT_LOW_MASK = 0x000F;
+constexpr uint16_t EFFECT_DIGIT_HIGH_MASK = 0x00F0;
+constexpr int EFFECT_DIGIT_HIGH_SHIFT = 4;
 constexpr uint16_t EFFECT_COMMAND_MASK = 0x0F00;
 constexpr int EFFECT_COMMAND_SHIFT = 8;
+constexpr uint16_t EFFECT_NIBBLE = 0x0F;  // a command or a digit is 4 bits
 constexpr uint16_t EFFECT_MOD_MASK = 0x0FFF;      // what a module file carries
 constexpr uint16_t ACCIDENTAL_MASK = 0x3000;
 constexpr uint16_t ACCIDENTAL_NONE = 0x0000;
 constexpr uint16_t ACCIDENTAL_FLAT = 0x1000;
 constexpr uint16_t ACCIDENTAL_SHARP = 0x3000;
 
-inline uint8_t effect_digit_low(uint16_t w) { return w & 0x0F; }
-inline uint8_t effect_digit_high(uint16_t w) { return (w >> 4) & 0x0F; }
+inline uint8_t effect_digit_low(uint16_t w) { return w & EFFECT_DIGIT_LOW_MASK; }
+inline uint8_t effect_digit_high(uint16_t w) { return (w & EFFECT_DIGIT_HIGH_MASK) >> EFFECT_DIGIT_HIGH_SHIFT; }
 inline uint8_t effect_param(uint16_t w) { return w & EFFECT_PARAM_MASK; }
 inline uint8_t effect_command(uint16_t w) { return (w & EFFECT_COMMAND_MASK) >> EFFECT_COMMAND_SHIFT; }
-// Readers take anything above 0x2FFF as sharp and 0x1000..0x2FFF as flat.
+// The one reading of the spelling bits: anything above 0x2FFF is sharp and
+// 0x1000..0x2FFF flat (the editor itself writes only 0x1000 and 0x3000).
 inline bool is_sharp(uint16_t w) { return w > 0x2FFF; }
 inline bool is_flat(uint16_t w) { return w >= ACCIDENTAL_FLAT && w <= 0x2FFF; }
 inline uint16_t effect_without_accidental(uint16_t w) { return w & EFFECT_MOD_MASK; }
+// The word with one part replaced (the value's low four bits), the rest kept.
+inline uint16_t with_effect_command(uint16_t w, int command) {
+    return uint16_t((w & ~EFFECT_COMMAND_MASK) | ((command & EFFECT_NIBBLE) << EFFECT_COMMAND_SHIFT));
+}
+inline uint16_t with_effect_digit_high(uint16_t w, int digit) {
+    return uint16_t((w & ~EFFECT_DIGIT_HIGH_MASK) | ((digit & EFFECT_NIBBLE) << EFFECT_DIGIT_HIGH_SHIFT));
+}
+inline uint16_t with_effect_digit_low(uint16_t w, int digit) {
+    return uint16_t((w & ~EFFECT_DIGIT_LOW_MASK) | (digit & EFFECT_NIBBLE));
+}
+// The word spelled with ACCIDENTAL_NONE, _FLAT or _SHARP.
+inline uint16_t with_accidental(uint16_t w, uint16_t accidental) {
+    return uint16_t(effect_without_accidental(w) | (accidental & ACCIDENTAL_MASK));
+}
 inline uint16_t make_effect_word(uint8_t command, uint8_t high, uint8_t low, uint16_t accidental) {
     return uint16_t(((command & 0x0F) << EFFECT_COMMAND_SHIFT) | ((high & 0x0F) << 4) | (low & 0x0F) |
                     (accidental & ACCIDENTAL_MASK));

@@ -7,7 +7,6 @@
 
 #include "config/config.h"
 #include "platform/files.h"
-#include "ui/boxes.h"
 
 // Track images are the buffer's bytes as they lie in memory; the files
 // hold little-endian words, so the host must be little-endian too.
@@ -34,8 +33,6 @@ struct EmulatedXms {
     std::vector<EmulatedBlock> blocks = std::vector<EmulatedBlock>(XMS_HANDLE_LIMIT + 1);
 };
 EmulatedXms g_xms;
-
-const char* const NO_XMS_MESSAGE = "Not enough freem XMS, you must use swap files";
 
 EmulatedBlock* block_of(uint16_t handle) {
     if (handle == 0 || handle > XMS_HANDLE_LIMIT || !g_xms.blocks[handle].used) return nullptr;
@@ -234,22 +231,24 @@ std::string track_swap_path(int track) {
     return join_path(g_track_storage.swap_dir, TRACK_SWAP_FILES[track - 1]);
 }
 
-void init_store(ScoreStore& store) {
+Outcome init_store(ScoreStore& store) {
     // A store initialised again gives back what it held first.
     release_store(store);
     reset_tracks(store);
 
+    Outcome out;
     uint16_t free_kb = xms_free_total_kb();
-    if (free_kb < XMS_NEEDED_KB) message_box(NO_XMS_MESSAGE);
+    if (free_kb < XMS_NEEDED_KB) out.messages.push_back(NO_XMS_MESSAGE);
     bool in_xms = false;
     if (xms_present && free_kb > XMS_NEEDED_KB) {
         in_xms = allocate_track_blocks(store);
         // More than 130 KB free may still be short of four 40 KB blocks.
-        if (!in_xms) message_box(NO_XMS_MESSAGE);
+        if (!in_xms) out.messages.push_back(NO_XMS_MESSAGE);
     }
     g_track_storage.tracks_in_xms = in_xms;
     if (!in_xms) create_swap_files(store);
     reset_model_tables(store);
+    return out;
 }
 
 void make_resident(ScoreStore& store, int track) {

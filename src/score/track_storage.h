@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/outcome.h"
 #include "score/score_model.h"
 
 // --- extended-memory layer ----------------------------------------------------
@@ -54,8 +55,11 @@ void set_track_swap_dir(const std::string& dir);
 // "<swap dir>/Track<n>.$$$"
 std::string track_swap_path(int track);
 
+constexpr const char* NO_XMS_MESSAGE = "Not enough freem XMS, you must use swap files";
+
 // Empty tracks, the storage choice, then the model tables and period table.
-void init_store(ScoreStore& store);
+// Always done; says NO_XMS_MESSAGE when the tracks go to swap files.
+Outcome init_store(ScoreStore& store);
 // Afterwards `records` holds `track` (1..4); the resident track costs nothing.
 void make_resident(ScoreStore& store, int track);
 // A track's whole image, read or replaced where it lies, without changing

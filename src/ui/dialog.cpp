@@ -5,8 +5,6 @@
 #include "ui/mouse.h"
 #include "ui/windows.h"
 
-bool rect_hit(const Rect& r, int16_t x, int16_t y) { return in_rect(r.x1, r.y1, r.x2, r.y2, x, y); }
-
 void dialog_button(int16_t slot, const Rect& r, const std::string& caption) {
     button_define(slot, r.x1, r.y1, r.x2, r.y2, DIALOG_BUTTON_COLOUR, caption);
 }

@@ -7,13 +7,7 @@
 
 #include "ui/graphics.h"
 #include "ui/mouse.h"
-
-struct Rect {
-    int16_t x1, y1, x2, y2;
-};
-
-// Corners included, like every hit test of the toolkit.
-bool rect_hit(const Rect& r, int16_t x, int16_t y);
+#include "ui/rect.h"
 
 // The look shared by the editor's dialogs.
 constexpr int16_t DIALOG_BORDER = WHITE;
@@ -22,7 +16,7 @@ constexpr uint8_t DIALOG_BUTTON_COLOUR = LIGHTGRAY;
 constexpr int16_t DIALOG_TEXT_COLOUR = WHITE;
 constexpr int16_t DIALOG_SELECTOR_COLOUR = CYAN;
 constexpr int16_t DIALOG_FIELD_COLOUR = WHITE;
-constexpr int16_t DIALOG_FONT = SMALL_FONT;
+constexpr TextFace DIALOG_FONT = SMALL_FONT;
 constexpr int16_t DIALOG_TEXT_SIZE = 4;
 
 // Slots of a dialog's own buttons.

@@ -21,7 +21,7 @@ constexpr int16_t LIST = 1;
 constexpr int16_t DONE_BUTTON = 1;
 constexpr int16_t CANCEL_BUTTON = 2;
 constexpr uint8_t BUTTON_COLOUR = LIGHTGRAY;
-constexpr int16_t UI_FONT = SMALL_FONT;
+constexpr TextFace UI_FONT = SMALL_FONT;
 constexpr int16_t UI_SIZE = 4;
 constexpr int16_t TITLE_SIZE = 6;
 constexpr int16_t FIELD_COLOUR = WHITE;
@@ -81,7 +81,7 @@ void draw_dialog(const std::string& title, TextField& dir_field, TextField& name
     mouse_hide();
     open_window(c.cx - 125, c.cy - 75, c.cx + 125, c.cy + 75, WINDOW_LINE_STYLE, WHITE, SOLID_FILL, CYAN);
     set_text_style(UI_FONT, HORIZ_DIR, TITLE_SIZE);
-    set_text_justify(CENTER_TEXT, CENTER_TEXT);
+    set_text_justify(CENTER_TEXT, VCENTER_TEXT);
     out_text_xy(c.cx, c.cy - 68, title);
     set_text_style(UI_FONT, HORIZ_DIR, UI_SIZE);
     set_text_justify(LEFT_TEXT, TOP_TEXT);

@@ -27,26 +27,23 @@
 #include "ui/graphics.h"
 #include "ui/graphics_internal.h"
 #include "ui/hershey_glyphs.h"
+#include "ui/text_metrics.h"
 
 namespace {
 
 constexpr int MIN_SIZE = 1;
 constexpr int MAX_SIZE = 10;
 constexpr int FACES = 3;
+// Face numbers inside the drawing code, which indexes tables by them.
+constexpr int BITMAP_FACE = static_cast<int>(TextFace::bitmap);
+constexpr int SERIF_FACE = static_cast<int>(TextFace::triplex);
+constexpr int SMALL_FACE = static_cast<int>(TextFace::small);
 
 // Hershey units: capitals stand on y = 9 and reach up to y = -12.
 constexpr int HERSHEY_BASELINE = 9;
 constexpr int HERSHEY_CAP_HEIGHT = 21;
 
-// Cell heights by size 1..10 (faces 1 and 2; the last entries extend the
-// text metric tables, which stop at sizes 8 and 9).
-constexpr int SERIF_HEIGHT[MAX_SIZE] = {19, 20, 23, 32, 42, 52, 64, 79, 95, 111};
-constexpr int SMALL_HEIGHT[MAX_SIZE] = {5, 6, 7, 10, 12, 14, 18, 22, 24, 28};
-// Rows between the cell's top and the tops of the letters (the line offsets).
-constexpr int SERIF_CAP_GAP[MAX_SIZE] = {2, 2, 4, 5, 7, 9, 12, 16, 19, 22};
-// Face 2: the line offset + 2 from size 4 on; its tiny sizes 1-3 have room
-// for one row only.
-constexpr int SMALL_CAP_GAP[MAX_SIZE] = {1, 1, 1, 2, 2, 3, 4, 5, 6, 7};
+static_assert(MAX_SIZE == TEXT_METRIC_SIZES, "every drawable size has its cell in the metric table");
 // Hershey units per cell height: vertical scale = height / units. Face 2 at
 // size 4 gets capitals 7 pixels tall in its 10-pixel cell, so that lines 10
 // pixels apart keep clear of each other; face 1 at size 1 gets capitals of
@@ -133,7 +130,7 @@ struct StrokeMetrics {
 };
 
 int clamp_size(int size) { return std::clamp(size, MIN_SIZE, MAX_SIZE); }
-int clamp_face(int font) { return font >= 0 && font < FACES ? font : DEFAULT_FONT; }
+int clamp_face(int font) { return font >= 0 && font < FACES ? font : BITMAP_FACE; }
 int round_half_up(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
 // Column of a Hershey x within a character cell. Rounding about the glyph's
@@ -147,7 +144,7 @@ struct StrokeTables {
 };
 
 const HintedGlyph* find_hint(int face, int size, unsigned char ch) {
-    if (face != SMALL_FONT || clamp_size(size) != HINTED_SMALL_SIZE) return nullptr;
+    if (face != SMALL_FACE || clamp_size(size) != HINTED_SMALL_SIZE) return nullptr;
     for (const HintedGlyph& h : SMALL_HINTS)
         if (static_cast<unsigned char>(h.ch) == ch) return &h;
     return nullptr;
@@ -159,7 +156,8 @@ StrokeTables build_stroke_tables() {
         bool serif = f == 0;
         for (int s = 0; s < MAX_SIZE; ++s) {
             StrokeMetrics& m = t.m[f][s];
-            m.sy = serif ? SERIF_HEIGHT[s] / SERIF_UNITS_PER_HEIGHT : SMALL_HEIGHT[s] / SMALL_UNITS_PER_HEIGHT;
+            const int height = text_metric_row(TextFace(f + 1), s + 1)->cell_height;
+            m.sy = height / (serif ? SERIF_UNITS_PER_HEIGHT : SMALL_UNITS_PER_HEIGHT);
             m.sx = !serif && s + 1 <= SMALL_WIDEN_UP_TO ? m.sy * SMALL_WIDEN : m.sy;
             m.cap_rows = -round_half_up(-HERSHEY_CAP_HEIGHT * m.sy);  // as the glyphs round it
             for (int c = 0; c < HERSHEY_CHARS; ++c) {
@@ -190,21 +188,19 @@ bool printable(unsigned char ch) { return ch >= HERSHEY_FIRST_CHAR && ch < HERSH
 
 int cell_height(int face, int size) {
     size = clamp_size(size);
-    if (face == TRIPLEX_FONT) return SERIF_HEIGHT[size - 1];
-    if (face == SMALL_FONT) return SMALL_HEIGHT[size - 1];
+    if (face == SERIF_FACE || face == SMALL_FACE) return text_metric_row(TextFace(face), size)->cell_height;
     return BITMAP_CELL * size;
 }
 
 int cap_gap(int face, int size) {
     size = clamp_size(size);
-    if (face == TRIPLEX_FONT) return SERIF_CAP_GAP[size - 1];
-    if (face == SMALL_FONT) return SMALL_CAP_GAP[size - 1];
+    if (face == SERIF_FACE || face == SMALL_FACE) return text_metric_row(TextFace(face), size)->cap_gap;
     return 0;
 }
 
 // Rows from the tops of the capitals to the baseline, inclusive.
 int cap_rows(int face, int size) {
-    if (face == DEFAULT_FONT) return (BITMAP_CELL - 1) * clamp_size(size);
+    if (face == BITMAP_FACE) return (BITMAP_CELL - 1) * clamp_size(size);
     return stroke_metrics(face, size).cap_rows + 1;
 }
 
@@ -328,25 +324,26 @@ void draw_stroked_char(const Placement& p, int face, int size, int left, int bas
 }  // namespace
 
 namespace gfx {
-void reset_text_state() { g_text.settings = {DEFAULT_FONT, HORIZ_DIR, 1, LEFT_TEXT, TOP_TEXT}; }
+void reset_text_state() { g_text.settings = {TextFace::bitmap, HORIZ_DIR, 1, LEFT_TEXT, TOP_TEXT}; }
 }  // namespace gfx
 
-void set_text_style(int font, int direction, int size) {
-    if (font >= 0 && font < FACES) g_text.settings.font = font;
+void set_text_style(TextFace font, int direction, int size) {
+    if (static_cast<int>(font) >= 0 && static_cast<int>(font) < FACES) g_text.settings.font = font;
     if (direction == HORIZ_DIR || direction == VERT_DIR) g_text.settings.direction = direction;
     g_text.settings.size = clamp_size(size);
 }
 
-void set_text_justify(int horiz, int vert) {
-    if (horiz >= LEFT_TEXT && horiz <= RIGHT_TEXT) g_text.settings.horiz = horiz;
-    if (vert >= BOTTOM_TEXT && vert <= TOP_TEXT) g_text.settings.vert = vert;
+void set_text_justify(HJustify horiz, VJustify vert) {
+    // A value cast in from elsewhere that names no justification is ignored.
+    if (horiz == LEFT_TEXT || horiz == CENTER_TEXT || horiz == RIGHT_TEXT) g_text.settings.horiz = horiz;
+    if (vert == BOTTOM_TEXT || vert == VCENTER_TEXT || vert == TOP_TEXT) g_text.settings.vert = vert;
 }
 
 void get_text_settings(TextSettings& out) { out = g_text.settings; }
 
-int char_advance(int font, int size, unsigned char ch) {
-    font = clamp_face(font);
-    if (font == DEFAULT_FONT) return BITMAP_CELL * clamp_size(size);
+int char_advance(TextFace face, int size, unsigned char ch) {
+    const int font = clamp_face(static_cast<int>(face));
+    if (font == BITMAP_FACE) return BITMAP_CELL * clamp_size(size);
     // Codes without a glyph take the room of a space.
     if (!printable(ch)) ch = ' ';
     return stroke_metrics(font, size).advance[ch - HERSHEY_FIRST_CHAR];
@@ -358,11 +355,11 @@ int text_width(const std::string& text) {
     return w;
 }
 
-int text_height(const std::string&) { return cell_height(g_text.settings.font, g_text.settings.size); }
+int text_height(const std::string&) { return cell_height(static_cast<int>(g_text.settings.font), g_text.settings.size); }
 
 void out_text_xy(int x, int y, const std::string& text) {
     const TextSettings& t = g_text.settings;
-    int face = t.font, size = t.size, colour = get_colour();
+    int face = static_cast<int>(t.font), size = t.size, colour = get_colour();
     int width = text_width(text), height = cell_height(face, size);
 
     int left = 0;
@@ -378,9 +375,9 @@ void out_text_xy(int x, int y, const std::string& text) {
     gfx::begin_primitive();
     int pen = left;
     for (unsigned char ch : text) {
-        if (face == DEFAULT_FONT) draw_bitmap_char(p, pen, cap_top, size, ch, colour);
+        if (face == BITMAP_FACE) draw_bitmap_char(p, pen, cap_top, size, ch, colour);
         else draw_stroked_char(p, face, size, pen, cap_top + stroke_metrics(face, size).cap_rows, ch, colour);
-        pen += char_advance(face, size, ch);
+        pen += char_advance(t.font, size, ch);
     }
 }
 

@@ -11,6 +11,8 @@
 enum KeyCode : uint8_t {
     KEY_BACKSPACE = 8, KEY_TAB = 9, KEY_ENTER = 13, KEY_CTRL_Y = 25, KEY_CTRL_Z = 26, KEY_ESCAPE = 27
 };
+// A reader's "no key was read": never a byte of the key buffer.
+constexpr uint8_t NO_KEY = 254;
 enum ScanCode : uint8_t {
     SCAN_F1 = 59, SCAN_F2 = 60, SCAN_F3 = 61, SCAN_F4 = 62, SCAN_F5 = 63,
     SCAN_F6 = 64, SCAN_F7 = 65, SCAN_F8 = 66, SCAN_F9 = 67, SCAN_F10 = 68,

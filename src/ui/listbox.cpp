@@ -103,7 +103,7 @@ int16_t list_scroll_max(const ListBox& l) {
 
 void list_init() { g_listbox = ListBox{}; }
 
-void list_create(int16_t, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t count, int16_t font,
+void list_create(int16_t, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t count, TextFace font,
                  int16_t size, uint8_t colour, uint8_t max_length) {
     ListBox& l = g_listbox;
     l = ListBox{};

@@ -3,6 +3,8 @@
 // Entries are stored whole; a text wider than the box is clipped on screen.
 #pragma once
 #include <cstdint>
+
+#include "ui/graphics.h"
 #include <string>
 #include <vector>
 
@@ -12,7 +14,8 @@ struct ListBox {
     bool exists;
     int16_t x1, y1, x2, y2;  // the whole box, scroll bar included
     int16_t count;
-    int16_t font, size;
+    TextFace font;
+    int16_t size;
     int16_t bar;             // scroll bar slot
     int16_t selected;        // 0-based, set when a click ends
     int16_t highlighted;     // row on screen, 0-based; -1 none
@@ -31,7 +34,7 @@ int16_t list_bottom(const ListBox& l);      // y1 + V * R
 int16_t list_scroll_max(const ListBox& l);
 
 void list_init();
-void list_create(int16_t list, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t count, int16_t font,
+void list_create(int16_t list, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t count, TextFace font,
                  int16_t size, uint8_t colour, uint8_t max_length);
 void list_set_entry(int16_t list, int16_t i, const std::string& text);  // i is 1-based
 void list_sort(int16_t list);   // ascending by character codes

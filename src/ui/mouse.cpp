@@ -9,7 +9,6 @@ bool mouse_present = false;
 
 namespace {
 
-constexpr uint8_t NO_KEY = 254;
 constexpr int16_t NO_EVENT = -1;
 
 // The click that closed the last box, dialog or menu.

@@ -34,7 +34,7 @@ constexpr int16_t DOUBLE_CLICK_SLOP = 4;  // pixels a hand may drift between the
 void mouse_note_closed();
 // Forgets the mark (tests, and a fresh start).
 void mouse_forget_closed();
-// One look at keyboard and buttons: key 254 = no key; event -1 = nothing.
+// One look at keyboard and buttons: key NO_KEY = no key; event -1 = nothing.
 void poll_input(int16_t button, int16_t& event, uint8_t& key);
 void wait_input(int16_t button, int16_t& event, uint8_t& key);
 // Read and drop every waiting key.

@@ -43,7 +43,7 @@ int16_t row_under(const OptionSelector& s, int16_t top, int16_t pitch, int16_t p
 
 }  // namespace
 
-void selector_create(OptionSelector& sel, int16_t x, int16_t y, int16_t colour, int16_t font, int16_t size,
+void selector_create(OptionSelector& sel, int16_t x, int16_t y, int16_t colour, TextFace font, int16_t size,
                      int16_t initial, const std::string& choices, const std::string& more_choices) {
     int16_t max_x = get_max_x(), max_y = get_max_y();
     if (x < 0) x = 0;

@@ -5,6 +5,8 @@
 // chooses nothing and the next click chooses.
 #pragma once
 #include <cstdint>
+
+#include "ui/graphics.h"
 #include <string>
 #include <vector>
 
@@ -14,7 +16,8 @@ struct OptionSelector {
     int16_t x, y;        // top-left corner of the box
     int16_t width;       // widest entry text + 2
     int16_t colour;      // fill of the box and the pop-up list
-    int16_t font, size;
+    TextFace font;
+    int16_t size;
     int16_t count;
     int16_t current;     // 0-based index of the shown entry
     std::vector<std::string> entries;
@@ -22,7 +25,7 @@ struct OptionSelector {
 
 // choices and more_choices are ';'-separated; more_choices may be empty.
 // initial is 1-based. Leaves the text style set to (font, horizontal, size).
-void selector_create(OptionSelector& sel, int16_t x, int16_t y, int16_t colour, int16_t font, int16_t size,
+void selector_create(OptionSelector& sel, int16_t x, int16_t y, int16_t colour, TextFace font, int16_t size,
                      int16_t initial, const std::string& choices, const std::string& more_choices);
 bool selector_hit(const OptionSelector& sel);
 void selector_draw(const OptionSelector& sel);

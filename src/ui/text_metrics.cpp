@@ -2,31 +2,58 @@
 
 namespace {
 
-// Faces 1, 3 and 4 share one row; face 2 and face 5 have their own.
-constexpr int SERIF_LINE_HEIGHT[LINE_METRIC_SIZES] = {16, 18, 20, 28, 37, 46, 56, 69, 0};
-constexpr int SERIF_LINE_OFFSET[LINE_METRIC_SIZES] = {2, 2, 4, 5, 7, 9, 12, 16, 0};
-constexpr int SMALL_LINE_HEIGHT[LINE_METRIC_SIZES] = {3, 4, 4, 8, 10, 13, 16, 20, 24};
-constexpr int SMALL_LINE_OFFSET[LINE_METRIC_SIZES] = {0, 0, 0, 0, 0, 1, 2, 3, 4};
-constexpr int FACE5_LINE_HEIGHT[LINE_METRIC_SIZES] = {19, 22, 24, 33, 44, 55, 66, 82, 0};
-constexpr int FACE5_LINE_OFFSET[LINE_METRIC_SIZES] = {8, 8, 10, 14, 19, 24, 30, 38, 0};
+// Face 1 at sizes 9 and 10 and face 2 at size 10 exist for drawing only;
+// face 5 is measured but never drawn.
+constexpr TextMetricRow SERIF[TEXT_METRIC_SIZES] = {
+    {19, 2, 1, 16, 2},  {20, 2, 2, 18, 2},  {23, 4, 3, 20, 4},  {32, 5, 3, 28, 5},  {42, 7, 4, 37, 7},
+    {52, 9, 5, 46, 9},  {64, 12, 6, 56, 12}, {79, 16, 8, 69, 16}, {95, 19, 0, 0, 0}, {111, 22, 0, 0, 0},
+};
+// Face 2 keeps two more rows above its letters than its line offset from
+// size 4 on (one at sizes 1-3), clear of the frame or highlight edge that
+// widgets draw at the wanted top.
+constexpr TextMetricRow SMALL[TEXT_METRIC_SIZES] = {
+    {5, 1, 0, 3, 0},   {6, 1, 0, 4, 0},   {7, 1, 0, 4, 0},   {10, 2, 0, 8, 0},  {12, 2, 0, 10, 0},
+    {14, 3, 2, 13, 1}, {18, 4, 2, 16, 2}, {22, 5, 3, 20, 3}, {24, 6, 0, 24, 4}, {28, 7, 0, 0, 0},
+};
+constexpr TextMetricRow FACE5[TEXT_METRIC_SIZES] = {
+    {22, 0, 7, 19, 8},   {24, 0, 8, 22, 8},   {27, 0, 9, 24, 10},  {37, 0, 12, 33, 14}, {49, 0, 16, 44, 19},
+    {61, 0, 20, 55, 24}, {74, 0, 24, 66, 30}, {92, 0, 30, 82, 38}, {0, 0, 0, 0, 0},     {0, 0, 0, 0, 0},
+};
+
+// The row of a size the line tables list, else nullptr.
+const TextMetricRow* listed_row(TextFace font, int size) {
+    const TextMetricRow* r = text_metric_row(font, size);
+    return r != nullptr && r->line_height != 0 ? r : nullptr;
+}
 
 }  // namespace
 
-int metric_table_lookup(const int (&serif)[LINE_METRIC_SIZES], const int (&small)[LINE_METRIC_SIZES],
-                        const int (&face5)[LINE_METRIC_SIZES], int font, int size) {
-    if (size < 1 || size > LINE_METRIC_SIZES) return 0;
+const TextMetricRow* text_metric_row(TextFace font, int size) {
+    if (size < 1 || size > TEXT_METRIC_SIZES) return nullptr;
     switch (font) {
-        case 1: case 3: case 4: return serif[size - 1];
-        case 2: return small[size - 1];
-        case 5: return face5[size - 1];
-        default: return 0;
+        case TextFace::triplex: case TextFace::sans_serif: case TextFace::gothic: return &SERIF[size - 1];
+        case TextFace::small: return &SMALL[size - 1];
+        case TextFace::script: return &FACE5[size - 1];
+        default: return nullptr;
     }
 }
 
-int line_height(int font, int size) {
-    return metric_table_lookup(SERIF_LINE_HEIGHT, SMALL_LINE_HEIGHT, FACE5_LINE_HEIGHT, font, size);
+int line_height(TextFace font, int size) {
+    const TextMetricRow* r = text_metric_row(font, size);
+    return r ? r->line_height : 0;
 }
 
-int line_offset(int font, int size) {
-    return metric_table_lookup(SERIF_LINE_OFFSET, SMALL_LINE_OFFSET, FACE5_LINE_OFFSET, font, size);
+int line_offset(TextFace font, int size) {
+    const TextMetricRow* r = text_metric_row(font, size);
+    return r ? r->line_offset : 0;
+}
+
+int font_text_height(TextFace font, int size) {
+    const TextMetricRow* r = listed_row(font, size);
+    return r ? r->cell_height : 0;
+}
+
+int font_text_offset(TextFace font, int size) {
+    const TextMetricRow* r = listed_row(font, size);
+    return r ? r->field_offset : 0;
 }

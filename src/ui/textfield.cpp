@@ -4,6 +4,7 @@
 
 #include "platform/sound.h"
 #include "ui/font_metrics.h"
+#include "ui/text_metrics.h"
 #include "ui/graphics.h"
 #include "ui/input_driver.h"
 #include "ui/mouse.h"
@@ -329,7 +330,7 @@ int16_t text_field_caret_x(const TextField& f, int p) {
     return static_cast<int16_t>(x);
 }
 
-void create_text_field(TextField& f, int16_t x, int16_t y, int16_t font, int16_t size, int16_t colour,
+void create_text_field(TextField& f, int16_t x, int16_t y, TextFace font, int16_t size, int16_t colour,
                        int16_t width, const std::string& text) {
     f.left = x + 2;
     f.top = y + 1;

@@ -3,6 +3,8 @@
 // (caret, scrolling, selection band) comes from the loaded font metrics.
 #pragma once
 #include <cstdint>
+
+#include "ui/graphics.h"
 #include <string>
 
 constexpr size_t TEXT_FIELD_MAX = 255;
@@ -15,14 +17,14 @@ struct TextField {
     int16_t first_visible;  // 1-based index of the first character drawn
     int16_t colour;
     int16_t text_width;     // characters first_visible..end plus half a space
-    int16_t font;
+    TextFace font;
     int16_t width;          // requested width; 0 = as wide as the text
     int16_t size;
     std::string text;       // at most 255 characters
 };
 
 // Nothing is drawn.
-void create_text_field(TextField& field, int16_t x, int16_t y, int16_t font, int16_t size, int16_t colour,
+void create_text_field(TextField& field, int16_t x, int16_t y, TextFace font, int16_t size, int16_t colour,
                        int16_t width, const std::string& text);
 bool text_field_hit(const TextField& field, int16_t x, int16_t y);
 void draw_text_field(TextField& field);

@@ -1,10 +1,12 @@
 // The two dialogs of Load: the sample that takes over sample 31's notes,
 // and File Settings.
+#include "app/load_dialogs.h"
+
 #include <initializer_list>
 #include <vector>
 
 #include "editing/edit_dialogs.h"
-#include "module/import.h"
+#include "score/score_model.h"
 #include "ui/boxes.h"
 #include "ui/dialog.h"
 #include "ui/graphics.h"

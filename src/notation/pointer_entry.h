@@ -1,0 +1,27 @@
+// Note entry with the mouse: the pointer's height picks a staff step (the
+// model turns it into a pitch, score/note_entry.h) and the pointer's x
+// picks where in the track's sequence the record goes.
+#pragma once
+#include <cstdint>
+
+#include "score/note_entry.h"
+#include "score/score_model.h"
+
+// The area of a system that takes clicks, relative to its top line.
+constexpr int16_t ENTRY_LEFT_X = 1;
+constexpr int16_t ENTRY_RIGHT_X = 637;
+constexpr int16_t ENTRY_ABOVE_TOP = 7;
+constexpr int16_t ENTRY_BELOW_TOP = 85;
+
+// Staff step (-1..21) of a pointer `d` pixels below the top line (d in -7..85).
+int16_t staff_step_at(int16_t d);
+
+// Inserts a record before the first record of the current sheet whose
+// column lies right of x, after the room check (which shows the message).
+// Returns whether the record went in. Does not redraw.
+bool insert_at_x(ScoreStore& score, int16_t track, uint16_t period, uint8_t value_code, uint8_t sample,
+                 uint16_t effect_word, int16_t x);
+
+// A left click in the staff area: places one record with the palette's
+// choices on the system under the pointer and redraws that system.
+void place_note_at_pointer(ScoreStore& score, const PaletteChoice& choice);
