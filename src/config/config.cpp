@@ -200,6 +200,16 @@ bool is_own_swap_file_name(const std::string& name) {
     return false;
 }
 
+bool is_own_swap_file(const std::string& path) {
+    const std::string real = follow_links(path);
+    if (!is_own_swap_file_name(file_name_of(real))) return false;
+    const size_t slash = real.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : real.substr(0, slash);
+    for (const std::string& swap : {config_swap_dir(), configured_swap_dir()})
+        if (same_file(dir, swap.empty() ? "." : swap)) return true;
+    return false;
+}
+
 std::string config_text(const ConfigString& s) { return std::string(s.text, s.length); }
 
 void set_config_text(ConfigString& s, const std::string& text) {

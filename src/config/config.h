@@ -24,6 +24,9 @@ constexpr const char* OWN_SWAP_FILES[] = {TRACK_SWAP_FILES[0], TRACK_SWAP_FILES[
 constexpr int CONFIG_STRING_MAX = 255;
 // Whether a file name is one of OWN_SWAP_FILES (compared without case).
 bool is_own_swap_file_name(const std::string& name);
+// Whether `path` (links followed) is one of the program's own swap files in
+// the swap directory in effect or the configured one: the files Load empties.
+bool is_own_swap_file(const std::string& path);
 
 // A length byte and up to 255 characters; bytes past the length mean nothing.
 struct ConfigString {

@@ -14,24 +14,10 @@ std::string upper(std::string text) {
     return text;
 }
 
-bool same_directory(const std::string& a, const std::string& b) {
-    return same_file(a.empty() ? "." : a, b.empty() ? "." : b);
-}
 
-std::string directory_part(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 }  // namespace
 
-bool is_own_swap_file(const std::string& path) {
-    const std::string real = follow_links(path);
-    if (!is_own_swap_file_name(file_name_of(real))) return false;
-    const std::string dir = directory_part(real);
-    return same_directory(dir, config_swap_dir()) || same_directory(dir, configured_swap_dir());
-}
 
 std::string unwritable_target_reason(const std::string& path) {
     if (is_own_swap_file(path)) return OWN_SWAP_FILE_MESSAGE;

@@ -5,14 +5,12 @@
 #pragma once
 #include <string>
 
+#include "config/config.h"
 #include "platform/files.h"
 
 constexpr const char* OWN_SWAP_FILE_MESSAGE = "That is one of DavaDez's own swap files: choose another name";
 constexpr const char* FILE_CHANGED_QUESTION_END = " CHANGED ON DISK SINCE IT WAS LOADED OR SAVED. REPLACE IT?";
 
-// Whether `path` (links followed) is one of the program's own swap files in
-// the swap directory in effect or the configured one: the files Load empties.
-bool is_own_swap_file(const std::string& path);
 
 // Why `path` cannot be written as a file ("" when it can): one of the own
 // swap files, a folder or other non-file, a read-only file.

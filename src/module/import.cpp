@@ -1,7 +1,6 @@
 #include "module/import.h"
 
 #include "config/config.h"
-#include "config/file_targets.h"
 #include "module/export.h"
 #include "module/mod_file.h"
 #include "score/track_storage.h"
