@@ -96,4 +96,17 @@ check_mistake --export=bad.musicxml --launcher "$MOD"
 check_mistake --export bad.mod cut.musicxml
 check_mistake --export bad.mod "$WORK/missing.mid"
 [ -e bad.musicxml ] || [ -e bad.wav ] || [ -e bad.mid ] || [ -e bad.mod ] && fail "a failed conversion left a file"
+
+# Every failure names its reason.
+run --export bad.wav "$WORK/missing.mod"
+grep -q "cannot read '.*missing.mod': cannot open: No such file" err.txt || fail "no reason for a missing module: $(cat err.txt)"
+run --export "$WORK/no/such/dir/x.wav" "$MOD"
+grep -q "cannot write '.*x.wav': No such file or directory" err.txt || fail "no reason for a missing folder: $(cat err.txt)"
+# A full disk (a file size limit stands in for it): the system's words.
+env -u DISPLAY -u WAYLAND_DISPLAY bash -c 'trap "" XFSZ; ulimit -f 16; exec "$0" --export full.wav "$1"' "$BIN" "$MOD" \
+    </dev/null >out.txt 2>err.txt
+[ $? -eq 1 ] || fail "--export to a full disk: exit not 1"
+grep -q "cannot write 'full.wav': File too large" err.txt || fail "no reason for a full disk: $(cat err.txt)"
+[ -e full.wav ] && fail "a conversion to a full disk left a file"
+ls -a | grep -q '^\.davadez-' && fail "a temporary file was left behind"
 exit $status

@@ -2,10 +2,13 @@
 // and the modules this editor saves coming back as they were.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "module/export.h"
 #include "app/file_commands.h"
 #include "module/import.h"
 #include "module/mod_file.h"
+#include "platform/files.h"
 #include "support/module_test_support.h"
 
 using namespace module_test;
@@ -77,12 +80,13 @@ TEST_F(Load, ARefusedFileTouchesNothing) {
     const struct {
         const char* name;
         std::string contents;  // empty: no file at all
+        const char* reason;    // what the message names
     } cases[] = {
-        {"a text file", std::string(3000, 'x') + "\nhello\n"},
-        {"a module whose patterns are cut off", truncated_bytes},
-        {"a module cut short of its header", truncated_bytes.substr(0, 1000)},
-        {"a six-channel module", six_channels.bytes()},
-        {"a missing file", ""},
+        {"a text file", std::string(3000, 'x') + "\nhello\n", "too short"},
+        {"a module whose patterns are cut off", truncated_bytes, "too short"},
+        {"a module cut short of its header", truncated_bytes.substr(0, 1000), "too short"},
+        {"a six-channel module", six_channels.bytes(), "6 channels (DavaDez reads 4)"},
+        {"a missing file", "", "cannot open: No such file"},
     };
     sample_score();
     score.key_flats = 4;
@@ -96,7 +100,7 @@ TEST_F(Load, ARefusedFileTouchesNothing) {
         const std::string file = path("refused.mod");
         std::filesystem::remove(file);
         if (!c.contents.empty()) write_file(file, c.contents);
-        EXPECT_TRUE(notation_test::shows_message(READ_ERROR_MESSAGE, [&] {
+        EXPECT_TRUE(notation_test::shows_message(read_error_text(c.reason), [&] {
             load_and_show(file, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL);
         }));
         bool loaded = true;
@@ -112,30 +116,44 @@ TEST_F(Load, ARefusedFileTouchesNothing) {
     }
 }
 
-TEST_F(Load, AReadThatFailsAfterTheCheckEndsInAnEmptyScore) {
+// A swap directory that takes no more (full, or the scratch name taken by
+// a folder) is told as such, and the score, its samples and every swap file
+// stay as they were.
+TEST_F(Load, ASwapDirectoryThatTakesNoMoreKeepsTheScore) {
     ModBuilder mod;
     mod.cell(0, 1, 1) = Cell{PERIOD_C, 1, 0};
     write_file(path("good.mod"), mod.bytes());
     sample_score();
-    song.samples[2] = SampleInfo{"gone", 500, 0, 64, 0, 2};
+    song.samples[2] = SampleInfo{"kept", 16, 0, 64, 0, 2};
     write_file(sampfile(), "old sample bytes");
-    // The reader's scratch file cannot be made, so the read fails midway.
-    std::filesystem::remove(swap_file_path("TEMPSAMP.$$$"));
-    std::filesystem::create_directory(swap_file_path("TEMPSAMP.$$$"));
-    EXPECT_TRUE(notation_test::shows_message(READ_ERROR_MESSAGE, [&] {
-        load_and_show(path("good.mod"), song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL);
-    }));
-    bool loaded = true;
-    ASSERT_TRUE(load(path("good.mod"), READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL, 1, &loaded));
-    EXPECT_FALSE(loaded);
-    for (int t = 1; t <= TRACK_COUNT; ++t) {
-        EXPECT_EQ(score.next_index[t], 1);
-        EXPECT_EQ(score.track_length[t], 0);
+    write_file(swap_file_path("TEMPMOD.$$$"), "a module being played");
+    const std::vector<Track> before = tracks();
+    const struct {
+        const char* what;
+        int error;  // the failure the message names
+        bool folder;  // else the disk is full
+    } cases[] = {{"a full disk", ENOSPC, false}, {"a folder in the scratch file's place", EISDIR, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.folder) {
+            std::filesystem::remove(swap_file_path("TEMPSAMP.$$$"));
+            std::filesystem::create_directory(swap_file_path("TEMPSAMP.$$$"));
+        }
+        inject_write_failure(c.folder ? 0 : ENOSPC);
+        EXPECT_TRUE(notation_test::shows_message(swap_failure_text(c.error), [&] {
+            load_and_show(path("good.mod"), song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL);
+        }));
+        bool loaded = true;
+        ASSERT_TRUE(load(path("good.mod"), READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL, 1, &loaded));
+        inject_write_failure(0);
+        EXPECT_FALSE(loaded);
+        EXPECT_TRUE(same_tracks(tracks(), before));
+        EXPECT_EQ(song.samples[2].name, "kept");
+        EXPECT_EQ(song.samples[2].length, 16u);
+        EXPECT_EQ(file_bytes(sampfile()), file_bytes_of_text("old sample bytes"));
+        EXPECT_EQ(file_bytes(swap_file_path("TEMPMOD.$$$")), file_bytes_of_text("a module being played"));
     }
-    EXPECT_EQ(song.samples[2].length, 0) << "its bytes went with the swap files";
-    EXPECT_TRUE(song.samples[2].name.empty());
-    EXPECT_TRUE(file_bytes(sampfile()).empty());
-    ASSERT_TRUE(save_module(path("after.mod"), song, score, sample_colour)) << "and Save still works";
+    EXPECT_NE(swap_failure_text(ENOSPC).find("Disk full"), std::string::npos);
 }
 
 TEST_F(Load, SeventyPositionsWarnAndLoadSixtyFour) {

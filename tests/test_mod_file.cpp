@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <libopenmpt/libopenmpt.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -46,41 +48,51 @@ TEST_F(ModRead, RefusedFilesShowTheMessageAndChangeNothing) {
     const std::vector<uint8_t> swap_before = {1, 2, 3, 4, 5};
     set_swap_bytes(swap_before);
     const std::string record_before = record_text(song);
-    const Messages box = {"Error Reading Module"};
-
     struct Case {
         std::string what;
         RawModule module;
+        std::string reason;  // what the message says after "Error Reading Module: "
     };
     std::vector<Case> cases;
     RawModule short_file;
     short_file.append(std::vector<uint8_t>(2178 - short_file.bytes.size(), 0));
-    cases.push_back({"2,178 bytes", short_file});
+    cases.push_back({"2,178 bytes", short_file, "too short"});
     RawModule no_song(0);
     no_song.append(std::vector<uint8_t>(200, 0));
-    cases.push_back({"song length 0", no_song});
+    cases.push_back({"song length 0", no_song, "not a module"});
     RawModule long_song(129);
     long_song.append(std::vector<uint8_t>(200, 0));
-    cases.push_back({"song length 129", long_song});
+    cases.push_back({"song length 129", long_song, "not a module"});
     RawModule order_128(1, 129);
     order_128.order(5, 128);
-    cases.push_back({"order entry 128", order_128});
+    cases.push_back({"order entry 128", order_128, "not a module"});
     RawModule order_255(1, 1);
     order_255.order(127, 255);
     order_255.append(std::vector<uint8_t>(200, 0));
-    cases.push_back({"order entry 255", order_255});
+    cases.push_back({"order entry 255", order_255, "not a module"});
     RawModule truncated(2, 2);
     truncated.order(1, 3);  // names four patterns, holds two
     truncated.append(std::vector<uint8_t>(500, 0));
-    cases.push_back({"truncated patterns", truncated});
-    // Other channel counts, delta samples, and marks the player reads as a
-    // 15-sample Soundtracker module laid out differently.
-    for (const char* sig : {"6CHN", "8CHN", "2CHN", "16CH", "FLT8", "EXO8", "OCTA", "CD81", "TDZ2", "04CH", "WHAT",
-                            "m.k."}) {
+    cases.push_back({"truncated patterns", truncated, "too short"});
+    // Other marks the player reads as another layout: a 15-sample
+    // Soundtracker module, or channels laid out differently.
+    for (const char* sig : {"EXO8", "04CH", "WHAT", "m.k."}) {
         RawModule m(1, 1);
         m.signature(sig);
         m.append(std::vector<uint8_t>(200, 0));
         cases.push_back({std::string("signature ") + sig, m});
+    }
+    const struct {
+        const char* signature;
+        int channels;
+    } signatures[] = {{"6CHN", 6}, {"8CHN", 8}, {"2CHN", 2}, {"16CH", 16},
+                      {"FLT8", 8}, {"OCTA", 8}, {"CD81", 8}, {"TDZ2", 2}};
+    for (const auto& sig : signatures) {
+        RawModule m(1, 1);
+        m.signature(sig.signature);
+        m.append(std::vector<uint8_t>(200, 0));
+        cases.push_back({std::string("signature ") + sig.signature, m,
+                         std::to_string(sig.channels) + " channels (DavaDez reads 4)"});
     }
     RawModule inconexia(1, 1);
     inconexia.bytes[SIGNATURE_AT] = 'M';
@@ -102,14 +114,17 @@ TEST_F(ModRead, RefusedFilesShowTheMessageAndChangeNothing) {
         SCOPED_TRACE(c.what);
         std::string file = write_fixture("refused.mod", c.module);
         EXPECT_FALSE(module_file_check(file));
-        EXPECT_EQ(messages_of_failed_read(file), box);
+        EXPECT_EQ(module_file_problem(file), c.reason);
+        EXPECT_EQ(messages_of_failed_read(file), Messages{"Error Reading Module: " + c.reason});
         EXPECT_EQ(record_text(song), record_before);
         EXPECT_EQ(swap_bytes(), swap_before);
         EXPECT_FALSE(std::filesystem::exists(path("TEMPSAMP.$$$")));
     }
-    for (const std::string& missing : {path("absent.mod"), here}) {
+    const std::pair<std::string, std::string> unopenable[] = {{path("absent.mod"), "cannot open: No such file"},
+                                                               {here, "cannot open: Is a folder"}};
+    for (const auto& [missing, reason] : unopenable) {
         SCOPED_TRACE(missing);
-        EXPECT_EQ(messages_of_failed_read(missing), box);
+        EXPECT_EQ(messages_of_failed_read(missing), Messages{"Error Reading Module: " + reason});
         EXPECT_EQ(record_text(song), record_before);
         EXPECT_EQ(swap_bytes(), swap_before);
     }
@@ -286,22 +301,22 @@ TEST_F(ModRead, AFailureWhileWritingTheSwapFileLeavesTheOldOne) {
     const std::vector<uint8_t> swap_before = {42, 43};
     set_swap_bytes(swap_before);
     const std::string record_before = record_text(song);
-    const Messages box = {"Error Reading Module"};
-
     RawModule big(1, 1);
     big.sample(1, "big", 50000);
     big.append(pattern_bytes(100000, 5));
     std::string file = write_fixture("big.mod", big);
     {
+        // The swap directory, not the module, is at fault: the message says so.
         FileSizeLimit disk_full(50000);
-        EXPECT_EQ(messages_of_failed_read(file), box);
+        EXPECT_EQ(messages_of_failed_read(file), Messages{swap_failure_text(EFBIG)});
     }
+    EXPECT_NE(swap_failure_text(EFBIG).find("(Disk full)"), std::string::npos);
     EXPECT_EQ(swap_bytes(), swap_before);
     EXPECT_EQ(record_text(song), record_before);
     EXPECT_FALSE(std::filesystem::exists(path("TEMPSAMP.$$$")));
 
     std::filesystem::create_directory(path("TEMPSAMP.$$$"));  // the scratch name cannot be written
-    EXPECT_EQ(messages_of_failed_read(file), box);
+    EXPECT_EQ(messages_of_failed_read(file), Messages{swap_failure_text(EISDIR)});
     EXPECT_EQ(swap_bytes(), swap_before);
     EXPECT_EQ(record_text(song), record_before);
 }
@@ -313,7 +328,7 @@ TEST_F(ModRead, DataAreaFileTooShortShowsTheMessageAndKeepsTheArea) {
     area.key_signature_byte = 3;
     const Outcome refused = read_data_area(file, area);
     EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.messages, Messages{"Error Reading Module"});
+    EXPECT_EQ(refused.messages, Messages{"Error Reading Module: its data area is cut short"});
     EXPECT_EQ(area.key_signature_byte, 3);
 
     write_bytes(file, std::vector<uint8_t>(DATA_AREA_TAIL_BYTES, 7));

@@ -1,6 +1,8 @@
 // Writing module files: byte layout, round trips, the data area, failures
 // that must keep an existing file, and a real player reading what we wrote.
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <libopenmpt/libopenmpt.h>
 
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include "support/mod_file_test_support.h"
 #include "module/mod_file.h"
 #include "module/mod_write.h"
+#include "platform/files.h"
 
 using namespace mod_fixture;
 
@@ -133,14 +136,17 @@ TEST_F(ModWrite, FailedWritesKeepTheExistingFile) {
     build(2);
     const std::vector<uint8_t> old_file = {'o', 'l', 'd'};
     const std::string target = path("target.mod");
-    const Outcome save_failed = Outcome::failed("Error Saving Module");
+    // Each failure names its cause.
+    const Outcome no_samples = Outcome::failed("Error Saving Module: the sample swap file cannot be read");
+    const Outcome full = Outcome::failed("Error Saving Module: Disk full");
+    const Outcome absent = Outcome::failed("Error Saving Module: No such file or folder");
     const auto same = [](const Outcome& a, const Outcome& b) { return a.ok == b.ok && a.messages == b.messages; };
 
     // Save without a sample swap file: the message, no file, record unchanged.
     write_bytes(target, old_file);
     std::filesystem::remove(swap_path());
     size_t files_before = files_in_here();
-    EXPECT_TRUE(same(write_module_with_data_area(target, song, DataArea{}), save_failed));
+    EXPECT_TRUE(same(write_module_with_data_area(target, song, DataArea{}), no_samples));
     EXPECT_EQ(file_bytes(target), old_file);
     EXPECT_EQ(song.samples[31].name, "");
     EXPECT_EQ(song.samples[31].length, 0u);
@@ -151,7 +157,7 @@ TEST_F(ModWrite, FailedWritesKeepTheExistingFile) {
     fresh_screen();
     EXPECT_FALSE(write_module(target, song));
     EXPECT_EQ(file_bytes(target), old_file);
-    EXPECT_TRUE(same(write_module_with_data_area(target, song, DataArea{}), save_failed));
+    EXPECT_TRUE(same(write_module_with_data_area(target, song, DataArea{}), no_samples));
     EXPECT_EQ(file_bytes(target), old_file);
     std::filesystem::remove(swap_path());
 
@@ -162,7 +168,7 @@ TEST_F(ModWrite, FailedWritesKeepTheExistingFile) {
         FileSizeLimit disk_full(HEADER + PATTERN + 100);
         fresh_screen();
         EXPECT_FALSE(write_module(target, song));
-        EXPECT_TRUE(same(write_module_with_data_area(target, song, DataArea{}), save_failed));
+        EXPECT_TRUE(same(write_module_with_data_area(target, song, DataArea{}), full));
     }
     EXPECT_EQ(file_bytes(target), old_file);
     EXPECT_EQ(files_in_here(), files_before);
@@ -170,6 +176,18 @@ TEST_F(ModWrite, FailedWritesKeepTheExistingFile) {
     // A directory that does not exist.
     fresh_screen();
     EXPECT_FALSE(write_module(path("absent/target.mod"), song));
+    EXPECT_TRUE(same(write_module_with_data_area(path("absent/target.mod"), song, DataArea{}), absent));
+
+    // A full disk told by the file layer itself: at once, and half-way through the header.
+    for (long long budget : {0LL, 200LL}) {
+        SCOPED_TRACE(budget);
+        inject_write_failure(ENOSPC, budget);
+        fresh_screen();
+        EXPECT_TRUE(same(write_module_with_data_area(target, song, DataArea{}), full));
+        inject_write_failure(0);
+        EXPECT_EQ(file_bytes(target), old_file);
+        EXPECT_EQ(files_in_here(), files_before);
+    }
 }
 
 // ProTracker's periods for fine tune 0, C-1 to B-3.

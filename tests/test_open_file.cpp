@@ -128,7 +128,7 @@ TEST_F(DroppedFile, TheTitleNamesTheOpenModuleAndMarksChanges) {
 // A read that fails after the file passed its check leaves an empty score:
 // it counts as unchanged, its title names no file and Undo has nothing
 // from the score before to bring back.
-TEST_F(DroppedFile, AReadThatFailsMidwayLeavesAFreshEmptyScore) {
+TEST_F(DroppedFile, ASwapDirectoryThatTakesNoMoreKeepsTheScore) {
     place_a_note();
     std::filesystem::remove(swap_file_path("TEMPSAMP.$$$"));
     std::filesystem::create_directory(swap_file_path("TEMPSAMP.$$$"));  // the reader's scratch file cannot be made
@@ -136,13 +136,12 @@ TEST_F(DroppedFile, AReadThatFailsMidwayLeavesAFreshEmptyScore) {
     script_wait(SLACK);
     script_click(yes_x, yes_y, BUTTON_LEFT);  // the score was changed: YES
     script_wait(SLACK);
-    script_key(KEY_ENTER);  // "Error Reading Module": Continue
+    script_key(KEY_ENTER);  // the swap directory's message: Continue
     script_wait(SLACK);
     run_until_dry();
-    EXPECT_EQ(records(1), 0);
-    EXPECT_FALSE(ed->modified);
-    EXPECT_EQ(script_title(), "DavaDez");
-    EXPECT_EQ(undo_step_count(), 0);
+    EXPECT_EQ(records(1), 1) << "the note is still there";
+    EXPECT_TRUE(ed->modified);
+    EXPECT_EQ(script_title(), "*DavaDez");
 }
 
 }  // namespace

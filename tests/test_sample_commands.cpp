@@ -130,8 +130,19 @@ TEST_F(SampleDialogs, ALongFileIsCutWithAMessage) {
 TEST_F(SampleDialogs, SaveWritesTheBareBytesOfTheChosenSample) {
     give_samples({{1, {1, 1}}, {2, {2, 4, 6, 8}}});
     write_bytes("out.sam", {0xFF});
+    // An old file is replaced only after YES; NO comes back to the selector.
     choose_sample(2);
     type_file_name("out.sam");
+    script_wait(SLACK);
+    type_key(KEY_ESCAPE, SLACK);  // NO
+    type_key(KEY_ESCAPE, SLACK);  // the selector again: Cancel
+    ASSERT_TRUE(finishes([&] { save_sample(song); }));
+    EXPECT_EQ(file_bytes(path("out.sam")), (Bytes{0xFF}));
+    new_script();
+    choose_sample(2);
+    type_file_name("out.sam");
+    script_wait(SLACK);
+    type_key(KEY_ENTER, SLACK);  // YES
     ASSERT_TRUE(finishes([&] { save_sample(song); }));
     EXPECT_EQ(file_bytes(path("out.sam")), (Bytes{2, 4, 6, 8})) << "an old file is replaced";
 }

@@ -82,7 +82,10 @@ note "after Stop Module: audio file $size1 then $size2 bytes"
 
 # --- Save: a module that another player opens ------------------------------
 menu_pick $MENU_FILE_X 3
-type_file_name saved.mod
+# Save offers the open module's name, marked: typing replaces it.
+sleep 0.5
+xdotool type --delay 30 saved.mod
+xdotool key Return
 for _ in $(seq 50); do [ -s "$WORK/run/saved.mod" ] && break; sleep 0.2; done
 [ -s "$WORK/run/saved.mod" ] || { show_app_output; fail "Save wrote no file"; }
 openmpt123 --info "$WORK/run/saved.mod" >"$WORK/info.txt" 2>&1 || { cat "$WORK/info.txt" >&2; fail "openmpt123 cannot open the saved module"; }

@@ -19,6 +19,8 @@
 #include "module/midi_export.h"
 #include "module/musicxml.h"
 #include "module/notation_import.h"
+#include "platform/file_transfer.h"
+#include "platform/files.h"
 #include "playback/playback.h"
 #include "playback/player.h"
 #include "playback/render.h"
@@ -30,6 +32,15 @@ constexpr int16_t FULL_VOLUME[PLAYER_CHANNELS] = {PLAYER_MAX_VOLUME, PLAYER_MAX_
                                                    PLAYER_MAX_VOLUME};
 
 std::string failure_line(const std::string& text) { return "davadez: " + text; }
+
+// "cannot write 'x.wav': No space left on device": the system's own words.
+std::string write_failure_line(const std::string& path, int error) {
+    std::string line = "cannot write '" + path + "'";
+    if (error == EACCES && file_is_read_only(follow_links(path))) line += ": " + std::string(READ_ONLY_TEXT);
+    else if (error != 0) line += ": " + std::string(std::strerror(error));
+    return failure_line(line);
+}
+
 
 // A swap directory of the conversion's own, so that an editor running in
 // the same place is never disturbed, and nothing is left behind.
@@ -76,17 +87,21 @@ bool load_quietly(QuietSession& s, const std::string& path) {
 }
 
 // Writes what the session holds to OUT, by OUT's kind.
-bool write_session(QuietSession& s, const CommandLine& c) {
+// `error`: the errno of a failed write, when one is known.
+bool write_session(QuietSession& s, const CommandLine& c, int& error) {
+    error = 0;
     switch (c.export_kind) {
-        case ExportFormat::musicxml: return export_musicxml(c.export_path, *s.score, *s.song);
+        case ExportFormat::musicxml: return export_musicxml(c.export_path, *s.score, *s.song, &error);
         case ExportFormat::midi: return export_midi(c.export_path, *s.score, *s.song);
-        case ExportFormat::mod: return take_messages(s.messages, save_module(c.export_path, *s.song, *s.score, sample_colour));
+        case ExportFormat::mod:
+            return take_messages(s.messages, save_module(c.export_path, *s.song, *s.score, sample_colour,
+                                                         PendingMode::Replace, &error));
         case ExportFormat::wav:
         case ExportFormat::flac: {
             const std::string module = temp_module_path();
             bool cut = false;
             const bool ok = take_messages(s.messages, export_whole_score(module, *s.song, *s.score)) &&
-                            render_module_audio(module, c.export_path, FULL_VOLUME, &cut);
+                            render_module_audio(module, c.export_path, FULL_VOLUME, &cut, RENDER_MAX_FRAMES, &error);
             if (cut) s.messages.push_back(RENDER_CUT_MESSAGE);  // told like the other warnings
             return ok;
         }
@@ -116,8 +131,8 @@ int convert_quietly(const CommandLine& c, bool score_file, std::string& error_li
         error_line = failure_line("cannot read '" + c.module_path + "': " + reason(s, READ_ERROR_MESSAGE));
         code = COMMAND_LINE_ERROR_EXIT;
     }
-    if (code == 0 && !write_session(s, c)) {
-        error_line = failure_line("cannot write '" + c.export_path + "'");
+    if (int error = 0; code == 0 && !write_session(s, c, error)) {
+        error_line = write_failure_line(c.export_path, error);
         code = COMMAND_LINE_ERROR_EXIT;
     }
     if (code == 0) {
@@ -134,8 +149,9 @@ int convert_quietly(const CommandLine& c, bool score_file, std::string& error_li
 
 int export_without_window(const CommandLine& c, std::string& error_line) {
     const bool score_file = is_notation_file_name(c.module_path);
-    if (!score_file && !module_file_check(c.module_path)) {
-        error_line = failure_line("cannot read '" + c.module_path + "': not a four-track MOD module");
+    const std::string problem = score_file ? std::string() : module_file_problem(c.module_path);
+    if (!problem.empty()) {
+        error_line = failure_line("cannot read '" + c.module_path + "': " + problem);
         return COMMAND_LINE_ERROR_EXIT;
     }
     if (score_file || c.export_kind == ExportFormat::musicxml || c.export_kind == ExportFormat::midi ||
@@ -143,8 +159,8 @@ int export_without_window(const CommandLine& c, std::string& error_line) {
         return convert_quietly(c, score_file, error_line);
     // A module to audio: rendered from the file itself.
     bool cut = false;
-    if (!render_module_audio(c.module_path, c.export_path, FULL_VOLUME, &cut)) {
-        error_line = failure_line("cannot write '" + c.export_path + "'");
+    if (int error = 0; !render_module_audio(c.module_path, c.export_path, FULL_VOLUME, &cut, RENDER_MAX_FRAMES, &error)) {
+        error_line = write_failure_line(c.export_path, error);
         return COMMAND_LINE_ERROR_EXIT;
     }
     if (cut) std::fprintf(stderr, "davadez: %s\n", RENDER_CUT_MESSAGE);

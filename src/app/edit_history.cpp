@@ -109,10 +109,11 @@ void history_before(EditorState& ed) {
     undo_begin(ed.score, ed.song.song_name);
 }
 
-void history_after(EditorState& ed, const std::string& label) {
+bool history_after(EditorState& ed, const std::string& label) {
     read_attributes(ed.song, g_attributes);
-    undo_commit(ed.score, ed.song.song_name, label);
+    const bool changed = undo_commit(ed.score, ed.song.song_name, label);
     show_history_note("");
+    return changed;
 }
 
 void history_forget_if_samples_changed(EditorState& ed) {

@@ -17,8 +17,9 @@ constexpr int16_t HISTORY_NOTE_LINE_Y[2] = {-2, 7};  // the two lines' tops in t
 
 void history_before(EditorState& ed);
 // `label` names the step ("Cut", "Note", ...); a command that changed
-// nothing leaves no step. Clears an earlier note.
-void history_after(EditorState& ed, const std::string& label);
+// nothing leaves no step. Clears an earlier note. True when it changed
+// something.
+bool history_after(EditorState& ed, const std::string& label);
 // Load Sample and Remove Sample also change the sample swap file, which
 // the history does not keep: when they changed the sample table, the
 // history starts afresh rather than put back attributes that no longer

@@ -63,6 +63,20 @@ void draw_empty_staves() {
 
 void display_memory() { message_box(memory_text(largest_free_block())); }
 
+// Whether a step a command leaves counts as a change to save: not for the
+// commands that load, save or empty the score (they set the mark as it
+// should be), nor for Undo and Redo (they mark it themselves).
+bool changes_mark_score(Command c) {
+    switch (c) {
+        case CMD_LOAD:
+        case CMD_NEW:
+        case CMD_SAVE:
+        case CMD_UNDO:
+        case CMD_REDO: return false;
+        default: return true;
+    }
+}
+
 }  // namespace
 
 std::string memory_text(uint64_t bytes) {
@@ -102,6 +116,7 @@ void wait_for_input(bool& module_playing, Press& press, uint8_t& key, int16_t& w
                 key = NO_KEY;
             }
         }
+        autosave_if_due();
         if (take_close_request()) g_close_pending = true;
         if (g_dropped_file.empty()) platform_take_dropped_file(g_dropped_file);
         play_cursor_poll();
@@ -227,7 +242,25 @@ void start_up(EditorState& ed) {
         platform_exit(1);
     }
     mouse_init();  // the input driver is our own and always there
-    show_messages(read_config().messages);
+    // Every data file the start needs is found (or reported missing) before
+    // the first box asks anything of the user.
+    for (const std::string& name : {font_metrics_file_name(SMALL_FONT), std::string(PERIOD_TABLE_FILE),
+                                    std::string(PALETTE_PICTURE_FILE), std::string(TITLE_PICTURE_FILE)})
+        data_file_path(name);
+    // An end signal is taken from here on, also while the first-run box waits.
+    install_end_signals();
+    try {
+        show_messages(read_config().messages);
+    } catch (const EndRequested&) {
+        // Nothing else exists yet: the new configuration the box promised,
+        // then the end as always.
+        write_config();
+        graphics_close();
+        platform_close();
+        print_exit_text();
+        std::fflush(stdout);
+        platform_exit(0);
+    }
     prepare_swap_area();
 
     ed = EditorState{};
@@ -261,9 +294,8 @@ void start_up(EditorState& ed) {
     draw_empty_staves();
     menu_draw();
     draw_palette();
-    // From here on everything a signal's orderly end needs is in place.
-    install_end_signals();
-    set_running_editor(&ed);  // and what a lost display's end needs
+    // From here on everything a lost display's end needs is in place.
+    set_running_editor(&ed);
     show_title_picture();
     mouse_show();
     std::string notice = take_recovery_notice();
@@ -308,6 +340,8 @@ void main_loop(EditorState& ed) {
             // Every change a command or click makes becomes one step of the
             // history; Undo and Redo walk it instead.
             history_before(ed);
+            const int16_t sheet_before = ed.score.current_sheet;
+            Command command = CMD_NONE;
             std::string label;
             if (by_key || menu_bar_hit()) {
                 if (!by_key) {
@@ -315,6 +349,7 @@ void main_loop(EditorState& ed) {
                     menu_choose(menu, item);
                     ed.command = command_of(menu, item);
                 }
+                command = ed.command;
                 label = command_text(ed.command);
                 dispatch_command(ed, ed.command);
                 if (ed.command == CMD_UNDO || ed.command == CMD_REDO) continue;
@@ -328,11 +363,14 @@ void main_loop(EditorState& ed) {
                     label = "Note";
                 } else if (rect_hit(PALETTE_AREA, x, y)) {
                     handle_palette_click(ed.score, ed.choice);
-                    ed.modified = true;
                     label = "Palette";
                 }
             }
-            history_after(ed, label);
+            // Whatever changed what Save would write marks the score; the
+            // file commands set the mark themselves, and a turn of the
+            // sheet (rests filled past the end included) is no change.
+            if (history_after(ed, label) && changes_mark_score(command) && ed.score.current_sheet == sheet_before)
+                ed.modified = true;
         } else if (press == Press::right) {
             int16_t x, y;
             mouse_position(x, y);
@@ -352,6 +390,7 @@ void shut_down(EditorState& ed) {
     const bool unchosen_end = end_reason() != EndReason::None;
     std::string recovery;
     if (unchosen_end && ed.modified) recovery = recovery_line(write_recovery_module(ed));
+    remove_autosave();  // an orderly end: kept as a recovery module, or not wanted
     release_palette();
     release_store(ed.score);
     stop_module();

@@ -5,6 +5,7 @@
 
 #include "app/commands.h"
 #include "module/song.h"
+#include "platform/files.h"
 #include "score/note_entry.h"
 #include "score/score_model.h"
 #include "ui/input_driver.h"
@@ -23,6 +24,8 @@ struct EditorState {
     Command command = CMD_NONE;        // the last one chosen from the menu bar or by a hot key
     std::string file_name;
     std::string open_file;  // the module the score came from or was saved as; empty for a new one
+    FileStamp open_stamp;   // open_file as this editor last read or wrote it
+    bool told_foreign = false;  // the notice for saving over another program's module was shown
     bool modified = false;
     bool module_playing = false;
     bool quit_requested = false;

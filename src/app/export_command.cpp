@@ -1,11 +1,13 @@
 #include "app/export_command.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "app/command_line.h"
 #include "app/editor.h"
 #include "app/messages.h"
 #include "config/config.h"
+#include "config/file_targets.h"
 #include "module/export.h"
 #include "module/midi_export.h"
 #include "module/musicxml.h"
@@ -72,12 +74,18 @@ bool cancel_pressed(const ProgressWindow& w) {
     return dialog_pressed_button() == DIALOG_BUTTON_1;
 }
 
+// "Error Writing Export File" and why, when the system said.
+std::string export_failed_text(int error) {
+    if (error == 0) return EXPORT_FAILED_MESSAGE;
+    return std::string(EXPORT_FAILED_MESSAGE) + ": " + file_error_text(error);
+}
+
 // Renders the module file to `out`, with the progress window once it takes
 // longer than half a second. False when cancelled or failed; no file then.
 bool render_with_progress(const std::string& module_path, const std::string& out) {
     RenderJob job;
     if (!render_begin(job, module_path, out, g_playback.track_volume)) {
-        message_box(EXPORT_FAILED_MESSAGE);
+        message_box(export_failed_text(job.out.read_only ? EACCES : job.out.error));
         return false;
     }
     const uint32_t start = platform_ticks();
@@ -106,7 +114,7 @@ bool render_with_progress(const std::string& module_path, const std::string& out
     const bool written = render_finish(job);
     progress_close(window);
     mouse_flush();
-    if (!written) message_box(EXPORT_FAILED_MESSAGE);
+    if (!written) message_box(export_failed_text(job.out.error));
     else if (job.cut) message_box(RENDER_CUT_MESSAGE);
     return written;
 }
@@ -115,10 +123,12 @@ bool render_with_progress(const std::string& module_path, const std::string& out
 
 bool export_score_to(EditorState& ed, const std::string& path) {
     switch (export_kind_for(path)) {
-        case ExportFormat::musicxml:
-            if (export_musicxml(path, ed.score, ed.song)) return true;
-            message_box(EXPORT_FAILED_MESSAGE);
+        case ExportFormat::musicxml: {
+            int error = 0;
+            if (export_musicxml(path, ed.score, ed.song, &error)) return true;
+            message_box(export_failed_text(error));
             return false;
+        }
         case ExportFormat::midi:
             if (export_midi(path, ed.score, ed.song)) return true;
             message_box(EXPORT_FAILED_MESSAGE);
@@ -138,7 +148,10 @@ bool export_score_to(EditorState& ed, const std::string& path) {
 }
 
 void export_command(EditorState& ed) {
-    const std::string path = select_file(join_path(config_text(g_config.module_dir), EXPORT_MASK), EXPORT_TITLE);
+    WriteTarget target;
+    target.mask = join_path(config_text(g_config.module_dir), EXPORT_MASK);
+    target.title = EXPORT_TITLE;
+    const std::string path = choose_file_to_write(target);
     if (path.empty()) return;
     export_score_to(ed, path);
 }

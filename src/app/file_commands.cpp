@@ -6,7 +6,9 @@
 #include "app/load_dialogs.h"
 #include "app/messages.h"
 #include "app/play_cursor.h"
+#include "app/recovery.h"
 #include "config/config.h"
+#include "config/file_targets.h"
 #include "editing/hilight.h"
 #include "editing/undo.h"
 #include "module/export.h"
@@ -43,6 +45,10 @@ std::string select_module_file(const char* title) {
     return path;
 }
 
+constexpr const char* MODULE_EXTENSION = ".mod";
+constexpr const char* FOREIGN_MODULE_NOTICE =
+    "This module was not made by DavaDez: saving it unrolls its order list into one pattern after another "
+    "and takes sample 31 for the editor's data";
 }  // namespace
 
 LoadResult load_and_show(const std::string& path, SongRecord& song, ScoreStore& score, int16_t read_sharps_as,
@@ -81,6 +87,8 @@ void open_module_file(EditorState& ed, const std::string& path) {
     // one: as after New, nothing to save and no history to go back through.
     ed.modified = false;
     ed.open_file = loaded ? ed.file_name : std::string();
+    ed.open_stamp = file_stamp(ed.open_file);
+    ed.told_foreign = false;
     undo_reset();  // a new score starts a new history
 }
 
@@ -94,16 +102,32 @@ void new_command(EditorState& ed) {
     repaint_all_staves(ed.score);
     ed.modified = false;
     ed.open_file.clear();
+    ed.open_stamp = FileStamp{};
     undo_reset();
 }
 
 void save_command(EditorState& ed) {
-    ed.file_name = select_module_file(SAVE_TITLE);
+    WriteTarget target;
+    target.mask = remembered_module_mask();
+    target.title = SAVE_TITLE;
+    target.preset = ed.open_file;
+    target.extension = MODULE_EXTENSION;
+    target.open_file = ed.open_file;
+    target.open_stamp = ed.open_stamp;
+    target.final_mask = &g_module_mask.mask;
+    ed.file_name = choose_file_to_write(target);
     if (ed.file_name.empty()) return;
+    // Another program's module loses its own layout here: said once.
+    if (!ed.told_foreign && is_foreign_module(ed.file_name)) {
+        ed.told_foreign = true;
+        message_box(FOREIGN_MODULE_NOTICE);
+    }
     // A failed save has shown its message; the score still counts as changed.
     if (show_outcome(save_module(ed.file_name, ed.song, ed.score, sample_colour))) {
         ed.modified = false;
         ed.open_file = ed.file_name;
+        ed.open_stamp = file_stamp(ed.open_file);
+        remove_autosave();
     }
 }
 

@@ -1,6 +1,8 @@
 #include "app/recovery.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -8,12 +10,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "app/editor.h"
 #include "app/messages.h"
+#include "config/config.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "score/score_model.h"
+#include "score/track_storage.h"
 
 #include "module/export.h"
 
@@ -41,16 +46,41 @@ std::string read_small_file(const std::string& path) {
 }
 
 // The one call into the module writer; everything around it is ours.
-bool write_score_as_module(const std::string& path, EditorState& ed) {
-    return show_outcome(save_module(path, ed.song, ed.score, sample_colour));
+// Quiet: a box would wait for nobody. `error` receives the failure's errno.
+bool write_score_as_module(const std::string& path, EditorState& ed, PendingMode mode, int& error) {
+    error = 0;
+    return save_module(path, ed.song, ed.score, sample_colour, mode, &error).ok;
 }
+
+// The folders a kept score may go to, in order.
+std::vector<std::string> keeping_dirs() {
+    std::vector<std::string> dirs;
+    const std::string dir = recovery_dir();
+    std::error_code ec;
+    if (!dir.empty() && (std::filesystem::create_directories(dir, ec), !ec || std::filesystem::is_directory(dir, ec)))
+        dirs.push_back(dir);
+    const std::string swap = configured_swap_dir();
+    if (!swap.empty()) dirs.push_back(swap);
+    return dirs;
+}
+
+constexpr const char* AUTOSAVE_PREFIX = "autosave-";
+constexpr int MAX_NAME_TRIES = 100;
+
+std::string g_autosave;            // where this process's autosave is, "" when none
+uint32_t g_last_autosave = 0;      // ticks of the last one (or of start-up)
+bool g_autosave_clock_started = false;
 }  // namespace
 
 namespace {
 EditorState* g_running = nullptr;
 }  // namespace
 
-void set_running_editor(EditorState* ed) { g_running = ed; }
+void set_running_editor(EditorState* ed) {
+    g_running = ed;
+    g_autosave_clock_started = false;
+    if (!ed) platform_wake_at(0);
+}
 
 void end_now(EndReason reason) {
     request_end(reason);
@@ -64,17 +94,22 @@ void end_now(EndReason reason) {
 void before_runtime_error_exit() {
     EditorState* ed = g_running;
     g_running = nullptr;
-    if (!ed || !ed->modified) return;
     // Nobody is there to answer a box while the program ends.
     request_end(EndReason::RuntimeError);
-    std::string line;
-    try {
-        line = recovery_line(write_recovery_module(*ed));
-    } catch (const EndRequested&) {
-        line = recovery_line("");
+    if (ed && ed->modified) {
+        std::string line;
+        try {
+            line = recovery_line(write_recovery_module(*ed));
+        } catch (const EndRequested&) {
+            line = recovery_line("");
+        }
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
     }
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
+    remove_autosave();
+    // The swap files go as at an orderly end (the configuration stays as it was).
+    if (ed) close_track_swap_file(ed->score);
+    if (swap_area_prepared()) delete_swap_files();
 }
 
 std::string recovery_dir() {
@@ -94,13 +129,56 @@ std::string recovery_file_name(std::time_t when) {
 }
 
 std::string write_recovery_module(EditorState& ed) {
-    std::string dir = recovery_dir();
-    if (dir.empty()) return "";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) return "";
-    std::string path = join_path(dir, recovery_file_name(std::time(nullptr)));
-    return write_score_as_module(path, ed) ? path : "";
+    const std::string name = recovery_file_name(std::time(nullptr));
+    const std::string stem = name.substr(0, name.size() - std::string(NAME_SUFFIX).size());
+    for (const std::string& dir : keeping_dirs()) {
+        for (int attempt = 0; attempt < MAX_NAME_TRIES; ++attempt) {
+            std::string candidate = stem;
+            if (attempt > 0) candidate += "-" + std::to_string(getpid());
+            if (attempt > 1) candidate += "-" + std::to_string(attempt);
+            const std::string path = join_path(dir, candidate + NAME_SUFFIX);
+            int error = 0;
+            if (write_score_as_module(path, ed, PendingMode::CreateOnly, error)) return path;
+            if (error != EEXIST) break;  // this folder takes nothing: the next one
+        }
+    }
+    return "";
+}
+
+std::string autosave_path() { return g_autosave; }
+
+void remove_autosave() {
+    if (!g_autosave.empty()) std::remove(g_autosave.c_str());
+    g_autosave.clear();
+}
+
+void autosave_if_due() {
+    EditorState* ed = g_running;
+    if (!ed) return;
+    const uint32_t now = platform_ticks();
+    if (!g_autosave_clock_started) {
+        g_autosave_clock_started = true;
+        g_last_autosave = now;
+    }
+    // The deadline wakes an idle wait; the score itself is looked at here.
+    platform_wake_at(g_last_autosave + AUTOSAVE_EVERY_MS);
+    if (!ed->modified) {
+        remove_autosave();  // saved (or loaded afresh) since: nothing to keep
+        return;
+    }
+    if (now - g_last_autosave < AUTOSAVE_EVERY_MS) return;
+    g_last_autosave = now;
+    platform_wake_at(g_last_autosave + AUTOSAVE_EVERY_MS);
+    const std::string name = AUTOSAVE_PREFIX + std::to_string(getpid()) + NAME_SUFFIX;
+    for (const std::string& dir : keeping_dirs()) {
+        const std::string path = join_path(dir, name);
+        int error = 0;
+        if (write_score_as_module(path, *ed, PendingMode::Replace, error)) {
+            if (!g_autosave.empty() && g_autosave != path) std::remove(g_autosave.c_str());
+            g_autosave = path;
+            return;
+        }
+    }
 }
 
 std::string newest_recovery_file() {
@@ -115,7 +193,36 @@ std::string newest_recovery_file() {
     return newest.empty() ? newest : join_path(dir, newest);
 }
 
+namespace {
+
+// An autosave whose process is gone (killed, or the machine went down)
+// becomes a recovery module named after the time it was written.
+void adopt_orphaned_autosaves() {
+    for (const std::string& dir : keeping_dirs()) {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+            const std::string name = e.path().filename().string();
+            const std::string pre = AUTOSAVE_PREFIX, suf = NAME_SUFFIX;
+            if (name.size() <= pre.size() + suf.size() || name.compare(0, pre.size(), pre) != 0 ||
+                name.compare(name.size() - suf.size(), suf.size(), suf) != 0 || !e.is_regular_file(ec))
+                continue;
+            const long pid = std::atol(name.c_str() + pre.size());
+            if (pid <= 0 || pid == long(getpid()) || kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+            struct stat st;
+            if (stat(e.path().c_str(), &st) != 0) continue;
+            const std::string recovery = recovery_file_name(st.st_mtime);
+            const std::string target = join_path(dir, recovery.substr(0, recovery.size() - suf.size()) + "-" +
+                                                          std::to_string(pid) + suf);
+            // Never over another file: link, then drop the old name.
+            if (link(e.path().c_str(), target.c_str()) == 0) unlink(e.path().c_str());
+        }
+    }
+}
+
+}  // namespace
+
 std::string take_recovery_notice() {
+    adopt_orphaned_autosaves();
     std::string newest = newest_recovery_file();
     if (newest.empty()) return "";
     std::string seen_path = join_path(recovery_dir(), SEEN_FILE);

@@ -120,6 +120,8 @@ void platform_pump(bool may_wait) {
     g_script.steps.pop_front();
 }
 
+void platform_wake_at(uint32_t) {}  // scripted time never blocks
+
 void platform_set_animating(bool on) { g_script.animating = on; }
 
 void platform_set_title(const std::string& title) { g_script.title = title; }

@@ -561,6 +561,12 @@ constexpr int WAIT_FOR_EVER = -1;
 
 void platform_set_animating(bool on) { g_animating = on; }
 
+namespace {
+uint32_t g_wake_at = 0;  // 0: no deadline
+}  // namespace
+
+void platform_wake_at(uint32_t ticks) { g_wake_at = ticks; }
+
 void platform_set_title(const std::string& title) {
     if (!sdl.window || sdl.display_lost || title == sdl.title) return;
     sdl.title = title;
@@ -597,6 +603,11 @@ void platform_pump(bool may_wait) {
     if (g_animating) wait_ms = std::min(wait_ms, ANIMATING_WAIT_MS);
     if (since >= QUIET_AFTER_MS && platform_audio_is_open() && !g_animating) wait_ms = AUDIBLE_WAIT_MS;
     if (since >= QUIET_AFTER_MS && nothing_moves_by_itself() && signal_waker_ready()) wait_ms = WAIT_FOR_EVER;
+    if (g_wake_at != 0) {
+        const int32_t left = int32_t(g_wake_at - now);
+        const int until = left > 0 ? left : 0;
+        if (wait_ms == WAIT_FOR_EVER || wait_ms > until) wait_ms = until;
+    }
     if (SDL_WaitEventTimeout(&ev, wait_ms)) {
         handle_event(ev);
         while (SDL_PollEvent(&ev)) handle_event(ev);

@@ -41,11 +41,6 @@ bool same_name_ignoring_case(const std::string& a, const char* b) {
     return true;
 }
 
-bool is_own_swap_file_name(const std::string& name) {
-    for (const char* own : OWN_SWAP_FILES)
-        if (same_name_ignoring_case(name, own)) return true;
-    return false;
-}
 
 // The program's own swap files in the swap directory: regular files and, so
 // that they can be removed, links under those names (never followed).
@@ -74,6 +69,7 @@ std::vector<std::string> swap_files(const AppConfig& cfg, bool with_links) {
 int g_swap_lock = -1;
 std::string g_private_swap_dir;
 std::string g_shared_swap_dir;  // the configured one, while a private one stands in
+bool g_swap_prepared = false;
 constexpr const char* PRIVATE_SWAP_PATTERN = "DAVADEZ-XXXXXX";
 
 void release_swap_lock() {
@@ -94,18 +90,60 @@ bool lock_swap_dir(const std::string& dir) {
     return true;
 }
 
-// A fresh directory beside the shared one, else in the system's temporary
-// directory; empty when neither can be made.
-std::string make_private_swap_dir(const std::string& shared) {
-    const char* tmp = std::getenv("TMPDIR");
-    for (const std::string& parent : {shared, std::string(tmp && *tmp ? tmp : "/tmp")}) {
+// Where private swap directories go: the user's runtime directory (gone
+// at logout), else the system's temporary one; never the user's folders.
+std::vector<std::string> private_swap_parents() {
+    std::vector<std::string> parents;
+    for (const char* var : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
+        const char* v = std::getenv(var);
+        if (v && v[0] == '/') parents.push_back(without_trailing_separator(v));
+    }
+    parents.push_back("/tmp");
+    return parents;
+}
+
+bool is_private_swap_name(const std::string& name) {
+    const std::string pre = "DAVADEZ-";
+    return name.size() == pre.size() + 6 && name.compare(0, pre.size(), pre) == 0;
+}
+
+// Private swap directories a killed editor left: ours, and not held by a
+// running editor (each holds its lock for the run). Their own swap files
+// go, then the directory when that left it empty.
+void remove_stale_private_dirs() {
+    for (const std::string& parent : private_swap_parents()) {
+        DIR* d = opendir(parent.c_str());
+        if (!d) continue;
+        std::vector<std::string> found;
+        while (dirent* e = readdir(d))
+            if (is_private_swap_name(e->d_name)) found.push_back(join_path(parent, e->d_name));
+        closedir(d);
+        for (const std::string& dir : found) {
+            struct stat st;
+            if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) continue;
+            const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+            if (fd < 0) continue;
+            if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                AppConfig stale{};
+                set_config_text(stale.swap_dir, dir);
+                for (const std::string& path : swap_files(stale, true)) unlink(path.c_str());
+                remove_stale_temporaries(dir);
+                rmdir(dir.c_str());
+            }
+            close(fd);
+        }
+    }
+}
+
+// A fresh private directory; empty when none can be made.
+std::string make_private_swap_dir() {
+    for (const std::string& parent : private_swap_parents()) {
         std::string pattern = join_path(parent, PRIVATE_SWAP_PATTERN);
         if (pattern.size() > CONFIG_STRING_MAX) continue;
         if (mkdtemp(pattern.data())) return pattern;
     }
     return "";
 }
-
 
 std::string reason_text(int error_number);
 
@@ -119,7 +157,7 @@ std::string reason_text(int error_number) {
         case EACCES:
         case EPERM: return "no permission to write there";
         case EROFS: return "the directory is on a read-only file system";
-        case ENOSPC: return "the disk is full";
+        case ENOSPC: return DISK_FULL_TEXT;
         case EDQUOT: return "the disk quota is used up";
         default: return std::strerror(error_number);
     }
@@ -155,6 +193,22 @@ void drop_trailing_separator(ConfigString& dir) {
 }
 
 }  // namespace
+
+bool is_own_swap_file_name(const std::string& name) {
+    for (const char* own : OWN_SWAP_FILES)
+        if (same_name_ignoring_case(name, own)) return true;
+    return false;
+}
+
+bool is_own_swap_file(const std::string& path) {
+    const std::string real = follow_links(path);
+    if (!is_own_swap_file_name(file_name_of(real))) return false;
+    const size_t slash = real.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : real.substr(0, slash);
+    for (const std::string& swap : {config_swap_dir(), configured_swap_dir()})
+        if (same_file(dir, swap.empty() ? "." : swap)) return true;
+    return false;
+}
 
 std::string config_text(const ConfigString& s) { return std::string(s.text, s.length); }
 
@@ -199,6 +253,52 @@ void config_defaults(AppConfig& cfg) {
     for (int16_t& v : cfg.track_volume) v = DEFAULT_TRACK_VOLUME;
 }
 
+namespace {
+// The file as this run found it, to tell what another editor wrote since.
+AppConfig g_config_at_start{};
+FileStamp g_config_stamp;
+bool g_config_known = false;
+
+void remember_config_at_start(const AppConfig& cfg) {
+    g_config_at_start = cfg;
+    g_config_stamp = file_stamp(CONFIG_FILE_NAME);
+    g_config_known = true;
+}
+
+// Each setting this run left as it found it takes what is in the file now
+// (another editor wrote it meanwhile); a setting changed here stays ours.
+void merge_settings_written_meanwhile(AppConfig& cfg) {
+    if (!g_config_known) return;
+    const FileStamp now = file_stamp(CONFIG_FILE_NAME);
+    if (!now.known || same_contents_stamp(now, g_config_stamp)) return;
+    uint8_t bytes[CONFIG_BYTES];
+    FILE* f = std::fopen(CONFIG_FILE_NAME, "rb");
+    const bool whole = f && std::fread(bytes, 1, CONFIG_BYTES, f) == CONFIG_BYTES;
+    if (f) std::fclose(f);
+    if (!whole) return;
+    AppConfig disk{};
+    config_from_bytes(disk, bytes);
+    const AppConfig& start = g_config_at_start;
+    auto merge_text = [](ConfigString& ours, const ConfigString& found, const ConfigString& theirs) {
+        if (config_text(ours) == config_text(found)) ours = theirs;
+    };
+    merge_text(cfg.next_swap_dir, start.next_swap_dir, disk.next_swap_dir);
+    merge_text(cfg.module_dir, start.module_dir, disk.module_dir);
+    merge_text(cfg.sample_dir, start.sample_dir, disk.sample_dir);
+    merge_text(cfg.module_ext, start.module_ext, disk.module_ext);
+    merge_text(cfg.sample_ext, start.sample_ext, disk.sample_ext);
+    int16_t* ours[WORD_COUNT];
+    word_fields(cfg, ours);
+    AppConfig found = start, theirs = disk;
+    int16_t* found_words[WORD_COUNT];
+    int16_t* their_words[WORD_COUNT];
+    word_fields(found, found_words);
+    word_fields(theirs, their_words);
+    for (size_t i = 0; i < WORD_COUNT; ++i)
+        if (*ours[i] == *found_words[i]) *ours[i] = *their_words[i];
+}
+}  // namespace
+
 Outcome read_config(AppConfig& cfg) {
     uint8_t bytes[CONFIG_BYTES];
     FILE* f = std::fopen(CONFIG_FILE_NAME, "rb");
@@ -207,6 +307,7 @@ Outcome read_config(AppConfig& cfg) {
     if (f) std::fclose(f);
     if (!whole) {
         config_defaults(cfg);
+        remember_config_at_start(cfg);
         return Outcome::failed(CONFIG_MISSING_MESSAGE);
     }
     config_from_bytes(cfg, bytes);
@@ -217,6 +318,7 @@ Outcome read_config(AppConfig& cfg) {
     drop_trailing_separator(cfg.module_dir);
     check_directory(cfg.sample_dir);
     drop_trailing_separator(cfg.sample_dir);
+    remember_config_at_start(cfg);
     return {};
 }
 
@@ -229,15 +331,24 @@ void prepare_swap_area(AppConfig& cfg) {
     if (!lock_swap_dir(config_text(cfg.swap_dir))) {
         // Another editor works here: its swap files are not ours to empty.
         g_shared_swap_dir = config_text(cfg.swap_dir);
-        g_private_swap_dir = make_private_swap_dir(g_shared_swap_dir);
+        remove_stale_private_dirs();
+        g_private_swap_dir = make_private_swap_dir();
         if (g_private_swap_dir.empty())
             fatal_file_problem("Another DavaDez uses the swap directory " + config_text(cfg.swap_dir) +
                                " and no private one could be made.");
         set_config_text(cfg.swap_dir, g_private_swap_dir);
+        lock_swap_dir(g_private_swap_dir);  // a later start sees it in use
     }
+    // Temporary files of a killed editor's writes, wherever it wrote.
+    for (const ConfigString* dir : {&cfg.swap_dir, &cfg.module_dir, &cfg.sample_dir})
+        remove_stale_temporaries(config_text(*dir));
+    remove_stale_temporaries(".");
+    g_swap_prepared = true;
     create_empty_file(swap_file_path(SAMPLE_SCRATCH_FILE, cfg));
     create_empty_file(swap_file_path(SAMPLE_SWAP_FILE, cfg));
 }
+
+bool swap_area_prepared() { return g_swap_prepared; }
 
 std::string private_swap_dir() { return g_private_swap_dir; }
 
@@ -246,8 +357,9 @@ std::string configured_swap_dir(const AppConfig& cfg) {
     return !g_private_swap_dir.empty() && in_use == g_private_swap_dir ? g_shared_swap_dir : in_use;
 }
 
-void empty_swap_files(const AppConfig& cfg) {
-    for (const std::string& path : swap_files(cfg, false)) create_empty_file(path);
+void empty_swap_files(const AppConfig& cfg, const char* keep) {
+    for (const std::string& path : swap_files(cfg, false))
+        if (!keep || !same_name_ignoring_case(file_name_of(path), keep)) create_empty_file(path);
 }
 
 void empty_sample_swap_file(const AppConfig& cfg) { create_empty_file(swap_file_path(SAMPLE_SWAP_FILE, cfg)); }
@@ -263,10 +375,12 @@ std::vector<std::string> delete_swap_files(const AppConfig& cfg) {
         g_private_swap_dir.clear();
     }
     release_swap_lock();
+    g_swap_prepared = false;
     return problems;
 }
 
 std::string write_config(AppConfig& cfg) {
+    merge_settings_written_meanwhile(cfg);
     cfg.swap_dir = cfg.next_swap_dir;
     uint8_t bytes[CONFIG_BYTES];
     config_to_bytes(cfg, bytes);
@@ -275,7 +389,7 @@ std::string write_config(AppConfig& cfg) {
     // name is replaced rather than written through.
     errno = 0;
     PendingFile out;
-    bool ok = pending_open_beside(out, CONFIG_FILE_NAME);
+    bool ok = pending_open_beside(out, CONFIG_FILE_NAME, PendingMode::ReplaceOwn);
     if (ok && !write_exactly(out.file, bytes, CONFIG_BYTES)) {
         const int e = errno;
         pending_discard(out);
@@ -283,6 +397,7 @@ std::string write_config(AppConfig& cfg) {
         ok = false;
     }
     if (ok) ok = pending_commit(out);
+    if (ok) remember_config_at_start(cfg);  // what is in the file now is ours
     return ok ? "" : config_not_saved(errno ? errno : EIO);
 }
 

@@ -22,6 +22,11 @@ constexpr const char* OWN_SWAP_FILES[] = {TRACK_SWAP_FILES[0], TRACK_SWAP_FILES[
                                           TRACK_SWAP_FILES[3], SAMPLE_SWAP_FILE,    SAMPLE_SCRATCH_FILE,
                                           TEMP_MODULE_FILE,    PLAY_SAMPLE_FILE,    PREVIEW_MODULE_FILE};
 constexpr int CONFIG_STRING_MAX = 255;
+// Whether a file name is one of OWN_SWAP_FILES (compared without case).
+bool is_own_swap_file_name(const std::string& name);
+// Whether `path` (links followed) is one of the program's own swap files in
+// the swap directory in effect or the configured one: the files Load empties.
+bool is_own_swap_file(const std::string& path);
 
 // A length byte and up to 255 characters; bytes past the length mean nothing.
 struct ConfigString {
@@ -78,6 +83,9 @@ Outcome read_config(AppConfig& cfg = g_config);
 // becomes a private directory for this run only (next_swap_dir is kept).
 // A swap directory that takes no files ends the program with one line.
 void prepare_swap_area(AppConfig& cfg = g_config);
+// Whether prepare_swap_area has made this run's swap files (and
+// delete_swap_files has not yet removed them).
+bool swap_area_prepared();
 // The private swap directory of this run, empty when the shared one is ours.
 std::string private_swap_dir();
 // The swap directory as configured: the shared one while a private one
@@ -87,7 +95,8 @@ std::string configured_swap_dir(const AppConfig& cfg = g_config);
 // cut to 0 bytes / deleted; nothing else there is touched, links are never
 // followed. Deleting also gives up the swap directory and returns a line
 // for each file that could not be deleted.
-void empty_swap_files(const AppConfig& cfg = g_config);
+// `keep` (a swap file name) is left as it is.
+void empty_swap_files(const AppConfig& cfg = g_config, const char* keep = nullptr);
 // SAMPFILE.$$$ alone cut to 0 bytes: New's empty sample table holds no bytes.
 void empty_sample_swap_file(const AppConfig& cfg = g_config);
 std::vector<std::string> delete_swap_files(const AppConfig& cfg = g_config);

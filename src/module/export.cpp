@@ -111,14 +111,14 @@ bool layout_hilighted(SongRecord& song, const NoteRecord* entries, int count) {
 }
 
 Outcome save_module(const std::string& path, SongRecord& song, ScoreStore& store,
-                    const uint8_t (&colours)[SCORE_SAMPLES + 1]) {
+                    const uint8_t (&colours)[SCORE_SAMPLES + 1], PendingMode mode, int* error) {
     DataArea area;
     const int count = layout_patterns(song, store, ExportKind::Save, 0, &area.flags);
     if (count == 0) return out_of_memory(song);
     set_linear_order(song, count);
     area.key_signature_byte = key_signature_byte(store.key_sharps, store.key_flats);
     for (int s = 1; s <= SCORE_SAMPLES; ++s) area.colours[s - 1] = colours[s];
-    Outcome written = write_module_with_data_area(path, song, area);
+    Outcome written = write_module_with_data_area(path, song, area, mode, error);
     free_patterns(song);
     return written;
 }

@@ -9,6 +9,7 @@
 
 #include "module/mod_format.h"
 #include "module/song.h"
+#include "platform/file_transfer.h"
 #include "platform/outcome.h"
 #include "score/score_model.h"
 
@@ -43,8 +44,10 @@ bool layout_hilighted(SongRecord& song, const NoteRecord* entries, int count);
 // file was written; a failure carries its message (a play file that could
 // not be written: PLAY_MODULE_ERROR_MESSAGE), for the caller to show.
 // Save: the whole score with the editor's data area; colours indexed 1..30.
+// `mode` CreateOnly: fails (errno EEXIST in `error`) when the file exists.
 Outcome save_module(const std::string& path, SongRecord& song, ScoreStore& store,
-                    const uint8_t (&colours)[SCORE_SAMPLES + 1]);
+                    const uint8_t (&colours)[SCORE_SAMPLES + 1], PendingMode mode = PendingMode::Replace,
+                    int* error = nullptr);
 // Play Current Module.
 Outcome export_whole_score(const std::string& path, SongRecord& song, ScoreStore& store);
 // Play Pattern; pattern counted from 1 ((current sheet + 1) div 2).

@@ -185,19 +185,29 @@ uint8_t keep_sample_31(const Messages&) { return SAMPLE_COUNT; }
 LoadOutcome load_module(const ModuleInput& input, SongRecord& song, ScoreStore& store, int16_t read_sharps_as,
                         int16_t optimize_up_to, const Sample31Question& ask_sample_31) {
     LoadOutcome out;
-    if (!module_input_check(input)) {
-        out.messages.push_back(READ_ERROR_MESSAGE);
+    // Loading one of the program's own swap files would empty it first.
+    if (!input.path.empty() && is_own_swap_file(input.path)) {
+        out.messages.push_back(read_error_text("it is one of DavaDez's own swap files"));
         return out;
     }
-    empty_swap_files();
-    out.result = LoadResult::Emptied;
-    if (!take_messages(out.messages, read_module(input, song))) {
-        // The old sample bytes went with the swap files: nothing is left to keep.
-        clear_song(song);
+    if (!module_input_check(input)) {
+        out.messages.push_back(read_error_text(input.path.empty() ? std::string("not a module")
+                                                                  : module_file_problem(input.path)));
+        return out;
+    }
+    // The module and its sample bytes are read before anything is emptied:
+    // a file that fails, or a swap directory that takes no more, keeps the score.
+    ReadFailure failure = ReadFailure::None;
+    if (!take_messages(out.messages, read_module(input, song, &failure))) {
+        if (failure != ReadFailure::Memory) return out;
+        // The record was cleared: the score cannot stay beside it.
+        out.result = LoadResult::Emptied;
+        empty_swap_files();
         release_store(store);
         take_messages(out.messages, init_store(store));
         return out;
     }
+    empty_swap_files(g_config, SAMPLE_SWAP_FILE);  // the new sample bytes stay
     // An own module brings back its rests, spellings, key and colours.
     DataArea area;
     const bool own = carries_data_area(song) && take_messages(out.messages, read_data_area(input, area));

@@ -59,7 +59,7 @@ bool uses_sample(ScoreStore& store, uint8_t sample);
 
 enum class LoadResult {
     Refused,  // the file failed the check: score, samples, key and swap files as they were
-    Emptied,  // the read failed after the check: an empty score (the old sample bytes went)
+    Emptied,  // memory ran out in the read: an empty score (the old sample bytes went)
     Loaded,
 };
 struct LoadOutcome {

@@ -6,6 +6,8 @@
 #include <libopenmpt/libopenmpt.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -17,9 +19,12 @@ namespace {
 
 constexpr const char* READ_MEMORY_MESSAGE = "Out of Memory Read Module, Mod is Probably Corrupt";
 
-enum class ReadResult { Done, Refused, OutOfMemory };
+enum class ReadResult { Done, Refused, SwapFailed, OutOfMemory };
+int g_swap_error = 0;  // errno of the last SwapFailed
 
 bool read_header(const std::string& path, uint8_t header[MOD_HEADER_BYTES]) {
+    // Only a plain file is opened: a FIFO would wait for a writer for ever.
+    if (!unreadable_file_reason(path).empty()) return false;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     bool ok = read_exactly(f, header, MOD_HEADER_BYTES);
@@ -96,16 +101,55 @@ ReadResult read_into(FILE* module, long long size, SongRecord& song) {
     if (carries_data_area(song)) song.samples[SAMPLE_COUNT].length = 0;  // its bytes stay in the module
 
     PendingFile swap;
-    if (!pending_open_as(swap, swap_file_path(SAMPLE_SWAP_FILE), swap_file_path(SAMPLE_SCRATCH_FILE)))
-        return ReadResult::Refused;
-    if (!copy_sample_data(module, swap.file, song)) {
-        pending_discard(swap);
-        return ReadResult::Refused;
+    if (!pending_open_as(swap, swap_file_path(SAMPLE_SWAP_FILE), swap_file_path(SAMPLE_SCRATCH_FILE))) {
+        g_swap_error = swap.error;
+        return ReadResult::SwapFailed;
     }
-    return pending_commit(swap) ? ReadResult::Done : ReadResult::Refused;
+    errno = 0;
+    if (!copy_sample_data(module, swap.file, song)) {
+        // A module that cannot be read further is the file's fault; else the swap file's.
+        const bool module_failed = std::ferror(module) != 0;
+        g_swap_error = errno ? errno : EIO;
+        pending_discard(swap);
+        return module_failed ? ReadResult::Refused : ReadResult::SwapFailed;
+    }
+    if (pending_commit(swap)) return ReadResult::Done;
+    g_swap_error = swap.error;
+    return ReadResult::SwapFailed;
 }
 
 }  // namespace
+
+std::string read_error_text(const std::string& reason) {
+    return reason.empty() ? READ_ERROR_MESSAGE : std::string(READ_ERROR_MESSAGE) + ": " + reason;
+}
+
+std::string swap_failure_text(int error_number) {
+    return "Cannot load: the swap file " + swap_file_path(SAMPLE_SCRATCH_FILE) + " cannot be written (" +
+           file_error_text(error_number) + "). The score was kept.";
+}
+
+std::string module_file_problem(const std::string& path) {
+    const std::string unreadable = unreadable_file_reason(path);
+    if (!unreadable.empty()) return "cannot open: " + unreadable;
+    uint8_t header[MOD_HEADER_BYTES];
+    const long long size = file_size_of(path);
+    if (!read_header(path, header) || size < static_cast<long long>(MOD_MIN_FILE_BYTES)) return "too short";
+    const uint8_t song_length = header[MOD_SONG_LENGTH_OFFSET];
+    if (song_length < 1 || song_length > MOD_MAX_SONG_LENGTH || !orders_below_limit(header)) return "not a module";
+    const int channels = signature_channels(header + MOD_SIGNATURE_OFFSET);
+    if (channels != MOD_CHANNELS) return std::to_string(channels) + " channels (DavaDez reads 4)";
+    if (!header_passes_check(header, size)) return "too short";
+    return "";
+}
+
+bool is_foreign_module(const std::string& path) {
+    uint8_t header[MOD_HEADER_BYTES];
+    if (!module_file_check(path) || !read_header(path, header)) return false;
+    const auto song = std::make_unique<SongRecord>();
+    decode_header(header, *song);
+    return !carries_data_area(*song);
+}
 
 // A size of -1 (not a regular file) fails every size test.
 bool module_file_is_valid(const std::string& path) {
@@ -121,6 +165,8 @@ bool module_file_check(const std::string& path) {
 ModuleInput module_input_from_file(const std::string& path) {
     ModuleInput input;
     input.path = path;
+    // Only a plain file is opened: a FIFO would wait for a writer for ever.
+    if (!unreadable_file_reason(path).empty()) return input;
     FILE* f = std::fopen(path.c_str(), "rb");
     struct stat st {};
     if (!f || fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -150,17 +196,28 @@ bool module_input_check(const ModuleInput& input) {
     return read_header(input, header) && header_passes_check(header, input.size);
 }
 
-Outcome read_module(const ModuleInput& input, SongRecord& song) {
-    if (!input.file || std::fseek(input.file, 0, SEEK_SET) != 0) return Outcome::failed(READ_ERROR_MESSAGE);
+Outcome read_module(const ModuleInput& input, SongRecord& song, ReadFailure* failure) {
+    if (failure) *failure = ReadFailure::File;
+    // Why a file fails, when it is one on disk.
+    auto file_problem = [&input]() {
+        const std::string problem = input.path.empty() ? std::string() : module_file_problem(input.path);
+        return read_error_text(problem.empty() ? "the file cannot be read to its end" : problem);
+    };
+    if (!input.file || std::fseek(input.file, 0, SEEK_SET) != 0) return Outcome::failed(file_problem());
     SongRecord read;
     ReadResult result = read_into(input.file, input.size, read);
     if (result != ReadResult::Done) {
         free_patterns(read);
         if (result == ReadResult::OutOfMemory) {
+            if (failure) *failure = ReadFailure::Memory;
             clear_song(song);
             return Outcome::failed(READ_MEMORY_MESSAGE);
         }
-        return Outcome::failed(READ_ERROR_MESSAGE);
+        if (result == ReadResult::SwapFailed) {
+            if (failure) *failure = ReadFailure::Swap;
+            return Outcome::failed(swap_failure_text(g_swap_error));
+        }
+        return Outcome::failed(file_problem());
     }
     read.module_path = input.path;
     read.sample_data_file = song.sample_data_file;
@@ -169,10 +226,10 @@ Outcome read_module(const ModuleInput& input, SongRecord& song) {
     return {};
 }
 
-Outcome read_module(const std::string& path, SongRecord& song) {
+Outcome read_module(const std::string& path, SongRecord& song, ReadFailure* failure) {
     // One open for the check and the read: the bytes checked are the bytes read.
     ModuleInput input = module_input_from_file(path);
-    Outcome outcome = read_module(input, song);
+    Outcome outcome = read_module(input, song, failure);
     close_module_input(input);
     return outcome;
 }

@@ -9,9 +9,20 @@
 
 #include "module/mod_format.h"
 #include "module/song.h"
+#include "platform/file_transfer.h"
 #include "platform/outcome.h"
 
 constexpr const char* READ_ERROR_MESSAGE = "Error Reading Module";
+
+// "Error Reading Module: " and why (reason as module_file_problem gives it).
+std::string read_error_text(const std::string& reason);
+// Why Load refuses a file, in a few words ("not a module", "6 channels
+// (DavaDez reads 4)", "too short", "cannot open: Is a folder"); "" when it
+// passes the whole check. A FIFO or a device is never opened.
+std::string module_file_problem(const std::string& path);
+// A module that passes the check and carries no data area: another
+// program's, whose layout a Save does not keep.
+bool is_foreign_module(const std::string& path);
 
 // Size at least 2,179 bytes and song length 1..128.
 bool module_file_is_valid(const std::string& path);
@@ -20,6 +31,10 @@ bool module_file_is_valid(const std::string& path);
 // is long enough for its header and every pattern its order table names.
 bool module_file_check(const std::string& path);
 
+// What Load says when the sample bytes cannot go to the swap directory.
+std::string swap_failure_text(int error_number);
+// Why a read failed.
+enum class ReadFailure { None, File, Swap, Memory };
 // A module opened for reading: a regular file or bytes in memory.
 struct ModuleInput {
     FILE* file = nullptr;
@@ -34,11 +49,12 @@ void close_module_input(ModuleInput& input);
 // module_file_check on an open input.
 bool module_input_check(const ModuleInput& input);
 
-// Reads a module into `song`, its sample bytes into SAMPFILE.$$$. Not ok
-// (with "Error Reading Module" or the out-of-memory message) when it could
-// not; on a refused file nothing has been touched.
-Outcome read_module(const ModuleInput& input, SongRecord& song);
-Outcome read_module(const std::string& path, SongRecord& song);
+// Reads a module into `song`, its sample bytes into SAMPFILE.$$$ (replaced
+// only once complete). Not ok (with "Error Reading Module" and why, the swap
+// directory's trouble or the out-of-memory message) when it could not;
+// `failure` says which. Unless memory ran out, nothing has been touched.
+Outcome read_module(const ModuleInput& input, SongRecord& song, ReadFailure* failure = nullptr);
+Outcome read_module(const std::string& path, SongRecord& song, ReadFailure* failure = nullptr);
 // Reads the data area from the end of a module known to carry one;
 // "Error Reading Module" and `area` unchanged when it is too short.
 Outcome read_data_area(const ModuleInput& input, DataArea& area);

@@ -5,6 +5,8 @@
 
 namespace {
 
+bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
+
 constexpr int MAX_KEY_ACCIDENTALS = 5;
 constexpr uint16_t MOD_MAX_WORD = 0xFFFF;
 constexpr const char* MOD_SIGNATURE_WRITTEN = "M.K.";
@@ -142,6 +144,27 @@ bool is_four_channel_signature(const uint8_t sig[4]) {
         if (std::memcmp(sig, s, 4) == 0) return true;
     return false;
 }
+
+int signature_channels(const uint8_t sig[4]) {
+    auto is = [&](const char* s) { return std::memcmp(sig, s, 4) == 0; };
+    // "nCHN": FastTracker's 2..9 channels.
+    if (is_digit(sig[0]) && sig[1] == 'C' && sig[2] == 'H' && sig[3] == 'N') return sig[0] - '0';
+    // "nnCH" / "nnCN": FastTracker and TakeTracker's 10 and more.
+    if (is_digit(sig[0]) && is_digit(sig[1]) && sig[2] == 'C' && (sig[3] == 'H' || sig[3] == 'N'))
+        return (sig[0] - '0') * 10 + (sig[1] - '0');
+    // "FLTn": StarTrekker ("FLT8" holds its eight channels in pattern pairs);
+    // "TDZn": TakeTracker's 1..3 channels; "FA0n": Digital Tracker.
+    if (((sig[0] == 'F' && sig[1] == 'L' && sig[2] == 'T') || (sig[0] == 'T' && sig[1] == 'D' && sig[2] == 'Z') ||
+         (sig[0] == 'F' && sig[1] == 'A' && sig[2] == '0')) &&
+        is_digit(sig[3]))
+        return sig[3] - '0';
+    // Octalyser and Oktalyzer-style eight (and six) channel modules.
+    if (is("OCTA") || is("OKTA") || is("CD81")) return 8;
+    if (is("CD61")) return 6;
+    // "M.K.", "M!K!" and unknown signatures: the plain four-channel layout.
+    return 4;
+}
+
 
 bool carries_data_area(const SongRecord& song) { return song.samples[SAMPLE_COUNT].name == DATA_AREA_SAMPLE_NAME; }
 

@@ -83,6 +83,8 @@ uint8_t highest_order_entry(const std::array<uint8_t, MAX_PATTERNS>& order);
 // Whether the signature at offset 1,080 is one the player reads as a
 // four-channel, 31-sample module of this layout.
 bool is_four_channel_signature(const uint8_t signature[4]);
+// The number of channels a signature stands for (4 for "M.K." and unknown ones).
+int signature_channels(const uint8_t signature[4]);
 // Whether sample 31 marks a module written by this editor.
 bool carries_data_area(const SongRecord& song);
 // Sum of the lengths of samples 1..30: the bytes of SAMPFILE.$$$ that count.

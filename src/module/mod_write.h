@@ -5,6 +5,7 @@
 
 #include "module/mod_format.h"
 #include "module/song.h"
+#include "platform/file_transfer.h"
 #include "platform/outcome.h"
 
 // Writes patterns 0..highest_pattern and the sample data file; no data area.
@@ -13,4 +14,6 @@
 bool write_module(const std::string& path, SongRecord& song);
 // The Save writer: sample 31 becomes the data area. "Error Saving Module"
 // on any failure, and an existing file of that name is left intact.
-Outcome write_module_with_data_area(const std::string& path, SongRecord& song, const DataArea& area);
+// `mode` as for pending_open_beside; `error` receives the failure's errno.
+Outcome write_module_with_data_area(const std::string& path, SongRecord& song, const DataArea& area,
+                                    PendingMode mode = PendingMode::Replace, int* error = nullptr);

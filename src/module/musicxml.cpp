@@ -4,6 +4,8 @@
 // the beat with ties, dots and beams.
 #include "module/musicxml.h"
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -584,14 +586,19 @@ std::string score_to_musicxml(ScoreStore& store, const SongRecord& song) {
     return reading_to_musicxml(reading, song.song_name);
 }
 
-bool export_musicxml(const std::string& path, ScoreStore& store, const SongRecord& song) {
+bool export_musicxml(const std::string& path, ScoreStore& store, const SongRecord& song, int* error) {
     const std::string text = score_to_musicxml(store, song);
+    if (error) *error = 0;
     if (text.empty()) return false;
     PendingFile out;
-    if (!pending_open_beside(out, path)) return false;
-    if (!write_exactly(out.file, text.data(), text.size())) {
+    bool ok = pending_open_beside(out, path);
+    errno = 0;
+    if (ok && !write_exactly(out.file, text.data(), text.size())) {
+        out.error = errno ? errno : EIO;
         pending_discard(out);
-        return false;
+        ok = false;
     }
-    return pending_commit(out);
+    if (ok) ok = pending_commit(out);
+    if (error) *error = ok ? 0 : (out.read_only ? EACCES : out.error);
+    return ok;
 }

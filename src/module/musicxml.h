@@ -44,4 +44,4 @@ std::string score_to_musicxml(ScoreStore& store, const SongRecord& song);
 
 // Writes score_to_musicxml to `path` through a temporary file renamed into
 // place, so a failure leaves no file and an earlier file intact.
-bool export_musicxml(const std::string& path, ScoreStore& store, const SongRecord& song);
+bool export_musicxml(const std::string& path, ScoreStore& store, const SongRecord& song, int* error = nullptr);

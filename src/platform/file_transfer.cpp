@@ -2,23 +2,32 @@
 
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
 
 constexpr mode_t NEW_FILE_MODE = 0666;
+constexpr int MAX_LINK_HOPS = 40;  // as the system's own limit
+// Hidden temporary names: short whatever the target's name (a name of 255
+// bytes has no room for more), with the process id, so the next start can
+// tell a dead process's file from a running editor's.
+constexpr const char* TEMP_PREFIX = ".davadez-";
+constexpr const char* TEMP_SUFFIX = ".tmp";
 
-// The mode a file created by fopen would get, so a renamed temporary file
-// looks like any other file the editor writes.
-mode_t new_file_mode(const std::string& target) {
-    struct stat st;
-    if (stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
+// The mode a file created by fopen would get.
+mode_t default_file_mode() {
     mode_t mask = umask(0);
     umask(mask);
     return NEW_FILE_MODE & ~mask;
@@ -29,6 +38,28 @@ std::string directory_of(const std::string& path) {
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
+}
+
+// A fresh hidden name in `dir` for this process.
+std::string temporary_name(const std::string& dir) {
+    static unsigned counter = 0;
+    return join_path(dir, TEMP_PREFIX + std::to_string(getpid()) + "-" + std::to_string(++counter) + TEMP_SUFFIX);
+}
+
+bool fail(PendingFile& pending, int error) {
+    pending.error = error ? error : EIO;
+    if (pending.file) std::fclose(pending.file);
+    pending.file = nullptr;
+    if (!pending.temporary.empty()) std::remove(pending.temporary.c_str());
+    pending.temporary.clear();
+    return false;
+}
+
+// Gives the unnamed file of `pending` the name `name`; false (errno set)
+// when that name exists or the system cannot.
+bool link_unnamed(PendingFile& pending, const std::string& name) {
+    const std::string proc = "/proc/self/fd/" + std::to_string(fileno(pending.file));
+    return linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 }  // namespace
@@ -42,6 +73,10 @@ long long file_size_of(const std::string& path) {
 bool read_exactly(FILE* f, void* buffer, size_t bytes) { return bytes == 0 || std::fread(buffer, 1, bytes, f) == bytes; }
 
 bool write_exactly(FILE* f, const void* buffer, size_t bytes) {
+    if (int injected = injected_write_failure(bytes)) {
+        errno = injected;
+        return false;
+    }
     return bytes == 0 || std::fwrite(buffer, 1, bytes, f) == bytes;
 }
 
@@ -79,19 +114,103 @@ bool write_zeros(FILE* to, uint64_t bytes) {
     return true;
 }
 
-bool pending_open_beside(PendingFile& pending, const std::string& target) {
-    pending = PendingFile{};
-    std::string pattern = directory_of(target) + "/." + file_name_of(target) + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) return false;
-    pending.target = target;
-    pending.temporary = name.data();
-    if (fchmod(fd, new_file_mode(target)) != 0 || !(pending.file = fdopen(fd, "wb"))) {
-        if (!pending.file) close(fd);
-        pending_discard(pending);
+std::string follow_links(const std::string& path) {
+    std::string at = path;
+    for (int hop = 0; hop < MAX_LINK_HOPS; ++hop) {
+        struct stat st;
+        if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+        std::vector<char> buffer(size_t(st.st_size > 0 ? st.st_size : 255) + 1);
+        const ssize_t n = readlink(at.c_str(), buffer.data(), buffer.size());
+        if (n <= 0 || size_t(n) >= buffer.size()) return at;
+        const std::string to(buffer.data(), size_t(n));
+        at = to[0] == '/' ? to : join_path(directory_of(at), to);
+    }
+    return at;
+}
+
+bool is_temporary_name(const std::string& name) {
+    const std::string pre = TEMP_PREFIX, suf = TEMP_SUFFIX;
+    if (name.size() <= pre.size() + suf.size() || name.compare(0, pre.size(), pre) != 0 ||
+        name.compare(name.size() - suf.size(), suf.size(), suf) != 0)
         return false;
+    const std::string middle = name.substr(pre.size(), name.size() - pre.size() - suf.size());
+    const size_t dash = middle.find('-');
+    if (dash == 0 || dash == std::string::npos) return false;
+    for (size_t i = 0; i < middle.size(); ++i)
+        if (i != dash && !std::isdigit(static_cast<unsigned char>(middle[i]))) return false;
+    return true;
+}
+
+int remove_stale_temporaries(const std::string& dir) {
+    int removed = 0;
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return 0;
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (!is_temporary_name(name)) continue;
+        const long pid = std::atol(name.c_str() + std::strlen(TEMP_PREFIX));
+        // A running process (ours or another editor's) still writes it.
+        if (pid <= 0 || kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        const std::string path = join_path(dir, name);
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    closedir(d);
+    return removed;
+}
+
+bool file_is_read_only(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return false;
+    return access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0;
+}
+
+bool pending_open_beside(PendingFile& pending, const std::string& target, PendingMode mode) {
+    pending = PendingFile{};
+    pending.exclusive = mode == PendingMode::CreateOnly;
+    pending.target = mode == PendingMode::Replace ? follow_links(target) : target;
+    const std::string dir = directory_of(pending.target);
+    struct stat st;
+    const bool exists = lstat(pending.target.c_str(), &st) == 0;
+    if (exists && mode == PendingMode::CreateOnly) return fail(pending, EEXIST);
+    mode_t file_mode = default_file_mode();
+    if (exists && mode == PendingMode::Replace) {
+        if (!S_ISREG(st.st_mode)) return fail(pending, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        if (file_is_read_only(pending.target)) {
+            pending.read_only = true;
+            return fail(pending, EACCES);
+        }
+        file_mode = st.st_mode & 07777;
+    }
+    // The program's own file keeps the mode the user gave it (a private
+    // DAVADEZ.CFG stays private); a link under the name is not followed.
+    if (exists && mode == PendingMode::ReplaceOwn && S_ISREG(st.st_mode)) file_mode = st.st_mode & 07777;
+    errno = 0;
+    int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, file_mode);
+    if (fd < 0) {
+        // No unnamed files here: a short hidden name, removed by the next
+        // start when this process is killed before it is done.
+        for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+            pending.temporary = temporary_name(dir);
+            errno = 0;
+            fd = open(pending.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, file_mode);
+            if (fd < 0 && errno != EEXIST) break;
+        }
+        if (fd < 0) {
+            pending.temporary.clear();
+            return fail(pending, errno);
+        }
+    }
+    // The new file stands in for the old one: its owner where we may give
+    // it, and its mode (set again after chown, which clears some bits).
+    if (exists && mode == PendingMode::Replace && (st.st_uid != geteuid() || st.st_gid != getegid()) &&
+        fchown(fd, st.st_uid, st.st_gid) != 0)
+        errno = 0;  // not ours to give away: the file stays the user's own
+    if (fchmod(fd, file_mode) != 0 || !(pending.file = fdopen(fd, "wb"))) {
+        const int e = errno;
+        if (!pending.file) close(fd);
+        return fail(pending, e);
     }
     return true;
 }
@@ -105,19 +224,40 @@ bool pending_open_as(PendingFile& pending, const std::string& target, const std:
     // reach the disk before the rename.
     pending.durable = false;
     pending.file = open_own_file(temporary, "wb");
+    if (!pending.file) pending.error = errno ? errno : EIO;
     return pending.file != nullptr;
 }
 
 bool pending_commit(PendingFile& pending) {
     FILE* f = pending.file;
+    if (!f) return fail(pending, pending.error ? pending.error : EBADF);
+    errno = 0;
+    if (int injected = injected_commit_failure()) return fail(pending, injected);
+    if (std::fflush(f) != 0 || (pending.durable && fsync(fileno(f)) != 0)) return fail(pending, errno);
+    if (pending.temporary.empty()) {
+        // An unnamed file: it takes a name only now, complete.
+        if (pending.exclusive) {
+            if (!link_unnamed(pending, pending.target)) return fail(pending, errno);
+        } else {
+            std::string name;
+            bool linked = false;
+            for (int attempt = 0; !linked && attempt < 100; ++attempt) {
+                name = temporary_name(directory_of(pending.target));
+                linked = link_unnamed(pending, name);
+                if (!linked && errno != EEXIST) break;
+            }
+            if (!linked) return fail(pending, errno);
+            pending.temporary = name;
+        }
+    }
     pending.file = nullptr;
-    bool ok = f != nullptr;
-    if (ok) ok = std::fflush(f) == 0 && (!pending.durable || fsync(fileno(f)) == 0);
-    if (f && std::fclose(f) != 0) ok = false;
-    if (ok) ok = std::rename(pending.temporary.c_str(), pending.target.c_str()) == 0;
-    if (!ok) {
-        pending_discard(pending);
-        return false;
+    if (std::fclose(f) != 0) return fail(pending, errno);
+    if (!pending.temporary.empty()) {
+        const bool placed = pending.exclusive ? link(pending.temporary.c_str(), pending.target.c_str()) == 0 &&
+                                                    unlink(pending.temporary.c_str()) == 0
+                                              : std::rename(pending.temporary.c_str(), pending.target.c_str()) == 0;
+        if (!placed) return fail(pending, errno);
+        pending.temporary.clear();
     }
     if (pending.durable) {
         // The rename itself is on disk once the directory is.

@@ -20,22 +20,51 @@ bool copy_exactly(FILE* from, FILE* to, uint64_t bytes);
 bool copy_rest(FILE* from, FILE* to, uint64_t limit, uint64_t& copied);
 bool write_zeros(FILE* to, uint64_t bytes);
 
-// A file written under a temporary name and renamed over its target when
-// every byte is on disk; until then the target keeps its old contents.
+// A file written unnamed (or under a temporary name) and put in place of
+// its target when every byte is on disk; until then the target keeps its
+// old contents.
 struct PendingFile {
-    std::string target;
-    std::string temporary;
+    std::string target;     // after following links: the file really replaced
+    std::string temporary;  // empty while the file has no name yet
     FILE* file = nullptr;
-    bool durable = true;  // synced to disk before the rename
+    bool durable = true;    // synced to disk before the rename
+    bool exclusive = false; // never replaces: the commit fails when the target exists
+    bool read_only = false; // the target exists and may not be written
+    int error = 0;          // errno of the failure, when there was one
 };
 
-// The temporary file gets a fresh name beside the target.
-bool pending_open_beside(PendingFile& pending, const std::string& target);
+// How pending_open_beside treats the target.
+enum class PendingMode {
+    Replace,      // a user's file: links followed, the target's owner and mode kept
+    ReplaceOwn,   // the program's own file: a link under the name is replaced
+    CreateOnly,   // a new file that must not replace anything (created exclusively)
+};
+
+// The file is made in the target's folder: with O_TMPFILE it has no name
+// until the commit (a killed process leaves nothing), else a short hidden
+// name that the next start removes (remove_stale_temporaries). A target
+// that exists but may not be written (no write permission, or no write bit
+// at all) is refused: `read_only` is set.
+bool pending_open_beside(PendingFile& pending, const std::string& target, PendingMode mode = PendingMode::Replace);
 // The temporary file is `temporary` (created or emptied, never through a
 // link): for the program's swap files, which are not synced.
 bool pending_open_as(PendingFile& pending, const std::string& target, const std::string& temporary);
 // Flushes, syncs, closes and renames; on any failure the temporary file is
 // removed and the target left alone.
 bool pending_commit(PendingFile& pending);
+// A file that exists and may not be written: no write permission, or no
+// write bit at all (made read-only on purpose, also for a user the system
+// would let write it).
+bool file_is_read_only(const std::string& path);
 // Closes and removes the temporary file; the target is not touched.
 void pending_discard(PendingFile& pending);
+
+// The file a path names once every symbolic link on it is followed (links
+// to links included, relative ones from their own folder); the path itself
+// when it is no link. A name a link points to need not exist yet.
+std::string follow_links(const std::string& path);
+// Removes the hidden temporary files a killed DavaDez left in `dir`
+// (those whose process is gone); returns how many.
+int remove_stale_temporaries(const std::string& dir);
+// Whether `name` is one of those temporary names.
+bool is_temporary_name(const std::string& name);

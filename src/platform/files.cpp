@@ -105,6 +105,7 @@ void checked_read(FILE* f, void* buffer, size_t bytes, const std::string& path) 
 }
 
 void checked_write(FILE* f, const void* buffer, size_t bytes, const std::string& path) {
+    if (int injected = injected_write_failure(bytes)) runtime_error_report(injected, "write", path);
     errno = 0;
     if (bytes && std::fwrite(buffer, 1, bytes, f) != bytes) runtime_error_report(errno ? errno : EIO, "write", path);
 }
@@ -202,6 +203,18 @@ std::string current_directory() {
     return without_trailing_separator(buffer.data());
 }
 
+KeepCurrentDirectory::KeepCurrentDirectory()
+    : fd(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)), path(current_directory()) {}
+
+KeepCurrentDirectory::~KeepCurrentDirectory() {
+    if (fd >= 0) close(fd);
+}
+
+bool KeepCurrentDirectory::go_back() const {
+    if (fd >= 0) return fchdir(fd) == 0;
+    return chdir(path.c_str()) == 0;
+}
+
 bool directory_exists(const std::string& path) {
     if (!usable_path(path)) return false;
     struct stat st;
@@ -217,4 +230,81 @@ bool file_exists(const std::string& path) {
     if (!f) return false;
     std::fclose(f);
     return true;
+}
+
+std::string file_error_text(int error_number) {
+    switch (error_number) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return DISK_FULL_TEXT;
+        case EROFS: return "The disk is read-only";
+        case EACCES:
+        case EPERM: return "No permission";
+        case ENOENT: return "No such file or folder";
+        case ENOTDIR: return "A folder on the way does not exist";
+        case ENAMETOOLONG: return "Name too long";
+        case EISDIR: return "Is a folder";
+        case EIO: return "Input/output error";
+        default: return std::strerror(error_number);
+    }
+}
+
+std::string unreadable_file_reason(const std::string& path) {
+    struct stat st;
+    if (!usable_path(path)) return "No such file";
+    if (stat(path.c_str(), &st) != 0) return errno == ENOENT ? "No such file" : file_error_text(errno);
+    if (S_ISDIR(st.st_mode)) return "Is a folder";
+    if (!S_ISREG(st.st_mode)) return "Not a plain file";
+    if (!readable(path)) return "No permission to read";
+    return "";
+}
+
+namespace {
+int g_injected_error = 0;
+long long g_injected_budget = 0;
+}  // namespace
+
+void inject_write_failure(int error_number, long long after_bytes) {
+    g_injected_error = error_number;
+    g_injected_budget = after_bytes;
+}
+
+int injected_commit_failure() { return g_injected_error != 0 && g_injected_budget == 0 ? g_injected_error : 0; }
+
+int injected_write_failure(size_t bytes) {
+    if (g_injected_error == 0) return 0;
+    if (g_injected_budget >= static_cast<long long>(bytes)) {
+        g_injected_budget -= static_cast<long long>(bytes);
+        return 0;
+    }
+    g_injected_budget = 0;
+    return g_injected_error;
+}
+
+FileStamp file_stamp(const std::string& path) {
+    FileStamp stamp;
+    struct stat st;
+    if (!usable_path(path) || stat(path.c_str(), &st) != 0) return stamp;
+    stamp.known = true;
+    stamp.size = static_cast<long long>(st.st_size);
+    stamp.mtime_sec = static_cast<long long>(st.st_mtim.tv_sec);
+    stamp.mtime_nsec = static_cast<long long>(st.st_mtim.tv_nsec);
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    return stamp;
+}
+
+bool same_contents_stamp(const FileStamp& a, const FileStamp& b) {
+    return a.known == b.known && a.size == b.size && a.mtime_sec == b.mtime_sec && a.mtime_nsec == b.mtime_nsec;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    const FileStamp sa = file_stamp(a), sb = file_stamp(b);
+    if (sa.known && sb.known && sa.device == sb.device && sa.inode == sb.inode) return true;
+    // Else the same place: a file another program replaced is still the one the name means.
+    std::error_code ea, eb;
+    const std::filesystem::path pa = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ea), ea);
+    const std::filesystem::path pb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, eb), eb);
+    return !ea && !eb && pa == pb;
 }

@@ -63,9 +63,64 @@ bool has_extension(const std::string& path, const std::string& extension);
 
 // The current directory, never ending with '/' (unless it is the root).
 std::string current_directory();
+// The current directory held open while it lives, so that it can be gone
+// back to however deep it lies (a path past 4,096 bytes cannot be entered
+// by name).
+struct KeepCurrentDirectory {
+    int fd = -1;
+    std::string path;
+    KeepCurrentDirectory();
+    ~KeepCurrentDirectory();
+    KeepCurrentDirectory(const KeepCurrentDirectory&) = delete;
+    KeepCurrentDirectory& operator=(const KeepCurrentDirectory&) = delete;
+    // Back into it; false (errno set) when that failed.
+    bool go_back() const;
+};
 // Drops one trailing '/', keeping a lone "/".
 std::string without_trailing_separator(const std::string& dir);
 // Whether the path names a directory that can be entered.
 bool directory_exists(const std::string& path);
 // Whether the path names a regular file that can be opened for reading.
 bool file_exists(const std::string& path);
+
+// What a failed file operation's errno means to the user, in a few words
+// ("Disk full", "No permission", ...).
+std::string file_error_text(int error_number);
+constexpr const char* DISK_FULL_TEXT = "Disk full";
+constexpr const char* READ_ONLY_TEXT = "File is read-only";
+
+// Why a file cannot be read as a file: "" when it is a regular file that
+// opens for reading, else a few words ("Is a folder", "Not a plain file",
+// "No such file", ...). Never opens anything but a regular file, so a FIFO
+// or a device cannot stop the program.
+std::string unreadable_file_reason(const std::string& path);
+
+// What tells a file's contents changed under us: size and modification
+// time (to the nanosecond), and which file it is.
+struct FileStamp {
+    bool known = false;
+    long long size = 0;
+    long long mtime_sec = 0, mtime_nsec = 0;
+    unsigned long long device = 0, inode = 0;
+};
+// The stamp of the file a path names now (links followed); unknown when
+// there is none.
+FileStamp file_stamp(const std::string& path);
+// Same size and time (the file may have been replaced by a copy of itself).
+bool same_contents_stamp(const FileStamp& a, const FileStamp& b);
+// Whether two paths name the same file: one file now, or the same place
+// once made absolute and links followed (a file replaced by another
+// program is still the one its name means).
+bool same_file(const std::string& a, const std::string& b);
+
+// The file layer's seam for failures the tests cannot make for real (a
+// full disk): once `after_bytes` more bytes have been written through it,
+// every write, sync and commit of the file layer fails with `error_number`.
+// 0 takes the failure away.
+void inject_write_failure(int error_number, long long after_bytes = 0);
+// The injected failure a write of `bytes` bytes meets (0: none), counting
+// the bytes against the budget.
+int injected_write_failure(size_t bytes);
+// The injected failure a commit (sync and rename) meets: once the budget
+// is used up.
+int injected_commit_failure();

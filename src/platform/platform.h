@@ -22,6 +22,10 @@ void platform_pump(bool may_wait);
 // once cleared, an idle program sleeps as long as before.
 void platform_set_animating(bool on);
 
+// A blocking wait ends by this time of platform_ticks() even without an
+// event (the program has something to do then: the autosave); 0 for none.
+void platform_wake_at(uint32_t ticks);
+
 // The window's title (the back end adds nothing; unchanged titles cost
 // nothing, so a caller may set it on every round).
 void platform_set_title(const std::string& title);

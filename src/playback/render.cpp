@@ -1,5 +1,7 @@
 #include "playback/render.h"
 
+#include <cerrno>
+
 #include <libopenmpt/libopenmpt.h>
 #include <libopenmpt/libopenmpt_ext.h>
 #include <sndfile.h>
@@ -77,6 +79,7 @@ bool render_step(RenderJob& job) {
     const size_t got = openmpt_module_read_interleaved_stereo(job.mod, RENDER_RATE, size_t(frames), job.buffer.data());
     if (got > 0 && sf_writef_short(job.sound, job.buffer.data(), sf_count_t(got)) != sf_count_t(got)) {
         job.failed = true;
+        job.out.error = errno ? errno : EIO;
         return false;
     }
     job.frames_written += int64_t(got);
@@ -105,11 +108,15 @@ void render_cancel(RenderJob& job) {
 }
 
 bool render_module_audio(const std::string& module_path, const std::string& out_path,
-                         const int16_t track_volume[4], bool* cut, int64_t limit_frames) {
+                         const int16_t track_volume[4], bool* cut, int64_t limit_frames, int* error) {
     RenderJob job;
-    if (!render_begin(job, module_path, out_path, track_volume, limit_frames)) return false;
-    while (render_step(job)) {
+    bool ok = render_begin(job, module_path, out_path, track_volume, limit_frames);
+    if (ok) {
+        while (render_step(job)) {
+        }
+        ok = render_finish(job);
     }
     if (cut) *cut = job.cut;
-    return render_finish(job);
+    if (error) *error = ok ? 0 : job.out.error;
+    return ok;
 }

@@ -68,4 +68,4 @@ void render_cancel(RenderJob& job);
 // went on past the limit.
 bool render_module_audio(const std::string& module_path, const std::string& out_path,
                          const int16_t track_volume[4], bool* cut = nullptr,
-                         int64_t limit_frames = RENDER_MAX_FRAMES);
+                         int64_t limit_frames = RENDER_MAX_FRAMES, int* error = nullptr);

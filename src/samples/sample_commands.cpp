@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "config/config.h"
+#include "config/file_targets.h"
 #include "editing/hilight.h"
 #include "platform/files.h"
 #include "samples/sample_bank.h"
@@ -139,7 +140,10 @@ void save_sample(const SongRecord& song) {
     const KeepDirectory keep_dir;
     const int16_t k = select_sample("Save Sample", song);
     if (k == 0) return;
-    const std::string path = select_file(sample_mask(), "-=Save Sample=-");
+    WriteTarget target;
+    target.mask = sample_mask();
+    target.title = "-=Save Sample=-";
+    const std::string path = choose_file_to_write(target);
     if (path.empty() || !swap_files_open()) return;
     if (!(wants_wav(path) ? save_as_wav(song, k, path) : extract_sample_data(song, k, path)))
         message_box(SAMPLE_SAVE_ERROR_MESSAGE);

@@ -44,7 +44,7 @@ uint8_t sample_colour_of(int sample) {
 }
 
 void load_period_table() {
-    std::string path = data_file_path("Note.Val");
+    std::string path = data_file_path(PERIOD_TABLE_FILE);
     FILE* f = checked_open(path, "r");
     for (int n = 1; n <= PERIOD_COUNT; ++n) {
         long value = 0;

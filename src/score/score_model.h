@@ -132,6 +132,7 @@ constexpr int16_t STAFF_TOP_STEP = 100;
 uint8_t sample_colour_of(int sample);
 
 // --- operations ---------------------------------------------------------------
+constexpr const char* PERIOD_TABLE_FILE = "Note.Val";
 // Reads Note.Val; a missing or short file ends the program with a run-time error.
 void load_period_table();
 // Binary search; a period not in the table gives the last index probed.

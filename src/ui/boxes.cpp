@@ -23,7 +23,7 @@ constexpr int BOX_TEXT_SIZE = 5;        // face 2 size for the box message
 constexpr int BOX_MIN_HALF = 35;        // a box is at least 70 pixels wide
 constexpr int BOX_MAX_HALF = 310;       // and at most 621: longer text wraps
 constexpr int BOX_TEXT_MARGIN = 2;      // half the text width plus this is half the box
-constexpr int BOX_LINE_PITCH = 14;      // between wrapped lines
+constexpr int BOX_LINE_PITCH = BOX_TEXT_LINE_PITCH;
 constexpr int BOX_TOP_DY = 10;          // box top above the screen centre
 constexpr int BOX_BOTTOM_DY = 35;       // box bottom below the screen centre
 constexpr int BOX_BUTTON_TOP_DY = 10;   // buttons from cy + 10 ...
@@ -101,11 +101,16 @@ std::vector<std::string> wrap_text(const std::string& text, int max_width) {
     return lines;
 }
 
+std::vector<std::string> box_text_lines(const std::string& text) {
+    return wrap_text(text, 2 * (BOX_MAX_HALF - BOX_TEXT_MARGIN));
+}
+
 namespace {
 
 struct BoxGeometry {
     int16_t cx, cy, half;
 };
+
 
 // Steps shared by both boxes: measure the text, open the window, write the
 // text. A text too wide for the screen wraps; the box grows upwards by a
@@ -115,7 +120,7 @@ BoxGeometry open_box(const std::string& text, int fill) {
     g.cx = static_cast<int16_t>(get_max_x() / 2);
     g.cy = static_cast<int16_t>(get_max_y() / 2);
     set_text_style(SMALL_FONT, HORIZ_DIR, BOX_TEXT_SIZE);
-    const std::vector<std::string> lines = wrap_text(text, 2 * (BOX_MAX_HALF - BOX_TEXT_MARGIN));
+    const std::vector<std::string> lines = box_text_lines(text);
     int widest = 0;
     for (const std::string& l : lines) widest = std::max(widest, text_width(l));
     g.half = static_cast<int16_t>(std::max(widest / 2 + BOX_TEXT_MARGIN, BOX_MIN_HALF));

@@ -59,8 +59,8 @@ bool glob(const std::string& pat, const std::string& name) {
     return p == pat.size();
 }
 
-void change_back(const std::string& dir) {
-    if (chdir(dir.c_str()) != 0) runtime_error_report(errno, "chdir", dir);
+void change_back(const KeepCurrentDirectory& dir) {
+    if (!dir.go_back()) runtime_error_report(errno, "chdir", dir.path);
 }
 
 // The folder a mask searches, as opendir takes it.
@@ -88,6 +88,7 @@ struct Selector {
     TextField dir_field{}, name_field{};
     FileSelectorLayout at;
     bool picked = false;  // an entry of this list was clicked
+    bool writing = false;  // a file to be written: no list entry by default
 };
 
 // The text a list row shows: folders end in '/', and a name too wide for
@@ -174,11 +175,11 @@ void open_folder(Selector& s, const std::string& name) {
 // can be entered, otherwise the field shows the current directory.
 void try_new_mask(Selector& s) {
     const std::string typed = s.dir_field.text;
-    const std::string here = current_directory();
+    const KeepCurrentDirectory here;
     const std::string part = typed_mask_directory(typed);
     const std::string dir = part.empty() ? std::string(".") : part;  // no directory part: the current one
     if (chdir(dir.c_str()) != 0) {
-        set_field(s.dir_field, s.at.dir_field_x, s.at.dir_field_y, here);
+        set_field(s.dir_field, s.at.dir_field_x, s.at.dir_field_y, here.path);
         draw_text_field(s.dir_field);
         return;
     }
@@ -204,6 +205,12 @@ std::string entry_path(const Selector& s, size_t i) { return mask_directory_pref
 // instead; `done` stays false then.
 std::string done_result(Selector& s, bool& done) {
     done = true;
+    // A file to be written is never the list's first entry by default: an
+    // empty name chooses nothing until an entry was picked.
+    if (s.writing && !s.picked) {
+        if (s.name_field.text.empty()) done = false;
+        return s.name_field.text;
+    }
     int16_t sel = g_listbox.count > 0 ? list_selected(LIST) : int16_t(-1);
     // Nothing picked: the first file (selected when the list was made).
     if (!s.picked && sel >= 0 && s.entries[size_t(sel)].folder) sel = -1;
@@ -382,11 +389,15 @@ std::string typed_mask_directory(const std::string& mask) {
     return star == 0 ? std::string() : mask.substr(0, star - 1);
 }
 
-std::string select_file(const std::string& mask_in, const std::string& title, std::string* final_mask) {
+namespace {
+
+std::string run_selector(const std::string& mask_in, const std::string& title, const std::string& preset,
+                         bool writing, std::string* final_mask) {
     Selector s;
     s.mask = mask_in;
+    s.writing = writing;
     s.at = file_selector_layout();
-    const std::string start_dir = current_directory();
+    const KeepCurrentDirectory start_dir;
     std::string result;
     const KeepTextSettings keep_text;
 
@@ -395,7 +406,7 @@ std::string select_file(const std::string& mask_in, const std::string& title, st
     dialog_button(DONE_BUTTON, s.at.done, "Done");
     dialog_button(CANCEL_BUTTON, s.at.cancel, "Cancel");
     set_field(s.dir_field, s.at.dir_field_x, s.at.dir_field_y, s.mask);
-    set_field(s.name_field, s.at.name_field_x, s.at.name_field_y, "");
+    set_field(s.name_field, s.at.name_field_x, s.at.name_field_y, preset);
     draw_dialog(title, s);
 
     // Typing goes into the name field from the moment the dialog opens.
@@ -468,4 +479,15 @@ std::string select_file(const std::string& mask_in, const std::string& title, st
     change_back(start_dir);
     if (final_mask) *final_mask = s.mask;
     return result;
+}
+
+}  // namespace
+
+std::string select_file(const std::string& mask, const std::string& title, std::string* final_mask) {
+    return run_selector(mask, title, "", false, final_mask);
+}
+
+std::string select_file_to_write(const std::string& mask, const std::string& title, const std::string& preset,
+                                 std::string* final_mask) {
+    return run_selector(mask, title, preset, true, final_mask);
 }

@@ -13,6 +13,12 @@
 // directory is the same on return as on entry. `final_mask`, when given,
 // receives the mask the dialog ended with (the folder the user went to).
 std::string select_file(const std::string& mask, const std::string& title, std::string* final_mask = nullptr);
+// The selector for a file to be written: the name field starts with
+// `preset` marked (Enter takes it, typing replaces it), and an empty name
+// chooses nothing: Done or Enter take a list entry only once one was
+// picked in the list.
+std::string select_file_to_write(const std::string& mask, const std::string& title, const std::string& preset,
+                                 std::string* final_mask = nullptr);
 
 // Pieces of the dialog, for its callers and tests.
 // DOS wildcard match: '*' any run, '?' any one character, letters in either

@@ -126,17 +126,23 @@ bool shows_message(const std::string& text, Action action) {
 
     const int cx = get_max_x() / 2, cy = get_max_y() / 2;
     set_text_style(SMALL_FONT, HORIZ_DIR, 5);
-    int half = text_width(text) / 2 + 2;
+    // A text wider than the screen is on several lines, the box grown upwards.
+    const std::vector<std::string> lines = box_text_lines(text);
+    int widest = 0;
+    for (const std::string& l : lines) widest = std::max(widest, text_width(l));
+    int half = widest / 2 + 2;
     if (half < 35) half = 35;
+    const int step = BOX_TEXT_LINE_PITCH;
+    const int raise = (int(lines.size()) - 1) * step;
     // The text lies in the red face above the Continue button.
-    const Region face{cx - half + 1, cy - 9, cx + half - 1, cy + 9};
+    const Region face{cx - half + 1, cy - 9 - raise, cx + half - 1, cy + 9};
     bool box_there = screen_pixel(cx - half, cy) == LIGHTGRAY && screen_pixel(cx + half, cy) == LIGHTGRAY &&
-                     screen_pixel(cx - half + 1, cy - 9) == RED;
+                     screen_pixel(cx - half + 1, cy - 9 - raise) == RED;
     Pixels shown = grab(face);
     fill_region(face, RED);
     set_text_justify(CENTER_TEXT, VCENTER_TEXT);
     set_colour(WHITE);
-    out_text_xy(cx + 2, cy, text);
+    for (size_t i = 0; i < lines.size(); ++i) out_text_xy(cx + 2, cy - raise + int(i) * step, lines[i]);
     bool same = grab(face) == shown;
 
     init_windows();
