@@ -80,7 +80,7 @@ TEST_F(ModRead, RefusedFilesShowTheMessageAndChangeNothing) {
         RawModule m(1, 1);
         m.signature(sig);
         m.append(std::vector<uint8_t>(200, 0));
-        cases.push_back({std::string("signature ") + sig, m});
+        cases.push_back({std::string("signature ") + sig, m, "a signature not read as four channels"});
     }
     const struct {
         const char* signature;
@@ -98,17 +98,17 @@ TEST_F(ModRead, RefusedFilesShowTheMessageAndChangeNothing) {
     inconexia.bytes[SIGNATURE_AT] = 'M';
     inconexia.bytes[SIGNATURE_AT + 1] = inconexia.bytes[SIGNATURE_AT + 2] = inconexia.bytes[SIGNATURE_AT + 3] = 0;
     inconexia.append(std::vector<uint8_t>(200, 0));
-    cases.push_back({"signature M and three zeros (delta samples)", inconexia});
+    cases.push_back({"signature M and three zeros (delta samples)", inconexia, "a signature not read as four channels"});
     // Sample headers the player refuses as garbage, under a good mark.
     RawModule garbage(1, 1);
     for (int i = 1; i <= 31; ++i) garbage.sample(i, "\x01\x02", 1, 0, 0xFF);
     for (int i = 1; i <= 31; ++i) garbage.bytes[sample_at(i) + 24] = 0xFF;
     garbage.append(std::vector<uint8_t>(200, 0));
-    cases.push_back({"garbage sample headers", garbage});
+    cases.push_back({"garbage sample headers", garbage, "sample headers the player refuses"});
     // Names the data area, but the file ends before there is room for it.
     RawModule short_own = own_module();
     short_own.bytes.resize(short_own.bytes.size() - 100);
-    cases.push_back({"data area cut short", short_own});
+    cases.push_back({"data area cut short", short_own, "too short"});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -59,17 +59,22 @@ bool player_takes_header(const uint8_t header[MOD_HEADER_BYTES], long long size)
            OPENMPT_PROBE_FILE_HEADER_RESULT_SUCCESS;
 }
 
-// The whole check (module_file_check) on a header already read.
-bool header_passes_check(const uint8_t header[MOD_HEADER_BYTES], long long size) {
-    if (!header_is_valid(header, size) || !orders_below_limit(header)) return false;
-    if (!is_four_channel_signature(header + MOD_SIGNATURE_OFFSET) || !player_takes_header(header, size)) return false;
+// The size the header's patterns (and data area) need.
+long long bytes_needed(const uint8_t header[MOD_HEADER_BYTES]) {
     SongRecord song;
     decode_header(header, song);
     long long needed = static_cast<long long>(MOD_HEADER_BYTES + MOD_PATTERN_BYTES * (song.highest_pattern + 1u));
     // A module that names the data area holds samples 1..30 and the area
     // after its patterns: the area is read from the end of the file.
     if (carries_data_area(song)) needed += static_cast<long long>(sample_bytes_total(song) + DATA_AREA_BYTES);
-    return size >= needed;
+    return needed;
+}
+
+// The whole check (module_file_check) on a header already read.
+bool header_passes_check(const uint8_t header[MOD_HEADER_BYTES], long long size) {
+    if (!header_is_valid(header, size) || !orders_below_limit(header)) return false;
+    if (!is_four_channel_signature(header + MOD_SIGNATURE_OFFSET) || !player_takes_header(header, size)) return false;
+    return size >= bytes_needed(header);
 }
 
 // Samples 1..30 of an own module; everything after the patterns otherwise
@@ -139,6 +144,9 @@ std::string module_file_problem(const std::string& path) {
     if (song_length < 1 || song_length > MOD_MAX_SONG_LENGTH || !orders_below_limit(header)) return "not a module";
     const int channels = signature_channels(header + MOD_SIGNATURE_OFFSET);
     if (channels != MOD_CHANNELS) return std::to_string(channels) + " channels (DavaDez reads 4)";
+    if (size < bytes_needed(header)) return "too short";
+    if (!is_four_channel_signature(header + MOD_SIGNATURE_OFFSET)) return "a signature not read as four channels";
+    if (!player_takes_header(header, size)) return "sample headers the player refuses";
     if (!header_passes_check(header, size)) return "too short";
     return "";
 }
@@ -240,7 +248,7 @@ Outcome read_data_area(const ModuleInput& input, DataArea& area) {
     const bool ok = input.file && size >= static_cast<long long>(DATA_AREA_TAIL_BYTES) &&
                     std::fseek(input.file, long(size - static_cast<long long>(DATA_AREA_TAIL_BYTES)), SEEK_SET) == 0 &&
                     read_exactly(input.file, tail, DATA_AREA_TAIL_BYTES);
-    if (!ok) return Outcome::failed(READ_ERROR_MESSAGE);
+    if (!ok) return Outcome::failed(read_error_text("its data area is cut short"));
     decode_data_area_tail(tail, area);
     return {};
 }

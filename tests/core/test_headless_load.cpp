@@ -150,7 +150,8 @@ TEST_F(HeadlessLoad, RefusedAndBrokenInputsSayWhyAndNeverAsk) {
     for (const RawModule& m : refused) {
         const LoadOutcome out = load_from_memory(m, never);
         EXPECT_EQ(out.result, LoadResult::Refused);
-        EXPECT_EQ(out.messages, Messages{READ_ERROR_MESSAGE});
+        // Bytes in memory have no file to name a reason for beyond this.
+        EXPECT_EQ(out.messages, Messages{std::string(READ_ERROR_MESSAGE) + ": not a module"});
         EXPECT_EQ(tracks_text(), loaded_tracks) << "a refused file changes nothing";
     }
     const LoadOutcome empty = load_from_memory(RawModule(0, 0), never);
@@ -159,7 +160,7 @@ TEST_F(HeadlessLoad, RefusedAndBrokenInputsSayWhyAndNeverAsk) {
     const LoadOutcome absent = load_module(dir.path + "/absent.mod", *song, *score, READ_SHARPS_AS_SHARPS,
                                            OPTIMIZE_ALL, never);
     EXPECT_EQ(absent.result, LoadResult::Refused);
-    EXPECT_EQ(absent.messages, Messages{READ_ERROR_MESSAGE});
+    EXPECT_EQ(absent.messages, Messages{std::string(READ_ERROR_MESSAGE) + ": cannot open: No such file"});
 }
 
 TEST_F(HeadlessLoad, AnOwnModuleBringsBackItsKeyAndColours) {
