@@ -22,7 +22,6 @@ namespace {
 constexpr int16_t LIST = 1;
 constexpr int16_t DONE_BUTTON = 1;
 constexpr int16_t CANCEL_BUTTON = 2;
-constexpr uint8_t BUTTON_COLOUR = LIGHTGRAY;
 constexpr TextFace UI_FONT = SMALL_FONT;
 constexpr int16_t UI_SIZE = 4;
 constexpr int16_t TITLE_SIZE = 6;
