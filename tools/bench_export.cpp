@@ -11,6 +11,7 @@
 
 #include "backends/script.h"
 #include "config/config.h"
+#include "bench_setup.h"
 #include "module/midi_export.h"
 #include "module/musicxml.h"
 #include "score/track_storage.h"
@@ -34,19 +35,10 @@ double best_of(Export run, size_t& bytes) {
 }  // namespace
 
 int main() {
-    const std::string dir = std::filesystem::temp_directory_path() / "davadez_bench_export";
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
     script_reset();
-    config_defaults(g_config);
-    set_config_text(g_config.swap_dir, dir);
-    set_config_text(g_config.next_swap_dir, dir);
-    prepare_swap_area(g_config);
-    set_track_swap_dir(dir);
-    auto song = std::make_unique<SongRecord>();
-    auto store = std::make_unique<ScoreStore>();
-    init_song(*song);
-    init_store(*store);
+    BenchScore bench = bench_score_in("davadez_bench_export");
+    SongRecord* song = bench.song.get();
+    ScoreStore* store = bench.store.get();
     song->samples[1] = {"lead", 20000, 0, 64, 0, 20000};
     for (int t = 1; t <= TRACK_COUNT; ++t)
         for (int u = 0; u < MAX_TRACK_UNITS; ++u)

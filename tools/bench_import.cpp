@@ -13,6 +13,7 @@
 #include <string>
 
 #include "config/config.h"
+#include "bench_setup.h"
 #include "module/notation_import.h"
 #include "score/track_storage.h"
 
@@ -85,18 +86,10 @@ double best_import(const std::string& path, ScoreStore& store, SongRecord& song)
 }  // namespace
 
 int main() {
-    const std::string dir = std::filesystem::temp_directory_path() / "davadez_bench_import";
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-    config_defaults(g_config);
-    set_config_text(g_config.swap_dir, dir);
-    set_config_text(g_config.next_swap_dir, dir);
-    prepare_swap_area(g_config);
-    set_track_swap_dir(dir);
-    auto song = std::make_unique<SongRecord>();
-    auto store = std::make_unique<ScoreStore>();
-    init_song(*song);
-    init_store(*store);
+    BenchScore bench = bench_score_in("davadez_bench_import");
+    SongRecord* song = bench.song.get();
+    ScoreStore* store = bench.store.get();
+    const std::string& dir = bench.dir;
 
     std::ofstream(dir + "/full.musicxml", std::ios::binary) << musicxml_score();
     std::ofstream(dir + "/full.mid", std::ios::binary) << midi_file();

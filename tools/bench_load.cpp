@@ -23,6 +23,7 @@
 #include "app/file_commands.h"
 #include "backends/script.h"
 #include "config/config.h"
+#include "bench_setup.h"
 #include "module/import.h"
 #include "module/mod_format.h"
 #include "score/track_storage.h"
@@ -103,24 +104,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_load [--patterns 1..128] MODULE...\n");
         return 1;
     }
-    const std::string dir = std::filesystem::temp_directory_path() / "davadez_bench_load";
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
     script_reset();
     graphics_open();
     init_windows();
     buttons_init();
     load_font_metrics(SMALL_FONT);
     mouse_init();
-    config_defaults(g_config);
-    set_config_text(g_config.swap_dir, dir);
-    set_config_text(g_config.next_swap_dir, dir);
-    prepare_swap_area(g_config);
-    set_track_swap_dir(dir);
-    auto song = std::make_unique<SongRecord>();
-    auto store = std::make_unique<ScoreStore>();
-    init_song(*song);
-    init_store(*store);
+    BenchScore bench = bench_score_in("davadez_bench_load");
+    SongRecord* song = bench.song.get();
+    ScoreStore* store = bench.store.get();
+    const std::string& dir = bench.dir;
 
     std::printf("%-40s %12s %12s %8s\n", "module", "Load ms", "openmpt ms", "ratio");
     double worst = 0;
