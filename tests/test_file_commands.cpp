@@ -44,17 +44,7 @@ protected:
         start();
     }
 
-    void run_script() {
-        run_until_dry();
-        script_reset();
-    }
     // A hot key that opens the file selector, then a typed name.
-    // The main loop drops keys typed before it waits, so each key comes
-    // after a pause.
-    void hot_key(char key) {
-        script_wait(2);
-        script_key(uint8_t(key));
-    }
     void command_with_name(char key, const std::string& name) {
         hot_key(key);
         script_wait(SLACK);

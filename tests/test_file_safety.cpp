@@ -217,13 +217,9 @@ protected:
         set_running_editor(nullptr);
         EditorScenario::TearDown();
     }
-    void run_script() {
-        run_until_dry();
-        script_reset();
-    }
+    // A hot key, then time for what it opens.
     void hot_key(char key) {
-        script_wait(2);
-        script_key(uint8_t(key));
+        EditorScenario::hot_key(key);
         script_wait(SLACK);
     }
     void key(uint8_t code) {

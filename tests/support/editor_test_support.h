@@ -85,6 +85,17 @@ protected:
         } catch (const ScriptEnded&) {
         }
     }
+    // Runs what is scripted, then starts a fresh script.
+    void run_script() {
+        run_until_dry();
+        script_reset();
+    }
+    // A hot key for the main loop, which drops keys typed before it waits:
+    // so the key comes after a pause.
+    void hot_key(char key) {
+        script_wait(2);
+        script_key(uint8_t(key));
+    }
 };
 
 }  // namespace editor_test
