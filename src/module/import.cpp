@@ -190,9 +190,9 @@ LoadOutcome load_module(const ModuleInput& input, SongRecord& song, ScoreStore& 
         out.messages.push_back(read_error_text("it is one of DavaDez's own swap files"));
         return out;
     }
-    if (!module_input_check(input)) {
-        out.messages.push_back(read_error_text(input.path.empty() ? std::string("not a module")
-                                                                  : module_file_problem(input.path)));
+    const std::string problem = module_input_problem(input);
+    if (!problem.empty()) {
+        out.messages.push_back(read_error_text(problem));
         return out;
     }
     // The module and its sample bytes are read before anything is emptied:

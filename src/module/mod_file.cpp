@@ -70,11 +70,22 @@ long long bytes_needed(const uint8_t header[MOD_HEADER_BYTES]) {
     return needed;
 }
 
-// The whole check (module_file_check) on a header already read.
+// Why a module with this header and size is refused, or "" when it passes:
+// the one check behind module_file_check, the read and the messages.
+std::string header_problem(const uint8_t header[MOD_HEADER_BYTES], long long size) {
+    if (size < static_cast<long long>(MOD_MIN_FILE_BYTES)) return "too short";
+    const uint8_t song_length = header[MOD_SONG_LENGTH_OFFSET];
+    if (song_length < 1 || song_length > MOD_MAX_SONG_LENGTH || !orders_below_limit(header)) return "not a module";
+    const int channels = signature_channels(header + MOD_SIGNATURE_OFFSET);
+    if (channels != MOD_CHANNELS) return std::to_string(channels) + " channels (DavaDez reads 4)";
+    if (size < bytes_needed(header)) return "too short";
+    if (!is_four_channel_signature(header + MOD_SIGNATURE_OFFSET)) return "a signature not read as four channels";
+    if (!player_takes_header(header, size)) return "sample headers the player refuses";
+    return "";
+}
+
 bool header_passes_check(const uint8_t header[MOD_HEADER_BYTES], long long size) {
-    if (!header_is_valid(header, size) || !orders_below_limit(header)) return false;
-    if (!is_four_channel_signature(header + MOD_SIGNATURE_OFFSET) || !player_takes_header(header, size)) return false;
-    return size >= bytes_needed(header);
+    return header_problem(header, size).empty();
 }
 
 // Samples 1..30 of an own module; everything after the patterns otherwise
@@ -138,17 +149,8 @@ std::string module_file_problem(const std::string& path) {
     const std::string unreadable = unreadable_file_reason(path);
     if (!unreadable.empty()) return "cannot open: " + unreadable;
     uint8_t header[MOD_HEADER_BYTES];
-    const long long size = file_size_of(path);
-    if (!read_header(path, header) || size < static_cast<long long>(MOD_MIN_FILE_BYTES)) return "too short";
-    const uint8_t song_length = header[MOD_SONG_LENGTH_OFFSET];
-    if (song_length < 1 || song_length > MOD_MAX_SONG_LENGTH || !orders_below_limit(header)) return "not a module";
-    const int channels = signature_channels(header + MOD_SIGNATURE_OFFSET);
-    if (channels != MOD_CHANNELS) return std::to_string(channels) + " channels (DavaDez reads 4)";
-    if (size < bytes_needed(header)) return "too short";
-    if (!is_four_channel_signature(header + MOD_SIGNATURE_OFFSET)) return "a signature not read as four channels";
-    if (!player_takes_header(header, size)) return "sample headers the player refuses";
-    if (!header_passes_check(header, size)) return "too short";
-    return "";
+    if (!read_header(path, header)) return "too short";
+    return header_problem(header, file_size_of(path));
 }
 
 bool is_foreign_module(const std::string& path) {
@@ -199,16 +201,21 @@ void close_module_input(ModuleInput& input) {
     input.file = nullptr;
 }
 
-bool module_input_check(const ModuleInput& input) {
+std::string module_input_problem(const ModuleInput& input) {
+    if (!input.file) {
+        const std::string unreadable = input.path.empty() ? std::string() : unreadable_file_reason(input.path);
+        return "cannot open: " + (unreadable.empty() ? std::string("No such file") : unreadable);
+    }
     uint8_t header[MOD_HEADER_BYTES];
-    return read_header(input, header) && header_passes_check(header, input.size);
+    if (!read_header(input, header)) return "too short";
+    return header_problem(header, input.size);
 }
 
 Outcome read_module(const ModuleInput& input, SongRecord& song, ReadFailure* failure) {
     if (failure) *failure = ReadFailure::File;
-    // Why a file fails, when it is one on disk.
+    // Why the input fails.
     auto file_problem = [&input]() {
-        const std::string problem = input.path.empty() ? std::string() : module_file_problem(input.path);
+        const std::string problem = module_input_problem(input);
         return read_error_text(problem.empty() ? "the file cannot be read to its end" : problem);
     };
     if (!input.file || std::fseek(input.file, 0, SEEK_SET) != 0) return Outcome::failed(file_problem());

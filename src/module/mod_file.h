@@ -46,8 +46,9 @@ ModuleInput module_input_from_file(const std::string& path);
 // Null `file` for an empty buffer; the bytes must outlive the input.
 ModuleInput module_input_from_memory(const uint8_t* data, size_t size);
 void close_module_input(ModuleInput& input);
-// module_file_check on an open input.
-bool module_input_check(const ModuleInput& input);
+// Why an open input is refused (module_file_problem's reasons), or "" when
+// it passes module_file_check.
+std::string module_input_problem(const ModuleInput& input);
 
 // Reads a module into `song`, its sample bytes into SAMPFILE.$$$ (replaced
 // only once complete). Not ok (with "Error Reading Module" and why, the swap

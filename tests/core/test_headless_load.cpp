@@ -142,16 +142,21 @@ TEST_F(HeadlessLoad, RefusedAndBrokenInputsSayWhyAndNeverAsk) {
     RawModule short_file(1, 1);  // 2,108 bytes: below the smallest module
     RawModule other_channels = module_with_sample_31();
     other_channels.signature("8CHN");
-    const RawModule refused[] = {short_file, other_channels, RawModule(0, 2)};
+    const struct {
+        RawModule module;
+        const char* reason;
+    } refused[] = {{short_file, "too short"},
+                   {other_channels, "8 channels (DavaDez reads 4)"},
+                   {RawModule(0, 2), "not a module"}};
     const auto never = [](const Messages&) -> uint8_t {
         ADD_FAILURE() << "asked about sample 31";
         return SAMPLE_COUNT;
     };
-    for (const RawModule& m : refused) {
-        const LoadOutcome out = load_from_memory(m, never);
+    for (const auto& c : refused) {
+        const LoadOutcome out = load_from_memory(c.module, never);
         EXPECT_EQ(out.result, LoadResult::Refused);
-        // Bytes in memory have no file to name a reason for beyond this.
-        EXPECT_EQ(out.messages, Messages{std::string(READ_ERROR_MESSAGE) + ": not a module"});
+        // Bytes in memory get the same reasons as a file.
+        EXPECT_EQ(out.messages, Messages{std::string(READ_ERROR_MESSAGE) + ": " + c.reason});
         EXPECT_EQ(tracks_text(), loaded_tracks) << "a refused file changes nothing";
     }
     const LoadOutcome empty = load_from_memory(RawModule(0, 0), never);
