@@ -277,7 +277,7 @@ TEST_F(HilightTest, PictureOfABandOverNotes) {
 
 TEST_F(HilightTest, NotesThatBeginInsideTheBandAreSelected) {
     fill_sheet_one(1);
-    make_resident(score, 1);
+    track_records(score, 1);
     const struct {
         int a, b, first, count;
     } cases[] = {
@@ -585,10 +585,10 @@ TEST_F(HilightTest, OperationsWorkOnTheHilightedTrackWhicheverIsResident) {
     copy_hilight(score);
     ASSERT_EQ(clipboard_count(), 1);
     EXPECT_TRUE(same_record(g_clipboard.entries[1], a));
-    make_resident(score, 1);
+    track_records(score, 1);
     snapshot_hilight(score);
     EXPECT_TRUE(same_record(g_hilight_snapshot.entries[1], a));
-    make_resident(score, 1);
+    track_records(score, 1);
     int16_t d1 = 0, d2 = 0;
     hilight_effect_digits(score, d1, d2);
     EXPECT_EQ(d1, 4);
@@ -767,7 +767,7 @@ TEST_F(HilightTest, EffectDigitsComeFromTheFirstSelectedRecord) {
         EXPECT_EQ(d1, c.d1) << "cells " << c.a << ".." << c.b;
         EXPECT_EQ(d2, c.d2) << "cells " << c.a << ".." << c.b;
     }
-    make_resident(score, 2);
+    track_records(score, 2);
     set_band(1, 17, 32);
     int16_t d1 = 0, d2 = 0;
     hilight_effect_digits(score, d1, d2);

@@ -299,7 +299,7 @@ TEST_F(SheetRender, SampleOutsideTheColourTableIsBlack) {
 
 TEST_F(SheetRender, RedrawingMakesTheTrackResident) {
     append(4, {note(37, VALUE_HALF)});
-    make_resident(score, 1);
+    track_records(score, 1);
     expect_drawn_as(4, [&] { draw_half_note(19, 350 + 40, GREEN, true); });
 }
 

@@ -244,7 +244,7 @@ TEST_F(Shell, PullDownLeftWithoutChoiceRunsNothing) {
         EXPECT_EQ(grab(), before);
         EXPECT_FALSE(ed->quit_requested);
         EXPECT_EQ(window_depth(), 0);
-        make_resident(ed->score, 1);
+        track_records(ed->score, 1);
         EXPECT_EQ(ed->score.next_index[1], 1) << "the closing click placed no note";
     }
 }
@@ -476,10 +476,10 @@ TEST_F(Shell, RightDragCopyAndPasteThroughTheMenusGivesTwoNotes) {
     EXPECT_FALSE(hilight_active());
     EXPECT_EQ(clipboard_count(), 1);
     ScoreStore& score = ed->score;
-    make_resident(score, 1);
+    const TrackBuffer& records = track_records(score, 1);
     ASSERT_EQ(score.next_index[1], 3);
-    const NoteRecord& first = score.records.slot(1);
-    const NoteRecord& second = score.records.slot(2);
+    const NoteRecord& first = records.slot(1);
+    const NoteRecord& second = records.slot(2);
     EXPECT_EQ(first.period, uint16_t(period_table[53]));
     EXPECT_TRUE(notation_test::same_record(first, second));
     EXPECT_EQ(score.track_length[1], 2);
@@ -526,7 +526,7 @@ TEST_F(Shell, CopyOfNothingThroughTheMenusEmptiesTheClipboardAndPasteSaysSo) {
         EXPECT_EQ(clipboard_count(), 0);
         EXPECT_EQ(g_hilight.track, 1);
         EXPECT_EQ(g_hilight.right_x > g_hilight.left_x, c.band);
-        make_resident(ed->score, 1);
+        track_records(ed->score, 1);
         EXPECT_EQ(ed->score.next_index[1], 2) << "nothing was pasted";
     }
 }
