@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "notation/staff_geometry.h"
 #include "platform/files.h"
 #include "score/score_model.h"
 #include "score/track_storage.h"
@@ -241,7 +242,7 @@ TEST_F(ScoreModel, StartsEmptyWithTheFixedTables) {
         EXPECT_EQ(store.sheet_first[t], 1);
         EXPECT_EQ(store.sheet_offset[t], 0);
         EXPECT_EQ(store.track_length[t], 0);
-        EXPECT_EQ(staff_top[t], 50 + 100 * (t - 1));
+        EXPECT_EQ(staff_top(t), 50 + 100 * (t - 1));
     }
     EXPECT_EQ(store.current_sheet, 1);
     EXPECT_EQ(store.resident_track, 1);
@@ -250,12 +251,10 @@ TEST_F(ScoreModel, StartsEmptyWithTheFixedTables) {
 TEST_F(ScoreModel, ResetKeepsKeySignatureAndClearsColours) {
     store.key_flats = 3;
     sample_colour[7] = 12;
-    staff_top[2] = 99;
     append(1, 5);
     reset_store(store);
     EXPECT_EQ(store.key_flats, 3);
     EXPECT_EQ(sample_colour[7], 0);
-    EXPECT_EQ(staff_top[2], 150);
     EXPECT_EQ(store.next_index[1], 1);
     EXPECT_EQ(track_records(store, 1).slot(1).period, 0);
 }

@@ -125,7 +125,7 @@ protected:
     // Redraws the track over a spoiled band and compares it with the band
     // painted by hand.
     void expect_drawn_as(int track, const std::function<void()>& paint) {
-        const int top = staff_top[track];
+        const int top = staff_top(track);
         const Region band = system_band(top);
         fill_region(band, MAGENTA);
         graphics_reset_state();

@@ -64,8 +64,8 @@ bool under_title(int x, int y) {
 // The two columns that close each grand staff (x 1 and x 638 from its top
 // line to its bottom line).
 bool on_end_line(int x, int y) {
-    for (int top : EMPTY_STAFF_TOPS)
-        if ((x == 1 || x == 638) && y >= top && y <= top + 10 * 8) return true;
+    for (int t = 1; t <= TRACK_COUNT; ++t)
+        if ((x == 1 || x == 638) && y >= staff_top(t) && y <= staff_top(t) + 10 * 8) return true;
     return false;
 }
 
@@ -73,7 +73,8 @@ bool on_end_line(int x, int y) {
 // gap for middle C, from x 1 to 638, closed by a vertical line at each end.
 int empty_sheet_colour(int x, int y) {
     if (on_end_line(x, y)) return BLACK;
-    for (int top : EMPTY_STAFF_TOPS) {
+    for (int t = 1; t <= TRACK_COUNT; ++t) {
+        const int top = staff_top(t);
         const bool line_row = y >= top && y <= top + 10 * 8 && (y - top) % 8 == 0 && y != top + 5 * 8;
         if (line_row && x >= 1 && x <= 638) return BLACK;
     }

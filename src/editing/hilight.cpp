@@ -29,7 +29,7 @@ void draw_band(int track, int16_t a, int16_t b) {
     if (!valid_track(track)) return;
     if (a > b) std::swap(a, b);
     if (a < 0) return;
-    const int16_t top = staff_top[track];
+    const int16_t top = staff_top(track);
     mouse_hide();
     set_line_style(SOLID_LINE, 0, NORM_WIDTH);
     set_write_mode(XOR_PUT);
@@ -116,7 +116,7 @@ void start_hilight() {
     int16_t shown_left = NO_BOUNDARY, shown_right = NO_BOUNDARY;
 
     for (int t = 1; t <= TRACK_COUNT; ++t) {
-        const int16_t top = staff_top[t];
+        const int16_t top = staff_top(t);
         if (!in_rect(HILIGHT_AREA_LEFT, int16_t(top - BAND_TOP_ABOVE), HILIGHT_AREA_RIGHT,
                      int16_t(top + BAND_BOTTOM_BELOW), x, y))
             continue;

@@ -6,7 +6,6 @@
 #include "platform/files.h"
 #include "score/track_storage.h"
 
-int16_t staff_top[TRACK_COUNT + 1] = {0, 50, 150, 250, 350};
 int16_t period_table[PERIOD_COUNT + 1];
 namespace {
 bool g_period_table_read = false;  // Note.Val is read once, by the first store initialised
@@ -152,7 +151,6 @@ void reset_tracks(ScoreStore& store) {
 
 void reset_model_tables(ScoreStore& store) {
     store.current_sheet = 1;
-    for (int t = 1; t <= TRACK_COUNT; ++t) staff_top[t] = int16_t(STAFF_TOP_FIRST + (t - 1) * STAFF_TOP_STEP);
     std::memset(sample_colour, 0, sizeof sample_colour);
     if (!g_period_table_read) load_period_table();
 }

@@ -129,12 +129,8 @@ struct ScoreStore {
 };
 
 // --- fixed tables -----------------------------------------------------------
-extern int16_t staff_top[TRACK_COUNT + 1];       // 50, 150, 250, 350
 extern int16_t period_table[PERIOD_COUNT + 1];   // 1..120, strictly descending
 extern uint8_t sample_colour[SCORE_SAMPLES + 1];  // 1..30
-
-constexpr int16_t STAFF_TOP_FIRST = 50;
-constexpr int16_t STAFF_TOP_STEP = 100;
 
 // Colour of a sample's notes; 0 for numbers outside 1..30.
 uint8_t sample_colour_of(int sample);
