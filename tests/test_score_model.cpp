@@ -250,11 +250,11 @@ TEST_F(ScoreModel, StartsEmptyWithTheFixedTables) {
 
 TEST_F(ScoreModel, ResetKeepsKeySignatureAndClearsColours) {
     store.key_flats = 3;
-    sample_colour[7] = 12;
+    store.sample_colour[7] = 12;
     append(1, 5);
     reset_store(store);
     EXPECT_EQ(store.key_flats, 3);
-    EXPECT_EQ(sample_colour[7], 0);
+    EXPECT_EQ(store.sample_colour[7], 0);
     EXPECT_EQ(store.next_index[1], 1);
     EXPECT_EQ(track_records(store, 1).slot(1).period, 0);
 }

@@ -94,7 +94,7 @@ bool write_session(QuietSession& s, const CommandLine& c, int& error) {
         case ExportFormat::musicxml: return export_musicxml(c.export_path, *s.score, *s.song, &error);
         case ExportFormat::midi: return export_midi(c.export_path, *s.score, *s.song);
         case ExportFormat::mod:
-            return take_messages(s.messages, save_module(c.export_path, *s.song, *s.score, sample_colour,
+            return take_messages(s.messages, save_module(c.export_path, *s.song, *s.score, s.score->sample_colour,
                                                          PendingMode::Replace, &error));
         case ExportFormat::wav:
         case ExportFormat::flac: {

@@ -49,7 +49,7 @@ std::string read_small_file(const std::string& path) {
 // Quiet: a box would wait for nobody. `error` receives the failure's errno.
 bool write_score_as_module(const std::string& path, EditorState& ed, PendingMode mode, int& error) {
     error = 0;
-    return save_module(path, ed.song, ed.score, sample_colour, mode, &error).ok;
+    return save_module(path, ed.song, ed.score, ed.score.sample_colour, mode, &error).ok;
 }
 
 // The folders a kept score may go to, in order.
