@@ -68,7 +68,7 @@ bool session_begin(QuietSession& s) {
 
 void session_end(QuietSession& s) {
     release_store(*s.score);
-    close_track_swap_file(*s.score);
+    close_track_swap_files(*s.score);
     delete_swap_files(g_config);
     rmdir(s.swap_dir.c_str());
 }

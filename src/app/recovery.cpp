@@ -108,7 +108,7 @@ void before_runtime_error_exit() {
     }
     remove_autosave();
     // The swap files go as at an orderly end (the configuration stays as it was).
-    if (ed) close_track_swap_file(ed->score);
+    if (ed) close_track_swap_files(ed->score);
     if (swap_area_prepared()) delete_swap_files();
 }
 
