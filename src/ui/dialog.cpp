@@ -30,7 +30,7 @@ void dialog_label(int16_t x, int16_t y, const std::string& text, int16_t size, i
 int16_t dialog_wait_press(int16_t button) {
     while (!mouse_pressed(button)) {
     }
-    return button == BUTTON_EITHER ? last_button : button;
+    return button == BUTTON_EITHER ? mouse_last_button() : button;
 }
 
 int16_t dialog_pressed_button(int16_t mouse_button) {
@@ -48,7 +48,7 @@ int16_t dialog_wait_input(int16_t button) {
             if (code == KEY_ENTER) return DIALOG_ENTER;
             if (code == 0) read_key();  // an extended key's scan code goes with it
         }
-        if (mouse_pressed(button)) return button == BUTTON_EITHER ? last_button : button;
+        if (mouse_pressed(button)) return button == BUTTON_EITHER ? mouse_last_button() : button;
     }
 }
 

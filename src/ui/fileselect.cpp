@@ -15,6 +15,7 @@
 #include "ui/mouse.h"
 #include "ui/scrollbar.h"
 #include "ui/textfield.h"
+#include "ui/ui_context.h"
 #include "ui/windows.h"
 
 namespace {
@@ -210,7 +211,7 @@ std::string done_result(Selector& s, bool& done) {
         if (s.name_field.text.empty()) done = false;
         return s.name_field.text;
     }
-    int16_t sel = g_listbox.count > 0 ? list_selected(LIST) : int16_t(-1);
+    int16_t sel = g_ui.listbox.count > 0 ? list_selected(LIST) : int16_t(-1);
     // Nothing picked: the first file (selected when the list was made).
     if (!s.picked && sel >= 0 && s.entries[size_t(sel)].folder) sel = -1;
     const bool picked_name = sel >= 0 && !s.entries[size_t(sel)].folder &&

@@ -24,7 +24,7 @@ constexpr int FIRST_PRINTABLE = 32, LAST_PRINTABLE = 126;
 constexpr int BAND_DELETE_CONTEXT = 5;
 
 void use_font(const TextField& f) {
-    if (g_font_metrics.font != f.font) load_font_metrics(f.font);
+    if (loaded_metrics_face() != f.font) load_font_metrics(f.font);
 }
 
 int char_w(const TextField& f, char c) { return metric_char_width(static_cast<unsigned char>(c), f.size); }
@@ -453,7 +453,7 @@ FieldExit run_editor(TextField& f, bool from_press) {
                 break;
             }
             if (mouse_pressed(BUTTON_EITHER)) {
-                press_right = last_button == BUTTON_RIGHT;
+                press_right = mouse_last_button() == BUTTON_RIGHT;
                 break;
             }
         }
