@@ -26,8 +26,8 @@ void dialog_button(int16_t slot, const Rect& r, const std::string& caption) {
     button_define(slot, r.x1, r.y1, r.x2, r.y2, DIALOG_BUTTON_COLOUR, caption);
 }
 
-void dialog_open(const Rect& r, int16_t fill) {
-    open_window(r.x1, r.y1, r.x2, r.y2, SOLID_LINE, DIALOG_BORDER, SOLID_FILL, fill);
+void dialog_open(const Rect& r, int16_t fill, int16_t line_style) {
+    open_window(r.x1, r.y1, r.x2, r.y2, line_style, DIALOG_BORDER, SOLID_FILL, fill);
 }
 
 void dialog_close() {
@@ -110,8 +110,8 @@ void Dialog::scrollbar(int16_t slot, int16_t x1, int16_t y1, int16_t x2, int16_t
     scrollbars_.push_back(slot);
 }
 
-void Dialog::open(const Rect& r, int16_t fill) {
-    dialog_open(r, fill);
+void Dialog::open(const Rect& r, int16_t fill, int16_t line_style) {
+    dialog_open(r, fill, line_style);
     open_ = true;
 }
 

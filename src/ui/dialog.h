@@ -61,9 +61,9 @@ struct KeepDrawingState {
 };
 
 void dialog_button(int16_t slot, const Rect& r, const std::string& caption);
-// Opens the dialog's window (solid border, solid fill); the caller has
-// hidden the pointer.
-void dialog_open(const Rect& r, int16_t fill = DIALOG_FILL);
+// Opens the dialog's window (border in `line_style`, solid fill); the caller
+// has hidden the pointer.
+void dialog_open(const Rect& r, int16_t fill = DIALOG_FILL, int16_t line_style = SOLID_LINE);
 // Hides the pointer, closes the top window, shows the pointer.
 void dialog_close();
 // A left-justified label in the dialog face.
@@ -127,9 +127,9 @@ public:
     // A scroll bar in `slot` (scrollbar_create); nothing is drawn.
     void scrollbar(int16_t slot, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t maximum);
 
-    // Opens the dialog's window (solid border, solid fill); the caller has
-    // hidden the pointer.
-    void open(const Rect& r, int16_t fill = DIALOG_FILL);
+    // Opens the dialog's window as dialog_open does; the caller has hidden
+    // the pointer.
+    void open(const Rect& r, int16_t fill = DIALOG_FILL, int16_t line_style = SOLID_LINE);
     // Puts the screen back and lets go of the widgets; again does nothing.
     void close();
 
