@@ -8,6 +8,38 @@
 #include "ui/scrollbar.h"
 #include "ui/windows.h"
 
+namespace {
+
+void define_button(int16_t slot, const Rect& r, const std::string& caption) {
+    button_define(slot, r.x1, r.y1, r.x2, r.y2, DIALOG_BUTTON_COLOUR, caption);
+}
+
+void open_dialog_window(const Rect& r, int16_t fill, int16_t line_style) {
+    open_window(r.x1, r.y1, r.x2, r.y2, line_style, DIALOG_BORDER, SOLID_FILL, fill);
+}
+
+void close_dialog_window() {
+    mouse_hide();
+    close_window();
+    mouse_show();
+    mouse_note_closed();
+}
+
+// Waits for Esc, Enter or a press of `button`; every other key is dropped.
+int16_t wait_key_or_press(int16_t button) {
+    for (;;) {
+        while (key_waiting()) {
+            const uint8_t code = read_key();
+            if (code == KEY_ESCAPE) return DIALOG_ESCAPE;
+            if (code == KEY_ENTER) return DIALOG_ENTER;
+            if (code == 0) read_key();  // an extended key's scan code goes with it
+        }
+        if (mouse_pressed(button)) return button == BUTTON_EITHER ? mouse_last_button() : button;
+    }
+}
+
+}  // namespace
+
 KeepDrawingState::KeepDrawingState() : colour(get_colour()), write_mode(get_write_mode()) {
     get_line_settings(line);
     get_fill_settings(fill);
@@ -22,21 +54,6 @@ KeepDrawingState::~KeepDrawingState() {
     set_colour(colour);
 }
 
-void dialog_button(int16_t slot, const Rect& r, const std::string& caption) {
-    button_define(slot, r.x1, r.y1, r.x2, r.y2, DIALOG_BUTTON_COLOUR, caption);
-}
-
-void dialog_open(const Rect& r, int16_t fill, int16_t line_style) {
-    open_window(r.x1, r.y1, r.x2, r.y2, line_style, DIALOG_BORDER, SOLID_FILL, fill);
-}
-
-void dialog_close() {
-    mouse_hide();
-    close_window();
-    mouse_show();
-    mouse_note_closed();
-}
-
 void dialog_label(int16_t x, int16_t y, const std::string& text, int16_t size, int16_t colour) {
     set_text_style(DIALOG_FONT, HORIZ_DIR, size);
     set_text_justify(LEFT_TEXT, TOP_TEXT);
@@ -44,29 +61,11 @@ void dialog_label(int16_t x, int16_t y, const std::string& text, int16_t size, i
     out_text_xy(x, y, text);
 }
 
-int16_t dialog_wait_press(int16_t button) {
-    while (!mouse_pressed(button)) {
-    }
-    return button == BUTTON_EITHER ? mouse_last_button() : button;
-}
-
 int16_t dialog_pressed_button(int16_t mouse_button) {
     if (!button_any_at_pointer()) return 0;
     const int16_t b = button_at_pointer();
     button_press(b, mouse_button);
     return b;
-}
-
-int16_t dialog_wait_input(int16_t button) {
-    for (;;) {
-        while (key_waiting()) {
-            const uint8_t code = read_key();
-            if (code == KEY_ESCAPE) return DIALOG_ESCAPE;
-            if (code == KEY_ENTER) return DIALOG_ENTER;
-            if (code == 0) read_key();  // an extended key's scan code goes with it
-        }
-        if (mouse_pressed(button)) return button == BUTTON_EITHER ? mouse_last_button() : button;
-    }
 }
 
 int16_t dialog_key_button(int16_t input) {
@@ -83,7 +82,7 @@ Dialog::~Dialog() {
 }
 
 void Dialog::button(int16_t slot, const Rect& r, const std::string& caption) {
-    dialog_button(slot, r, caption);
+    define_button(slot, r, caption);
     buttons_.push_back(slot);
 }
 
@@ -111,12 +110,12 @@ void Dialog::scrollbar(int16_t slot, int16_t x1, int16_t y1, int16_t x2, int16_t
 }
 
 void Dialog::open(const Rect& r, int16_t fill, int16_t line_style) {
-    dialog_open(r, fill, line_style);
+    open_dialog_window(r, fill, line_style);
     open_ = true;
 }
 
 void Dialog::close() {
-    if (open_) dialog_close();
+    if (open_) close_dialog_window();
     open_ = false;
     for (int16_t slot : buttons_) button_delete(slot);
     buttons_.clear();
@@ -160,7 +159,7 @@ DialogInput Dialog::next(int16_t button) {
         int16_t input = carried_;
         carried_ = NOTHING_CARRIED;
         if (input == NOTHING_CARRIED) {
-            input = dialog_wait_input(button);
+            input = wait_key_or_press(button);
         } else if (input >= 0 && button != BUTTON_EITHER && input != button) {
             continue;  // a press of the other mouse button: nobody takes it
         }

@@ -60,28 +60,14 @@ struct KeepDrawingState {
     KeepDrawingState& operator=(const KeepDrawingState&) = delete;
 };
 
-void dialog_button(int16_t slot, const Rect& r, const std::string& caption);
-// Opens the dialog's window (border in `line_style`, solid fill); the caller
-// has hidden the pointer.
-void dialog_open(const Rect& r, int16_t fill = DIALOG_FILL, int16_t line_style = SOLID_LINE);
-// Hides the pointer, closes the top window, shows the pointer.
-void dialog_close();
 // A left-justified label in the dialog face.
 void dialog_label(int16_t x, int16_t y, const std::string& text, int16_t size = DIALOG_TEXT_SIZE,
                   int16_t colour = DIALOG_TEXT_COLOUR);
-
-// Waits until `button` (BUTTON_LEFT, BUTTON_RIGHT or BUTTON_EITHER) is
-// pressed; returns which one was (BUTTON_LEFT or BUTTON_RIGHT).
-int16_t dialog_wait_press(int16_t button);
 
 // What a dialog's wait found besides a press: Esc (cancel, like the
 // dialog's Cancel) or Enter (its default button: OK, Done).
 constexpr int16_t DIALOG_ESCAPE = -2;
 constexpr int16_t DIALOG_ENTER = -3;
-// As dialog_wait_press, but Esc and Enter end the wait too; every other
-// key is dropped, since nothing in the dialog reads it and it must not
-// turn up later in a field.
-int16_t dialog_wait_input(int16_t button);
 // The slot a dialog's own two buttons answer for a key: Enter presses
 // DIALOG_BUTTON_1, Esc DIALOG_BUTTON_2; 0 for a press.
 int16_t dialog_key_button(int16_t input);
@@ -127,8 +113,8 @@ public:
     // A scroll bar in `slot` (scrollbar_create); nothing is drawn.
     void scrollbar(int16_t slot, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t maximum);
 
-    // Opens the dialog's window as dialog_open does; the caller has hidden
-    // the pointer.
+    // Opens the dialog's window (border in `line_style`, solid fill); the
+    // caller has hidden the pointer.
     void open(const Rect& r, int16_t fill = DIALOG_FILL, int16_t line_style = SOLID_LINE);
     // Puts the screen back and lets go of the widgets; again does nothing.
     void close();
@@ -136,8 +122,10 @@ public:
     // The next input that means something: when typing was started, the
     // typing in that field; when a key or press that ended typing was
     // carried, that one; otherwise Esc, Enter or a press of `button`
-    // (BUTTON_LEFT, BUTTON_RIGHT or BUTTON_EITHER). A left press on one of
-    // the dialog's fields edits it there and answers DIALOG_TYPED.
+    // (BUTTON_LEFT, BUTTON_RIGHT or BUTTON_EITHER). Every other key is
+    // dropped: nothing in a dialog reads it, and it must not turn up later
+    // in a field. A press on one of the dialog's fields edits it there and
+    // answers DIALOG_TYPED.
     DialogInput next(int16_t button);
     // The first next() types into `f` without waiting for a press.
     void start_typing(TextField& f);
