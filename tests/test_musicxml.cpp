@@ -146,7 +146,7 @@ TEST_F(MusicXmlScore, PartsAreTracksSamplesAreInstrumentsTheKeyIsTheEditorsAndEf
 }
 
 TEST_F(MusicXmlScore, LeavesTheResidentTrackResident) {
-    make_resident(score, 3);
+    track_records(score, 3);
     score_to_musicxml(score, song);
     EXPECT_EQ(score.resident_track, 3);
 }
@@ -173,7 +173,7 @@ TEST_F(MusicXmlScore, AFailedWriteLeavesNoFile) {
 TEST_F(MusicXmlScore, AFullScoreExportsAndValidates) {
     // 128 sheets of 32nds on every track: the most records a score holds.
     for (int t = 1; t <= TRACK_COUNT; ++t) {
-        make_resident(score, t);
+        track_records(score, t);
         score.next_index[t] = 1;
         score.track_length[t] = 0;
         for (int u = 0; u < MAX_TRACK_UNITS; ++u)

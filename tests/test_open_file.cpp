@@ -39,7 +39,7 @@ protected:
         start_past_title();
     }
     int records(int t) {
-        make_resident(ed->score, t);
+        track_records(ed->score, t);
         return ed->score.next_index[t] - 1;
     }
     void place_a_note() {

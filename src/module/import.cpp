@@ -74,7 +74,7 @@ int merge_run(NoteRecord* records, int count, Merge merge) {
 
 template <typename Merge>
 void merge_track(ScoreStore& store, int t, Merge merge) {
-    store.next_index[t] = int16_t(1 + merge_run(&track_records(store, t).slot(1), store.next_index[t] - 1, merge));
+    store.next_index[t] = int16_t(1 + merge_run(&edit_track_records(store, t).slot(1), store.next_index[t] - 1, merge));
 }
 
 template <typename Joins>
@@ -95,7 +95,7 @@ bool rest_joins(uint8_t w, const NoteRecord& a, const NoteRecord& b) {
 template <typename Change>
 void change_every_record(ScoreStore& store, Change change) {
     for (int t = 1; t <= TRACK_COUNT; ++t) {
-        TrackBuffer& records = track_records(store, t);
+        TrackBuffer& records = edit_track_records(store, t);
         for (int i = 1; i < store.next_index[t]; ++i) change(records.slot(i));
     }
 }
@@ -157,7 +157,7 @@ void optimize(ScoreStore& store, int16_t level) {
     // Tracks merge independently, so every pass of one track runs while it
     // is resident: four track swaps instead of forty.
     for (int t = 1; t <= TRACK_COUNT; ++t) {
-        TrackBuffer& records = track_records(store, t);
+        TrackBuffer& records = edit_track_records(store, t);
         store.next_index[t] = int16_t(1 + optimize_records(&records.slot(1), store.next_index[t] - 1, level));
     }
 }
@@ -169,9 +169,12 @@ void clear_rest_markers(ScoreStore& store) {
 }
 
 bool uses_sample(ScoreStore& store, uint8_t sample) {
-    bool used = false;
-    change_every_record(store, [&used, sample](const NoteRecord& r) { used = used || r.sample == sample; });
-    return used;
+    for (int t = 1; t <= TRACK_COUNT; ++t) {
+        const TrackBuffer& records = track_records(store, t);
+        for (int i = 1; i < store.next_index[t]; ++i)
+            if (records.slot(i).sample == sample) return true;
+    }
+    return false;
 }
 
 void replace_sample(ScoreStore& store, uint8_t from, uint8_t to) {

@@ -388,7 +388,7 @@ std::vector<std::string> import_report(const ImportCounts& c) {
 void apply_import(const ImportResult& result, ScoreStore& store, SongRecord& song) {
     clear_all_tracks(store);
     for (int t = 1; t <= TRACK_COUNT; ++t) {
-        TrackBuffer& records = track_records(store, t);
+        TrackBuffer& records = edit_track_records(store, t);
         int index = 1;
         for (const NoteRecord& rec : result.tracks[t])
             records.slot(index++) = rec;
