@@ -130,8 +130,8 @@ TEST_F(DroppedFile, TheTitleNamesTheOpenModuleAndMarksChanges) {
 // from the score before to bring back.
 TEST_F(DroppedFile, ASwapDirectoryThatTakesNoMoreKeepsTheScore) {
     place_a_note();
-    std::filesystem::remove(swap_file_path("TEMPSAMP.$$$"));
-    std::filesystem::create_directory(swap_file_path("TEMPSAMP.$$$"));  // the reader's scratch file cannot be made
+    std::filesystem::remove(swap_file_path("SAMPFILE.$$$"));
+    std::filesystem::create_directory(swap_file_path("SAMPFILE.$$$"));  // the sample swap file cannot be written
     script_drop_file(SHORT_MOD);
     script_wait(SLACK);
     script_click(yes_x, yes_y, BUTTON_LEFT);  // the score was changed: YES

@@ -358,8 +358,14 @@ std::string configured_swap_dir(const AppConfig& cfg) {
 }
 
 void empty_swap_files(const AppConfig& cfg, const char* keep) {
-    for (const std::string& path : swap_files(cfg, false))
-        if (!keep || !same_name_ignoring_case(file_name_of(path), keep)) create_empty_file(path);
+    for (const std::string& path : swap_files(cfg, false)) {
+        if (keep && same_name_ignoring_case(file_name_of(path), keep)) continue;
+        // A file of ours that is empty already is not cut again: every cut
+        // is a change the file system records.
+        struct stat st {};
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 && st.st_nlink == 1) continue;
+        create_empty_file(path);
+    }
 }
 
 void empty_sample_swap_file(const AppConfig& cfg) { create_empty_file(swap_file_path(SAMPLE_SWAP_FILE, cfg)); }
