@@ -5,8 +5,6 @@
 
 #include <libopenmpt/libopenmpt.h>
 #include <sys/stat.h>
-
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,7 +25,7 @@ constexpr const char* READ_MEMORY_MESSAGE = "Out of Memory Read Module, Mod is P
 
 // SwapLost and ModuleLost: the copy failed after the old sample bytes were overwritten.
 enum class ReadResult { Done, Refused, SwapFailed, SwapLost, ModuleLost, OutOfMemory };
-int g_swap_error = 0;  // errno of the last SwapFailed
+int g_swap_error = 0;  // errno of the last SwapFailed or SwapLost
 
 bool read_header(const std::string& path, uint8_t header[MOD_HEADER_BYTES]) {
     // Only a plain file is opened: a FIFO would wait for a writer for ever.
@@ -164,7 +162,6 @@ ReadResult read_into(const ModuleInput& input, SongRecord& song) {
     if (carries_data_area(song)) song.samples[SAMPLE_COUNT].length = 0;  // its bytes stay in the module
 
     bool lost = false, module_failed = false;
-    errno = 0;
     if (copy_sample_data(input, MOD_HEADER_BYTES + bytes.size(), song, lost, module_failed)) return ReadResult::Done;
     if (lost) return module_failed ? ReadResult::ModuleLost : ReadResult::SwapLost;
     return module_failed ? ReadResult::Refused : ReadResult::SwapFailed;

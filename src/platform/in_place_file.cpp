@@ -94,7 +94,7 @@ bool in_place_copy(InPlaceFile& file, int from, uint64_t offset, uint64_t bytes,
     bool kernel_copy = true;
     std::vector<uint8_t> buffer;
     while (copied < bytes) {
-        const size_t step = size_t(std::min<uint64_t>(bytes - copied, CHUNK_BYTES));
+        const size_t step = size_t(std::min<uint64_t>(bytes - copied, kernel_copy ? CHUNK_BYTES : buffer.size()));
         if (!seam_allows(file, step)) return false;
         if (kernel_copy) {
             off_t in_at = off_t(offset + copied), out_at = off_t(file.written);
@@ -112,9 +112,9 @@ bool in_place_copy(InPlaceFile& file, int from, uint64_t offset, uint64_t bytes,
                 return fail(file, errno);
             kernel_copy = false;
             buffer.resize(FALLBACK_BUFFER_BYTES);
+            continue;
         }
-        const size_t want = std::min(step, buffer.size());
-        const ssize_t got = pread(from, buffer.data(), want, off_t(offset + copied));
+        const ssize_t got = pread(from, buffer.data(), step, off_t(offset + copied));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             file.source_failed = true;
