@@ -25,18 +25,26 @@ bool fail(InPlaceFile& file, int error) {
 
 // A fresh file in place of a link or of a name the file shares with
 // another: writing through either would change a file that is not ours.
-int open_own(const std::string& path) {
+// -1 (errno set) also when the name holds no plain file.
+int open_own(const std::string& path, struct stat& st) {
     const int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
     int fd = open(path.c_str(), flags, NEW_FILE_MODE);
     if (fd < 0 && errno == ELOOP) {
         if (unlink(path.c_str()) != 0) return -1;
-        return open(path.c_str(), flags | O_EXCL, NEW_FILE_MODE);
+        fd = open(path.c_str(), flags | O_EXCL, NEW_FILE_MODE);
     }
-    struct stat st {};
-    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) {
+    if (fd < 0) return -1;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) {
         close(fd);
         if (unlink(path.c_str()) != 0) return -1;
-        return open(path.c_str(), flags | O_EXCL, NEW_FILE_MODE);
+        fd = open(path.c_str(), flags | O_EXCL, NEW_FILE_MODE);
+        if (fd < 0) return -1;
+        if (fstat(fd, &st) != 0) st = {};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return -1;
     }
     return fd;
 }
@@ -66,14 +74,9 @@ bool in_place_open(InPlaceFile& file, const std::string& path, uint64_t size) {
     file = InPlaceFile{};
     file.path = path;
     errno = 0;
-    file.fd = open_own(path);
-    if (file.fd < 0) return fail(file, errno);
     struct stat st {};
-    if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int e = errno ? errno : EISDIR;
-        in_place_close(file);
-        return fail(file, e);
-    }
+    file.fd = open_own(path, st);
+    if (file.fd < 0) return fail(file, errno);
     const uint64_t old_size = file.old_size = file.size = uint64_t(st.st_size);
     if (size <= old_size) return true;  // the blocks it needs are its own already
     // Room beyond the old end only; a failure gives back what it took.
