@@ -290,6 +290,7 @@ TEST_F(ModRead, SampleDataCutShortIsFilledToTheLengthsTheTableStates) {
     m.sample(1, "one", 8);   // 16 bytes
     m.sample(2, "two", 5);   // 10 bytes
     m.append({9, 8, 7, 6, 5});
+    set_swap_bytes(std::vector<uint8_t>(100, 0xAA));  // zeros, not the old bytes, fill the rest
     ASSERT_TRUE(read_module(write_fixture("short.mod", m), song));
     std::vector<uint8_t> expected(26, 0);
     std::copy_n(m.bytes.end() - 5, 5, expected.begin());
