@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "module/musicxml.h"
+#include "samples/sample_bank.h"
 #include "module/score_reading.h"
 #include "module/song.h"
 #include "support/musicxml_test_support.h"
@@ -98,7 +99,7 @@ protected:
 
     std::string write_export(const std::string& name) {
         const std::string path = dir.path + "/" + name;
-        EXPECT_TRUE(export_musicxml(path, score, song));
+        EXPECT_TRUE(export_musicxml(path, score, song, heard_brightness(song)));
         return path;
     }
 };
@@ -118,12 +119,12 @@ TEST_F(MusicXmlScore, MuseScoreReadsBackEveryNote) {
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(error_lines(r.output).empty()) << r.output;
     ScoreReading reading;
-    ASSERT_TRUE(read_score(score, song, reading));
+    ASSERT_TRUE(read_score(score, song, heard_brightness(song), reading));
     expect_reading_notes(out, reading);
 }
 
 TEST_F(MusicXmlScore, PartsAreTracksSamplesAreInstrumentsTheKeyIsTheEditorsAndEffectsAreNoWords) {
-    const std::string x = score_to_musicxml(score, song);
+    const std::string x = score_to_musicxml(score, song, heard_brightness(song));
     EXPECT_NE(x.find("<work-title>Hand &amp; &lt;Made&gt;</work-title>"), std::string::npos);
     for (const char* part : {"Track 1", "Track 2", "Track 3", "Track 4"})
         EXPECT_NE(x.find(std::string("<part-name>") + part + "</part-name>"), std::string::npos) << part;
@@ -147,14 +148,14 @@ TEST_F(MusicXmlScore, PartsAreTracksSamplesAreInstrumentsTheKeyIsTheEditorsAndEf
 
 TEST_F(MusicXmlScore, LeavesTheResidentTrackResident) {
     track_records(score, 3);
-    score_to_musicxml(score, song);
+    score_to_musicxml(score, song, heard_brightness(song));
     EXPECT_EQ(score.resident_track, 3);
 }
 
 TEST_F(MusicXmlScore, TheWriteTakesNoFileOfTheUsersBesideTheTarget) {
     const std::string path = dir.path + "/out.musicxml";
     { std::ofstream(path + ".part") << "mine"; }
-    ASSERT_TRUE(export_musicxml(path, score, song));
+    ASSERT_TRUE(export_musicxml(path, score, song, heard_brightness(song)));
     std::ifstream in(path + ".part");
     std::string text;
     in >> text;
@@ -164,7 +165,7 @@ TEST_F(MusicXmlScore, TheWriteTakesNoFileOfTheUsersBesideTheTarget) {
 
 TEST_F(MusicXmlScore, AFailedWriteLeavesNoFile) {
     const std::string path = dir.path + "/missing/out.musicxml";
-    EXPECT_FALSE(export_musicxml(path, score, song));
+    EXPECT_FALSE(export_musicxml(path, score, song, heard_brightness(song)));
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_FALSE(std::filesystem::exists(path + ".part"));
 }
@@ -181,7 +182,7 @@ TEST_F(MusicXmlScore, AFullScoreExportsAndValidates) {
                             TRACK_SLOTS + 1);
     }
     const std::string path = write_export("full.musicxml");
-    const std::string x = score_to_musicxml(score, song);
+    const std::string x = score_to_musicxml(score, song, heard_brightness(song));
     EXPECT_NE(x.find("<measure number=\"128\">"), std::string::npos);
     EXPECT_EQ(x.find("<measure number=\"129\">"), std::string::npos);
     if (!have_program("xmllint")) GTEST_SKIP() << "xmllint is not installed";

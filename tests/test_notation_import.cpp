@@ -19,6 +19,7 @@
 #include "module/export.h"
 #include "module/import.h"
 #include "module/musicxml.h"
+#include "samples/sample_bank.h"
 #include "module/notation_import.h"
 #include "module/notation_read.h"
 #include "module/score_reading.h"
@@ -504,8 +505,8 @@ TEST_P(OwnRoundTrip, LoadExportImportGivesTheReadingsNotes) {
     const LoadOutcome loaded = load_module(module, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL, keep_sample_31);
     ASSERT_EQ(loaded.result, LoadResult::Loaded);
     ScoreReading reading;
-    ASSERT_TRUE(read_score(score, song, reading));
-    const std::string xml = score_to_musicxml(score, song);
+    ASSERT_TRUE(read_score(score, song, heard_brightness(song), reading));
+    const std::string xml = score_to_musicxml(score, song, heard_brightness(song));
 
     NotationScore s;
     const NotationRead read = read_musicxml(xml, s);
@@ -612,7 +613,7 @@ TEST_P(MuseScoreRoundTrip, ImportsTheSameNotes) {
     if (!have_program("mscore3")) GTEST_SKIP() << "MuseScore 3 is not installed";
     ASSERT_EQ(load_module(module, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL, keep_sample_31).result,
               LoadResult::Loaded);
-    ASSERT_TRUE(export_musicxml(path("ours.musicxml"), score, song));
+    ASSERT_TRUE(export_musicxml(path("ours.musicxml"), score, song, heard_brightness(song)));
     for (const char* out : {"back.musicxml", "back.mid"}) {
         const CommandResult r = musicxml_test::musescore_convert(path("ours.musicxml"), path(out));
         ASSERT_EQ(r.status, 0) << r.output;

@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "playback/playback.h"
 #include "playback/render.h"
+#include "samples/sample_bank.h"
 #include "ui/boxes.h"
 #include "ui/dialog.h"
 #include "ui/fileselect.h"
@@ -120,12 +121,12 @@ bool export_score_to(EditorState& ed, const std::string& path) {
     switch (export_kind_for(path)) {
         case ExportFormat::musicxml: {
             int error = 0;
-            if (export_musicxml(path, ed.score, ed.song, &error)) return true;
+            if (export_musicxml(path, ed.score, ed.song, heard_brightness(ed.song), &error)) return true;
             message_box(export_failed_text(error));
             return false;
         }
         case ExportFormat::midi:
-            if (export_midi(path, ed.score, ed.song)) return true;
+            if (export_midi(path, ed.score, ed.song, heard_brightness(ed.song))) return true;
             message_box(EXPORT_FAILED_MESSAGE);
             return false;
         case ExportFormat::wav:

@@ -7,6 +7,7 @@
 #pragma once
 #include <string>
 
+#include "module/score_reading.h"
 #include "module/song.h"
 #include "score/score_model.h"
 
@@ -21,8 +22,8 @@ constexpr int MIDI_TICKS_PER_ROW = MIDI_TICKS_PER_QUARTER / 8;  // a row delayed
 std::string reading_to_midi(const ScoreReading& reading, const std::string& title);
 
 // The score as the editor holds it (see read_score). Empty when memory ran short.
-std::string score_to_midi(ScoreStore& store, const SongRecord& song);
+std::string score_to_midi(ScoreStore& store, const SongRecord& song, const SampleBrightness& brightness);
 
 // Writes score_to_midi to `path` through a temporary file renamed into
 // place, so a failure leaves no file and an earlier file intact.
-bool export_midi(const std::string& path, ScoreStore& store, const SongRecord& song);
+bool export_midi(const std::string& path, ScoreStore& store, const SongRecord& song, const SampleBrightness& brightness);

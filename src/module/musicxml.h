@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "module/score_reading.h"
 #include "module/song.h"
 #include "score/score_model.h"
 
@@ -40,8 +41,9 @@ std::string reading_to_musicxml(const ScoreReading& reading, const std::string& 
 
 // The whole score. Makes every track resident in turn and leaves the track
 // that was resident resident again. Empty when memory ran short.
-std::string score_to_musicxml(ScoreStore& store, const SongRecord& song);
+std::string score_to_musicxml(ScoreStore& store, const SongRecord& song, const SampleBrightness& brightness);
 
 // Writes score_to_musicxml to `path` through a temporary file renamed into
 // place, so a failure leaves no file and an earlier file intact.
-bool export_musicxml(const std::string& path, ScoreStore& store, const SongRecord& song, int* error = nullptr);
+bool export_musicxml(const std::string& path, ScoreStore& store, const SongRecord& song,
+                     const SampleBrightness& brightness, int* error = nullptr);

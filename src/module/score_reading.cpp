@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <set>
 
-#include "config/config.h"
 #include "module/export.h"
 #include "score/track_storage.h"
 
@@ -20,7 +19,6 @@ constexpr uint32_t SILENT_SAMPLE_BYTES = 4;   // a sample this short plays nothi
 constexpr uint32_t LOOP_NONE_BYTES = 2;       // a loop this short is no loop
 constexpr size_t MAX_DRUM_PITCHES = 3;
 constexpr int ABSORBED_REST_ROWS = 3;         // rests shorter than an eighth
-constexpr size_t BRIGHTNESS_BYTES = 8192;
 constexpr int MAX_VOLUME = 64;
 
 enum Command : uint8_t {
@@ -467,34 +465,24 @@ ScoreReading read_song(const SongRecord& song, int key_sharps, int key_flats, co
     return out;
 }
 
-SampleBrightness sample_brightness(const SongRecord& song) {
+SampleBrightness sample_brightness(const SampleHeads& heads) {
     SampleBrightness out{};
-    const std::string path = song.sample_data_file.empty() ? swap_file_path(SAMPLE_SWAP_FILE) : song.sample_data_file;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return out;
-    std::vector<signed char> bytes(BRIGHTNESS_BYTES);
-    long offset = 0;
     for (int s = 1; s <= SCORE_SAMPLES; ++s) {
-        const uint32_t length = song.samples[size_t(s)].length;
-        const size_t want = std::min<size_t>(length, BRIGHTNESS_BYTES);
-        if (want > 0 && std::fseek(f, offset, SEEK_SET) == 0) {
-            const size_t got = std::fread(bytes.data(), 1, want, f);
-            int crossings = 0, sign = 0;
-            for (size_t i = 0; i < got; ++i) {
-                const int v = bytes[i] > 0 ? 1 : bytes[i] < 0 ? -1 : 0;
-                if (v != 0 && sign != 0 && v != sign) ++crossings;
-                if (v != 0) sign = v;
-            }
-            // Two crossings make one wave; played at period 428.
-            if (got > 0) out[size_t(s)] = crossings / 2.0 / double(got) * (PAL_HALF_CLOCK / REFERENCE_PERIOD);
+        const std::vector<int8_t>& bytes = heads[size_t(s)];
+        const size_t got = std::min(bytes.size(), SAMPLE_HEAD_BYTES);
+        int crossings = 0, sign = 0;
+        for (size_t i = 0; i < got; ++i) {
+            const int v = bytes[i] > 0 ? 1 : bytes[i] < 0 ? -1 : 0;
+            if (v != 0 && sign != 0 && v != sign) ++crossings;
+            if (v != 0) sign = v;
         }
-        offset += long(length);
+        // Two crossings make one wave; played at period 428.
+        if (got > 0) out[size_t(s)] = crossings / 2.0 / double(got) * (PAL_HALF_CLOCK / REFERENCE_PERIOD);
     }
-    std::fclose(f);
     return out;
 }
 
-bool read_score(ScoreStore& store, const SongRecord& song, ScoreReading& out) {
+bool read_score(ScoreStore& store, const SongRecord& song, const SampleBrightness& brightness, ScoreReading& out) {
     const int was_resident = store.resident_track;
     SongRecord grid;
     grid.samples = song.samples;
@@ -508,7 +496,7 @@ bool read_score(ScoreStore& store, const SongRecord& song, ScoreReading& out) {
     int longest = 0;
     for (int t = 1; t <= TRACK_COUNT; ++t) longest = std::max<int>(longest, store.track_length[t]);
     if (longest == 0) grid.song_length = 0;
-    out = read_song(grid, store.key_sharps, store.key_flats, sample_brightness(song));
+    out = read_song(grid, store.key_sharps, store.key_flats, brightness);
     free_patterns(grid);
     return true;
 }

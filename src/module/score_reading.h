@@ -103,6 +103,10 @@ struct SampleRole {
 // Zero crossings a second of a sample's first bytes played at period 428
 // (0 when its bytes were not read): the drum rule's measure of noise.
 using SampleBrightness = std::array<double, SAMPLE_COUNT + 1>;
+// The first bytes of samples 1..30 (0 unused), at most SAMPLE_HEAD_BYTES
+// each: what the drum rule listens to. The sample bank reads them.
+using SampleHeads = std::array<std::vector<int8_t>, SAMPLE_COUNT + 1>;
+constexpr size_t SAMPLE_HEAD_BYTES = 8192;
 
 struct ScoreReading {
     std::vector<PlayedRow> rows;
@@ -122,14 +126,13 @@ ScoreReading read_song(const SongRecord& song, int key_sharps, int key_flats, co
 
 // The score as the editor holds it: laid out into patterns one after the
 // other, whole records (a rest that names a sample selects it, as the
-// module it was read from did), sample bytes from the song's sample data
-// file. Every
+// module it was read from did), with the samples' `brightness`. Every
 // track is made resident in turn; the one resident before is again after.
 // False when memory for the patterns could not be had.
-bool read_score(ScoreStore& store, const SongRecord& song, ScoreReading& out);
+bool read_score(ScoreStore& store, const SongRecord& song, const SampleBrightness& brightness, ScoreReading& out);
 
-// Zero-crossing rates of the samples in the song's sample data file.
-SampleBrightness sample_brightness(const SongRecord& song);
+// Zero-crossing rates of the samples whose first bytes are `heads`.
+SampleBrightness sample_brightness(const SampleHeads& heads);
 
 // The drum sound of a sample of `brightness` played at `period` for
 // `seconds`: low → bass drum, mid → low tom, noise → snare, very short high
