@@ -92,17 +92,31 @@ TEST_F(TextFieldTest, FieldOfWidthZeroIsExactlyAsWideAsItsText) {
     for (const Probe& p : probes) EXPECT_EQ(text_field_hit(field, p.x, p.y), p.hit) << p.x << "," << p.y;
 }
 
-TEST_F(TextFieldTest, CharactersWithoutAWidthEntryAreMeasuredAndDrawnAsSpaces) {
-    make("a b");
-    Screen spaced = screen_copy();
-    int16_t spaced_width = field.text_width;
-    fresh_toolkit();
-    make(std::string("a\x01") + "b");
-    EXPECT_EQ(field.text_width, spaced_width);
-    EXPECT_EQ(screen_copy(), spaced);
-    fresh_toolkit();
-    make(std::string("a\xc8") + "b");
-    EXPECT_EQ(screen_copy(), spaced);
+// What the font lacks is never a blank: a Latin letter with a mark is
+// drawn and measured as its plain letter, any other character, a control
+// code or a byte that is no UTF-8 as '?'.
+TEST_F(TextFieldTest, CharactersTheFontLacksAreDrawnAsTheirAsciiStandIn) {
+    const struct {
+        std::string text, drawn_as;
+    } cases[] = {
+        {"caf\xc3\xa9.mod", "cafe.mod"},
+        {"\xc3\x85ngstr\xc3\xb6m", "Angstrom"},
+        {"a\x01" "b", "a?b"},
+        {"a\xc8" "b", "a?b"},
+        {"a\xe2\x82\xac" "b", "a?b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drawn_as);
+        fresh_toolkit();
+        make(c.drawn_as);
+        const Screen plain = screen_copy();
+        const int16_t plain_width = field.text_width;
+        fresh_toolkit();
+        make(c.text);
+        EXPECT_EQ(field.text, c.text);
+        EXPECT_EQ(field.text_width, plain_width);
+        EXPECT_EQ(screen_copy(), plain);
+    }
 }
 
 TEST_F(TextFieldTest, CaretSitsBetweenTheDrawnCharacters) {
@@ -386,6 +400,67 @@ TEST_F(TextFieldTest, DeleteBackspaceAndTheLimitEditOrBeep) {
         EXPECT_EQ(slept, c.beeps * 100);
         EXPECT_FALSE(speaker_is_on());
     }
+}
+
+// Typed UTF-8 reaches the text whole, whether the window gives a
+// character's bytes at once or one key at a time; the caret, Backspace and
+// Delete step over a character, never into it; the limit counts bytes.
+TEST_F(TextFieldTest, UnicodeCharactersAreTypedMovedOverAndDeletedWhole) {
+    enum Step : int { LEFT = -1, RIGHT = -2, DEL = -3, HOME = -4, END = -5 };
+    const std::string e_acute = "\xc3\xa9", euro = "\xe2\x82\xac", clef = "\xf0\x9d\x84\x9e";
+    const std::string near_limit(TEXT_FIELD_MAX - 1, 'x');
+    const struct {
+        const char* what;
+        std::string initial;
+        bool bytes_apart;  // each byte its own key, as a slow window might give them
+        std::vector<std::string> steps;  // text typed, or one of the steps above
+        std::string want;
+        int beeps;
+    } cases[] = {
+        {"typed whole", "", false, {"caf" + e_acute + ".mod"}, "caf" + e_acute + ".mod", 0},
+        {"typed a byte at a time", "", true, {"caf" + e_acute + ".mod"}, "caf" + e_acute + ".mod", 0},
+        {"three and four bytes", "", true, {euro + clef}, euro + clef, 0},
+        {"Backspace takes the whole character", "", false, {"a" + e_acute, std::string(1, KEY_BACKSPACE)}, "a", 0},
+        {"left arrow steps over it", "", false, {e_acute + euro, std::string(1, char(LEFT)), "x"},
+         e_acute + "x" + euro, 0},
+        {"Delete takes the whole character", e_acute + euro + "z", false,
+         {std::string(1, char(HOME)), std::string(1, char(RIGHT)), std::string(1, char(DEL))}, e_acute + "z", 0},
+        {"a broken sequence is dropped, the key after it typed", "", true, {"\xc3" "a"}, "a", 0},
+        {"a stray continuation byte is dropped", "", true, {"\xa9" "b"}, "b", 0},
+        {"a character that would pass 255 bytes beeps", near_limit, false,
+         {std::string(1, char(END)), e_acute}, near_limit, 1},
+        {"one byte still fits", near_limit, false, {std::string(1, char(END)), "y"}, near_limit + "y", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_toolkit();
+        make(c.initial);
+        script_click_at(x_for_gap(1), mid_y(), BUTTON_LEFT);
+        for (const std::string& step : c.steps) {
+            const int code = step.size() == 1 ? static_cast<signed char>(step[0]) : 0;
+            if (code == LEFT) script_extended(SCAN_LEFT);
+            else if (code == RIGHT) script_extended(SCAN_RIGHT);
+            else if (code == DEL) script_extended(SCAN_DELETE);
+            else if (code == HOME) script_extended(SCAN_HOME);
+            else if (code == END) script_extended(SCAN_END);
+            else if (c.bytes_apart)
+                for (char b : step) script_key(uint8_t(b));
+            else
+                script_text(step);
+        }
+        script_key(KEY_ENTER);
+        const int slept = slept_ms([&] { run_editor(); });
+        EXPECT_EQ(field.text, c.want);
+        EXPECT_EQ(slept, c.beeps * 100);
+    }
+}
+
+// A text longer than the field's 255 bytes is cut before the character
+// that would not fit whole.
+TEST_F(TextFieldTest, AnOverlongTextIsCutBetweenCharacters) {
+    const std::string text = std::string(TEXT_FIELD_MAX - 1, 'x') + "\xc3\xa9";
+    make(text);
+    EXPECT_EQ(field.text, std::string(TEXT_FIELD_MAX - 1, 'x'));
 }
 
 TEST_F(TextFieldTest, RightDragBandThenDeleteRemovesTheBand) {

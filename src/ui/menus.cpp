@@ -209,10 +209,18 @@ void menu_items(const std::string& text, int16_t menu) {
     MenuRecord& r = g_menus[menu];
     r = MenuRecord{};
     r.item_count = static_cast<int16_t>(split_entries(text, r.items, MENU_ITEM_COUNT, MENU_ITEM_CHARS));
-    for (int j = 1; j <= MENU_ITEM_COUNT; ++j) {
-        const int w = r.items[j].empty() ? 0 : text_width(r.items[j]);
-        if (w > r.item_width) r.item_width = static_cast<int16_t>(w);
-    }
+    int measured = 0, drawn = 0;
+    for (int j = 1; j <= MENU_ITEM_COUNT; ++j)
+        if (!r.items[j].empty()) measured = std::max(measured, text_width(r.items[j]));
+    // The items are drawn in the menu's own face; where that runs wider than
+    // the style they were measured in, the box follows the drawn text.
+    TextSettings saved;
+    get_text_settings(saved);
+    set_text_style(SMALL_FONT, HORIZ_DIR, g_menu_settings.text_size);
+    for (int j = 1; j <= MENU_ITEM_COUNT; ++j)
+        if (!r.items[j].empty()) drawn = std::max(drawn, text_width(r.items[j]));
+    restore_text_settings(saved);
+    r.item_width = static_cast<int16_t>(std::max(measured, drawn));
 }
 
 void menu_item_keys(const std::string& text, int16_t menu) {
