@@ -4,6 +4,7 @@
 // text field; long messages wrap inside their box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -209,6 +210,38 @@ INSTANTIATE_TEST_SUITE_P(EveryDialog, TextLayout, ::testing::Range<size_t>(0, wa
                          [](const ::testing::TestParamInfo<size_t>& info) {
                              return std::string(walk_cases()[info.param].name) + std::to_string(info.param);
                          });
+
+// Each pull-down of the program shows the items the program defines, whole
+// ("Play Current Module", not "Play Current Mod"), each with its keys.
+TEST_F(TextLayout, EveryMenuItemIsShownWhole) {
+    start();
+    for (int16_t m = 1; m <= MENU_COUNT_BAR; ++m) {
+        SCOPED_TRACE(m);
+        script_reset();
+        press_and_hold(title_x(m), 10);
+        text_log_start();
+        try {
+            int16_t menu = 0, item = 0;
+            menu_choose(menu, item);
+        } catch (const ScriptEnded&) {
+        }
+        text_log_stop();
+        std::vector<std::string> shown;
+        for (const LoggedText& t : g_text_log.texts)
+            if (t.in_popup) shown.push_back(t.text);
+        for (int i = 0; i < COMMAND_COUNT; ++i) {
+            const CommandEntry& e = COMMAND_TABLE[i];
+            if (command_menu(e.command) != m) continue;
+            EXPECT_NE(std::find(shown.begin(), shown.end(), std::string(e.text)), shown.end()) << e.text;
+            const std::string keys = command_keys_text(e.command);
+            if (!keys.empty()) {
+                EXPECT_NE(std::find(shown.begin(), shown.end(), keys), shown.end()) << keys;
+            }
+        }
+        for (const std::string& f : layout_faults(g_text_log)) ADD_FAILURE() << f;
+        init_windows();
+    }
+}
 
 // A message too long for one line wraps inside its box, every word shown
 // once and in order; a path without blanks is broken where it must be. A
