@@ -503,6 +503,53 @@ TEST_F(TextFieldTest, TypingWithABandShownDoesNothingUntilACaretIsPlaced) {
     EXPECT_EQ(field.text, "hello world");
 }
 
+// Once a band is cut the caret stands where it was, so typing goes on at
+// once, also after a Backspace at the start has beeped (it used to take a
+// click before typed characters showed).
+TEST_F(TextFieldTest, AfterACutBandAndABeepTypingGoesOn) {
+    const struct {
+        const char* what;
+        std::string cut_key;  // plain key bytes; 0 starts an extended key
+        bool backspace_after;
+        const char* want;
+        int beeps;
+    } cases[] = {
+        {"Backspace cuts, Backspace at the start beeps", "\x08", true, "Hi, world", 1},
+        {"Delete cuts, Backspace at the start beeps", std::string("\0S", 2), true, "Hi, world", 1},
+        {"Backspace cuts, typing follows", "\x08", false, "Hi, world", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_toolkit();
+        make("hello world");
+        script_hold_drag(BUTTON_RIGHT, field.left, mid_y(), x_for_gap(6), mid_y(), 3);
+        if (c.cut_key[0] == 0)
+            script_extended(uint8_t(c.cut_key[1]));
+        else
+            script_key(uint8_t(c.cut_key[0]));
+        if (c.backspace_after) script_key(KEY_BACKSPACE);
+        script_text("Hi,");
+        script_wait(SLACK_POLLS);
+        EXPECT_TRUE(runs_until_waiting([&] { run_editor(); }));
+        EXPECT_EQ(field.text, "Hi, world");
+        // Drawn at once, with the caret after what was typed.
+        EXPECT_TRUE(caret_drawn_at(text_field_caret_x(field, 4)));
+        fresh_toolkit();
+        make("hello world");
+        script_hold_drag(BUTTON_RIGHT, field.left, mid_y(), x_for_gap(6), mid_y(), 3);
+        if (c.cut_key[0] == 0)
+            script_extended(uint8_t(c.cut_key[1]));
+        else
+            script_key(uint8_t(c.cut_key[0]));
+        if (c.backspace_after) script_key(KEY_BACKSPACE);
+        script_text("Hi,");
+        script_key(KEY_ENTER);
+        const int slept = slept_ms([&] { run_editor(); });
+        EXPECT_EQ(field.text, c.want);
+        EXPECT_EQ(slept, c.beeps * 100);
+    }
+}
+
 TEST_F(TextFieldTest, BandDraggedPastTheLeftEdgeScrollsBack) {
     make("abcdefghijklmnopqrstuvwxyz", 40);
     field.first_visible = 10;
@@ -537,7 +584,8 @@ struct ScrolledEditCase {
 };
 
 // Deleting a band or backspacing over the left edge of a scrolled field
-// moves the first shown character as the editing rules say.
+// moves the first shown character as the editing rules say, and never so
+// far that the caret left at the cut is out of view.
 TEST_F(TextFieldTest, EditsInAScrolledFieldMoveTheFirstShownCharacter) {
     const std::string alphabet = "abcdefghijklmnopqrstuvwxyz";
     const ScrolledEditCase cases[] = {
@@ -545,8 +593,10 @@ TEST_F(TextFieldTest, EditsInAScrolledFieldMoveTheFirstShownCharacter) {
          "abcdefghijknopqrstuvwxyz", 7},
         {"band + Delete, first shown 7: still five before the cut", 7, 9, 11, 0, SCAN_DELETE, 0,
          "abcdefghklmnopqrstuvwxyz", 4},
-        {"band + Delete, first shown 6: back to the start", 6, 8, 10, 0, SCAN_DELETE, 0,
-         "abcdefgjklmnopqrstuvwxyz", 1},
+        // Back to the start would hide the cut, where the caret now stands:
+        // scrolled just far enough to show it.
+        {"band + Delete, first shown 6: back to the start, then to the caret", 6, 8, 10, 0, SCAN_DELETE, 0,
+         "abcdefgjklmnopqrstuvwxyz", 3},
         {"band + Delete, first shown 2: back to the start", 2, 4, 6, 0, SCAN_DELETE, 0,
          "abcfghijklmnopqrstuvwxyz", 1},
         {"band + Backspace, scrolled: the cut becomes the first shown", 10, 12, 14, 0, 0, KEY_BACKSPACE,

@@ -208,6 +208,17 @@ int cut_band(TextField& f, const EditState& s) {
     return from;
 }
 
+// After a band is cut the caret stands where it was, so that typing goes on
+// at once, as in any desktop editor.
+void caret_at_cut(TextField& f, EditState& s, int first) {
+    s.p = std::min(first, length(f) + 1);
+    if (f.first_visible > s.p) {
+        f.first_visible = int16_t(s.p);
+        redraw(f, s);
+    }
+    show_caret_in_view(f, s);
+}
+
 void key_delete(TextField& f, EditState& s) {
     if (s.caret_shown && s.p <= length(f)) {
         hide_caret(f, s);
@@ -228,6 +239,7 @@ void key_delete(TextField& f, EditState& s) {
         }
         redraw(f, s);
         s.band_shown = false;
+        caret_at_cut(f, s, first);
     } else if (f.text.empty()) {
         beep();
     }
@@ -248,8 +260,11 @@ void key_backspace(TextField& f, EditState& s) {
         if (f.first_visible != 1) f.first_visible = first;
         redraw(f, s);
         s.band_shown = false;
+        caret_at_cut(f, s, first);
     } else if (s.p == 1) {
         beep();
+        // Typing goes on from here, drawn as it comes.
+        if (!s.caret_shown) show_caret_in_view(f, s);
     }
 }
 
