@@ -1,5 +1,6 @@
-// MusicXML export: pitches and staves of single notes, then a hand-made
-// score checked against the schema and read back by MuseScore 3.
+// MusicXML export: pitches and staves of single notes, then hand-made
+// scores checked against the schema and read back by MuseScore 3: one of
+// every value and marking, and one whose parts need a grand staff or not.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "module/score_reading.h"
 #include "module/song.h"
 #include "support/musicxml_test_support.h"
+#include "support/score_reference.h"
 #include "support/notation_test_support.h"
 #include "support/scratch_dir.h"
 
@@ -187,6 +189,126 @@ TEST_F(MusicXmlScore, AFullScoreExportsAndValidates) {
     if (!have_program("xmllint")) GTEST_SKIP() << "xmllint is not installed";
     CommandResult r = validate(path);
     EXPECT_EQ(r.status, 0) << r.output.substr(0, 2000);
+}
+
+// A track that really spans both clefs gets a grand staff; the split
+// between its staves goes by beats and does not follow a melody that
+// hovers around middle C. A treble track, and one with a single low note,
+// keep one staff.
+class MusicXmlGrandStaff : public ScoreScreen {
+protected:
+    SongRecord song;
+    ScratchDir dir;
+
+    // MIDI keys: index 37 is middle C, MIDI 60.
+    static NoteRecord key(int midi, uint8_t code) { return note(midi - 23, code); }
+
+    void SetUp() override {
+        ScoreScreen::SetUp();
+        init_song(song);
+        song.samples[1] = {"piano", 20000, 0, 64, 0, 20000};
+        for (int bar = 0; bar < 2; ++bar)  // two beats low, two high
+            append(1, {key(36, VALUE_QUARTER), key(40, VALUE_QUARTER), key(72, VALUE_QUARTER), key(76, VALUE_QUARTER)});
+        for (int i = 0; i < 4; ++i) append(1, {key(59, VALUE_EIGHTH), key(61, VALUE_EIGHTH)});
+        append(1, {key(72, VALUE_WHOLE), key(36, VALUE_WHOLE)});
+        for (int bar = 0; bar < 5; ++bar) append(2, {key(64 + 3 * bar, VALUE_WHOLE)});
+        for (int q = 0; q < 20; ++q) append(3, {key(q == 9 ? 40 : 72, VALUE_QUARTER)});
+    }
+
+    struct StaffNote {
+        int bar, at, midi, staff;
+    };
+    // Each note's onset (bar, rows into it), key and staff; per bar and
+    // staff, whether the staff holds only a whole-bar rest, and the
+    // shortest rest written.
+    struct PartRead {
+        std::vector<StaffNote> notes;
+        std::vector<std::map<int, bool>> bar_rest;  // per bar: staff -> only a measure rest
+        int shortest_rest = 99;
+        std::string staves;
+    };
+    static PartRead read_part(const pugi::xml_document& doc, const std::string& id) {
+        PartRead out;
+        const pugi::xml_node part = doc.child("score-partwise").find_child_by_attribute("part", "id", id.c_str());
+        out.staves = part.child("measure").child("attributes").child_value("staves");
+        int bar = 0;
+        for (pugi::xml_node m : part.children("measure")) {
+            int t = 0;
+            std::map<int, bool>& rests = out.bar_rest.emplace_back();
+            for (pugi::xml_node e : m.children()) {
+                const std::string name = e.name();
+                if (name == "backup") t -= std::atoi(e.child_value("duration"));
+                if (name != "note") continue;
+                const int staff = std::max(1, std::atoi(e.child_value("staff")));
+                const int d = std::atoi(e.child_value("duration"));
+                if (e.child("rest")) {
+                    rests.emplace(staff, true);
+                    rests[staff] = rests[staff] && std::string(e.child("rest").attribute("measure").value()) == "yes";
+                    out.shortest_rest = std::min(out.shortest_rest, d);
+                } else {
+                    rests[staff] = false;
+                    if (!e.find_child_by_attribute("tie", "type", "stop"))
+                        out.notes.push_back({bar, t, score_reference::xml_key(e.child("pitch")), staff});
+                }
+                t += d;
+            }
+            ++bar;
+        }
+        return out;
+    }
+};
+
+TEST_F(MusicXmlGrandStaff, OnlyATrackThatSpansBothClefsGetsTwoStavesSplitByTheBeat) {
+    const std::string x = score_to_musicxml(score, song);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(x.c_str()));
+
+    const PartRead grand = read_part(doc, "P1");
+    EXPECT_EQ(grand.staves, "2");
+    EXPECT_NE(x.find("<clef number=\"2\"><sign>F</sign><line>4</line></clef>"), std::string::npos);
+    ASSERT_EQ(grand.notes.size(), 18u);
+    for (const StaffNote& n : grand.notes) {
+        // Bars 1-2: the low beats below, the high ones above; bar 3 hovers
+        // around middle C (B3, C#4) and stays where bar 2 ended, above.
+        int want = n.midi < 60 ? 2 : 1;
+        if (n.bar == 2) want = 1;
+        EXPECT_EQ(n.staff, want) << "bar " << n.bar + 1 << " row " << n.at << " key " << n.midi;
+    }
+    // A staff with nothing to play in a bar rests the whole bar; no rest
+    // shorter than a quarter fills the other staff.
+    // The song plays to the end of its third pattern: the low C holds on
+    // through a sixth bar.
+    ASSERT_EQ(grand.bar_rest.size(), 6u);
+    EXPECT_EQ(grand.bar_rest[2], (std::map<int, bool>{{1, false}, {2, true}}));
+    EXPECT_EQ(grand.bar_rest[3], (std::map<int, bool>{{1, false}, {2, true}}));
+    EXPECT_EQ(grand.bar_rest[4], (std::map<int, bool>{{1, true}, {2, false}}));
+    EXPECT_EQ(grand.bar_rest[5], (std::map<int, bool>{{1, true}, {2, false}}));
+    EXPECT_GE(grand.shortest_rest, ROWS_PER_QUARTER);
+
+    for (const char* id : {"P2", "P3"}) {
+        const PartRead one = read_part(doc, id);
+        EXPECT_EQ(one.staves, "") << id;
+        for (const StaffNote& n : one.notes) EXPECT_EQ(n.staff, 1) << id;
+    }
+}
+
+TEST_F(MusicXmlGrandStaff, ValidatesAndMuseScoreReadsEveryNote) {
+    const std::string in = dir.path + "/grand.musicxml";
+    ASSERT_TRUE(export_musicxml(in, score, song));
+    if (have_program("xmllint")) {
+        const CommandResult v = validate(in);
+        EXPECT_EQ(v.status, 0) << v.output;
+    }
+    if (!have_program("mscore3")) GTEST_SKIP() << "MuseScore 3 is not installed";
+    const std::string out = dir.path + "/grand.mscx";
+    const CommandResult r = musescore_convert(in, out);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(error_lines(r.output).empty()) << r.output;
+    ScoreReading reading;
+    ASSERT_TRUE(read_score(score, song, reading));
+    expect_reading_notes(out, reading);
+    // Track 1 on two staves, tracks 2..4 on one each.
+    EXPECT_EQ(read_mscx_notes(out).size(), 5u);
 }
 
 }  // namespace
