@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "module/midi_export.h"
 #include "module/musicxml.h"
 #include "module/score_reading.h"
 #include "module/song.h"
@@ -309,6 +310,68 @@ TEST_F(MusicXmlGrandStaff, ValidatesAndMuseScoreReadsEveryNote) {
     expect_reading_notes(out, reading);
     // Track 1 on two staves, tracks 2..4 on one each.
     EXPECT_EQ(read_mscx_notes(out).size(), 5u);
+}
+
+// Samples marked in the export dialog: a pitched sample marked as drums
+// plays on the percussion staff and MIDI channel 10, a drum the rule found
+// and the user unmarked plays pitched, in the MusicXML and the MIDI alike.
+class MusicXmlDrumMarks : public ScoreScreen {
+protected:
+    SongRecord song;
+    ScratchDir dir;
+
+    void SetUp() override {
+        ScoreScreen::SetUp();
+        init_song(song);
+        song.samples[1] = {"lead", 20000, 0, 64, 0, 20000};  // looped: pitched by the rule
+        song.samples[2] = {"hit", 1000, 0, 64, 0, 0};        // unlooped, one pitch: a drum by the rule
+        append(1, {note(37, VALUE_QUARTER), note(39, VALUE_QUARTER), note(41, VALUE_QUARTER), note(42, VALUE_QUARTER)});
+        for (int i = 0; i < 4; ++i) append(2, {note(37, VALUE_QUARTER, 0, 2)});
+    }
+};
+
+TEST_F(MusicXmlDrumMarks, AMarkMovesASampleBetweenPitchesAndDrumsInBothFiles) {
+    const struct Case {
+        const char* name;
+        DrumMark lead, hit;
+        bool lead_drum, hit_drum;
+    } cases[] = {
+        {"the rule", DrumMark::automatic, DrumMark::automatic, false, true},
+        {"lead marked as drums", DrumMark::drum, DrumMark::automatic, true, true},
+        {"hit unmarked", DrumMark::automatic, DrumMark::pitched, false, false},
+        {"both the other way", DrumMark::drum, DrumMark::pitched, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrumMarks marks{};
+        marks[1] = c.lead;
+        marks[2] = c.hit;
+        const std::string xml = dir.path + "/marks.musicxml", mid = dir.path + "/marks.mid";
+        ASSERT_TRUE(export_musicxml(xml, score, song, nullptr, marks));
+        ASSERT_TRUE(export_midi(mid, score, song, marks));
+        const score_reference::XmlScore x = score_reference::read_musicxml(xml);
+        const score_reference::MidiFile m = score_reference::read_midi(mid);
+        ASSERT_TRUE(m.well_formed);
+        const bool drum_of_track[] = {false, c.lead_drum, c.hit_drum};
+        for (const auto* onsets : {&x.onsets, &m.onsets}) {
+            int notes[3] = {};
+            for (const score_reference::Onset& o : *onsets) {
+                ASSERT_TRUE(o.track == 1 || o.track == 2) << o.track;
+                ++notes[o.track];
+                EXPECT_EQ(o.key < 0, drum_of_track[o.track])
+                    << (onsets == &x.onsets ? "MusicXML" : "MIDI") << " track " << o.track;
+            }
+            EXPECT_EQ(notes[1], 4);
+            EXPECT_EQ(notes[2], 4);
+        }
+        // A track of drums alone is one part on a percussion staff.
+        for (int t = 1; t <= 2; ++t)
+            EXPECT_EQ(x.percussion.count("P" + std::to_string(t)) == 1, drum_of_track[t]) << "track " << t;
+        if (have_program("xmllint")) {
+            const CommandResult v = validate(xml);
+            EXPECT_EQ(v.status, 0) << v.output;
+        }
+    }
 }
 
 }  // namespace

@@ -137,14 +137,14 @@ std::string reading_to_midi(const ScoreReading& r, const std::string& title) {
     return out;
 }
 
-std::string score_to_midi(ScoreStore& store, const SongRecord& song) {
+std::string score_to_midi(ScoreStore& store, const SongRecord& song, const DrumMarks& drums) {
     ScoreReading reading;
-    if (!read_score(store, song, reading)) return {};
+    if (!read_score(store, song, reading, drums)) return {};
     return reading_to_midi(reading, song.song_name);
 }
 
-bool export_midi(const std::string& path, ScoreStore& store, const SongRecord& song) {
-    const std::string bytes = score_to_midi(store, song);
+bool export_midi(const std::string& path, ScoreStore& store, const SongRecord& song, const DrumMarks& drums) {
+    const std::string bytes = score_to_midi(store, song, drums);
     if (bytes.empty()) return false;
     PendingFile out;
     if (!pending_open_beside(out, path)) return false;

@@ -696,14 +696,15 @@ std::string reading_to_musicxml(const ScoreReading& reading, const std::string& 
     return x;
 }
 
-std::string score_to_musicxml(ScoreStore& store, const SongRecord& song) {
+std::string score_to_musicxml(ScoreStore& store, const SongRecord& song, const DrumMarks& drums) {
     ScoreReading reading;
-    if (!read_score(store, song, reading)) return {};
+    if (!read_score(store, song, reading, drums)) return {};
     return reading_to_musicxml(reading, song.song_name);
 }
 
-bool export_musicxml(const std::string& path, ScoreStore& store, const SongRecord& song, int* error) {
-    const std::string text = score_to_musicxml(store, song);
+bool export_musicxml(const std::string& path, ScoreStore& store, const SongRecord& song, int* error,
+                     const DrumMarks& drums) {
+    const std::string text = score_to_musicxml(store, song, drums);
     if (error) *error = 0;
     if (text.empty()) return false;
     PendingFile out;
