@@ -28,7 +28,7 @@ constexpr size_t REPORT_LINES_SHOWN = 9;
 
 std::string source_line(int n, const ImportSource& s) {
     std::string line = std::to_string(n) + "  " + s.name + "  " + std::to_string(s.notes) + " notes";
-    if (s.notes > 0 && !s.drums) line += "  " + key_name(s.lowest) + "-" + key_name(s.highest);
+    if (s.notes > 0 && !s.drums) line += "  " + range_name(s);
     if (s.drums) line += "  (drums)";
     return line;
 }
