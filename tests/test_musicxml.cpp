@@ -96,7 +96,8 @@ protected:
         append(1, {rest(REST_EIGHTH, 0x0F06), rest(REST_16TH), rest(REST_32ND), rest(REST_32ND)});
         append(1, {note(5, VALUE_HALF), note(70, VALUE_HALF, 0x0104), rest(REST_WHOLE), rest(REST_HALF)});
         append(2, {rest(REST_QUARTER), note(25, VALUE_HALF, 0, 2), note(30, VALUE_32ND, FLAT, 2)});
-        append(4, {note(61, VALUE_16TH, SHARP), note(61, VALUE_16TH, FLAT)});
+        // Vibrato on a note of one written value, then on one held (tied) on.
+        append(4, {note(61, VALUE_16TH, SHARP | 0x0423), note(61, VALUE_16TH, FLAT | 0x0423)});
     }
 
     std::string write_export(const std::string& name) {
@@ -143,6 +144,10 @@ TEST_F(MusicXmlScore, PartsAreTracksSamplesAreInstrumentsTheKeyIsTheEditorsAndEf
     for (size_t p = x.find("<words>"); p != std::string::npos; p = x.find("<words>", p + 1)) ++words;
     EXPECT_EQ(words, 3u);
     for (const char* effect : {">M40<", ">P06<", ">B04<", ">C40<"}) EXPECT_EQ(x.find(effect), std::string::npos) << effect;
+    // Vibrato: a trill sign over the one-value note, a wavy line over the held one.
+    EXPECT_NE(x.find("<ornaments><trill-mark/></ornaments>"), std::string::npos);
+    EXPECT_NE(x.find("<wavy-line type=\"start\" number=\"1\"/>"), std::string::npos);
+    EXPECT_NE(x.find("<wavy-line type=\"stop\" number=\"1\"/>"), std::string::npos);
     // Volume 64 is ff, the bass's 40 mf.
     EXPECT_NE(x.find("<dynamics><ff/></dynamics>"), std::string::npos);
     EXPECT_NE(x.find("<dynamics><mf/></dynamics>"), std::string::npos);

@@ -450,9 +450,13 @@ struct Writer {
                     const std::string number = " number=\"" + std::to_string(staff) + "\"/>";
                     if (slide_in && !pc.tie_in) marks += "<slide type=\"stop\"" + number;
                     if (slide_out && !pc.tie_out) marks += "<slide type=\"start\" line-type=\"solid\"" + number;
+                    // Vibrato: a wavy line over the tied values of a note;
+                    // over a single value a trill sign, since a line that
+                    // starts and stops on one note is lost in MuseScore 3.
                     std::string orn;
-                    if (n->vibrato && !pc.tie_in) orn += "<wavy-line type=\"start\"" + number;
-                    if (n->vibrato && !pc.tie_out) orn += "<wavy-line type=\"stop\"" + number;
+                    if (n->vibrato && !pc.tie_in && !pc.tie_out) orn += "<trill-mark/>";
+                    else if (n->vibrato && !pc.tie_in) orn += "<wavy-line type=\"start\"" + number;
+                    else if (n->vibrato && !pc.tie_out) orn += "<wavy-line type=\"stop\"" + number;
                     if (!orn.empty()) marks += "<ornaments>" + orn + "</ornaments>";
                 }
                 if (tones.size() > 1 && !pc.tie_in) marks += "<arpeggiate/>";
