@@ -379,4 +379,48 @@ TEST_F(MusicXmlDrumMarks, AMarkMovesASampleBetweenPitchesAndDrumsInBothFiles) {
     }
 }
 
+// A track that alternates two samples note by note changes its written
+// instrument at most once a bar, each change named once: a reader stacks
+// no instrument change over every note.
+TEST_F(MusicXmlDrumMarks, AlternatingSamplesChangeTheInstrumentAtMostOnceABar) {
+    song.samples[2] = {"other", 20000, 0, 64, 0, 20000};
+    for (int t = 1; t <= 2; ++t) {
+        make_resident(score, t);
+        score.next_index[t] = 1;
+        score.track_length[t] = 0;
+    }
+    for (int i = 0; i < 32; ++i) append(1, {note(37 + i % 5, VALUE_EIGHTH, 0, uint8_t(1 + i % 2))});
+    const std::string x = score_to_musicxml(score, song);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(x.c_str()));
+    const pugi::xml_node part = doc.child("score-partwise").find_child_by_attribute("part", "id", "P1");
+    int bars = 0, changes = 0, words = 0, notes = 0;
+    std::string last;
+    for (pugi::xml_node m : part.children("measure")) {
+        ++bars;
+        for (pugi::xml_node e : m.children()) {
+            words += int(e.select_nodes(".//words").size());
+            if (std::string(e.name()) != "note" || e.child("rest")) continue;
+            ++notes;
+            const std::string id = e.child("instrument").attribute("id").value();
+            if (id != last) ++changes;
+            last = id;
+        }
+    }
+    EXPECT_EQ(notes, 32);
+    EXPECT_EQ(bars, 4);
+    EXPECT_EQ(changes, 4) << "the first instrument, then one change in each later bar";
+    EXPECT_EQ(words, changes) << "each change named once";
+    if (!have_program("mscore3")) GTEST_SKIP() << "MuseScore 3 is not installed";
+    const std::string in = dir.path + "/alternating.musicxml", out = dir.path + "/alternating.mscx";
+    ASSERT_TRUE(export_musicxml(in, score, song));
+    const CommandResult r = musescore_convert(in, out);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string mscx = score_reference::file_bytes(out);
+    size_t shown = 0;
+    for (size_t at = mscx.find("<InstrumentChange"); at != std::string::npos; at = mscx.find("<InstrumentChange", at + 1))
+        ++shown;
+    EXPECT_LE(shown, 3u);
+}
+
 }  // namespace

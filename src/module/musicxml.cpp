@@ -239,11 +239,25 @@ struct PartPlan {
     bool has_tempo = false;   // the first part carries the tempo marks
     bool grand = false;       // a treble and a bass staff
     std::vector<uint8_t> staff_of;  // a grand staff: each note's staff
+    std::vector<std::pair<int, int>> instruments;  // pitched: (row, sample) where the written instrument changes
     int staves() const { return grand ? 2 : 1; }
     int staff_of_note(size_t i) const { return grand ? staff_of[i] : 1; }
     std::string id() const { return "P" + std::to_string(track) + (drums && paired ? "D" : ""); }
     std::string name() const { return "Track " + std::to_string(track) + (drums && paired ? " drums" : ""); }
 };
+
+// Where a pitched part's written instrument changes, each change named by
+// words: at its first note, then at a note of another sample at least a bar
+// after the last change. Notes in between keep the instrument named last,
+// so a track that alternates samples note by note does not make a reader
+// stack an instrument change over every note.
+std::vector<std::pair<int, int>> instrument_changes(const std::vector<const ReadNote*>& notes) {
+    std::vector<std::pair<int, int>> out;
+    for (const ReadNote* n : notes)
+        if (out.empty() || (n->sample != out.back().second && n->start - out.back().first >= NAME_GAP_ROWS))
+            out.push_back({n->start, n->sample});
+    return out;
+}
 
 std::string pitched_instrument_id(const PartPlan& p, int sample) { return p.id() + "-I" + std::to_string(sample); }
 std::string drum_instrument_id(const PartPlan& p, int key) { return p.id() + "-D" + std::to_string(key); }
@@ -371,9 +385,14 @@ struct Writer {
 
     int accent_from = 99;  // dynamic step from which a note of this bar is accented
 
-    std::string instrument_of(const PartPlan& p, const ReadNote* n) const {
-        if (n == nullptr) return pitched_instrument_id(p, 0);
-        return n->drum ? drum_instrument_id(p, n->midi) : pitched_instrument_id(p, n->sample);
+    // The instrument a note or rest at `row` names: a drum's own sound; on a
+    // pitched part the one named last by then (else its first).
+    static std::string instrument_of(const PartPlan& p, const ReadNote* n, int row) {
+        if (n != nullptr && n->drum) return drum_instrument_id(p, n->midi);
+        if (p.instruments.empty()) return pitched_instrument_id(p, 0);
+        const auto after = std::upper_bound(p.instruments.begin(), p.instruments.end(), row,
+                                            [](int at, const std::pair<int, int>& c) { return at < c.first; });
+        return pitched_instrument_id(p, (after == p.instruments.begin() ? after : after - 1)->second);
     }
 
     bool spelled_flat(const ReadNote& n) const { return use_editor_spelling ? n.flat : r.key_fifths < 0; }
@@ -389,7 +408,7 @@ struct Writer {
 
     // One written piece: the note (and its arpeggio's chord tones) or a rest.
     void piece(const PartPlan& p, const Piece& pc, int staff, const char* beam, bool slide_in, bool slide_out,
-               bool whole_bar, int bar_rows, const ReadNote* rest_instrument) {
+               bool whole_bar, int bar_rows, int row, const ReadNote* rest_instrument) {
         const ReadNote* n = pc.note;
         std::vector<int> tones;
         if (n != nullptr) {
@@ -422,7 +441,7 @@ struct Writer {
                 if (pc.tie_out) x += "<tie type=\"start\"/>";
             }
             // Rests too: a reader takes a note without one for a change of instrument.
-            x += "<instrument id=\"" + instrument_of(p, n != nullptr ? n : rest_instrument) + "\"/>";
+            x += "<instrument id=\"" + instrument_of(p, n != nullptr ? n : rest_instrument, row) + "\"/>";
             x += "<voice>" + std::to_string(staff) + "</voice>";
             if (!(whole_bar && n == nullptr) || bar_rows == ROWS_PER_BAR) {
                 x += "<type>";
@@ -535,7 +554,7 @@ struct Writer {
     };
 
     void bar(const PartPlan& p, size_t& first, size_t bar_index, const std::vector<int>& cuts, size_t& tempo_next,
-             int& last_level, int& last_sample, int& last_name_row) {
+             int& last_level) {
         const ReadBar& bar = r.bars[bar_index];
         const int staves = p.staves();
         std::vector<std::vector<Piece>> pieces(size_t(staves + 1));
@@ -571,13 +590,8 @@ struct Writer {
                 m.dynamic = dynamic_for_volume(n->volume);
                 last_level = bar_level;
             }
-            if (!n->drum && n->sample != last_sample) {
-                if (row - last_name_row >= NAME_GAP_ROWS || last_name_row < 0) {
-                    m.name = true;
-                    last_name_row = row;
-                }
-                last_sample = n->sample;
-            }
+            if (!n->drum)
+                m.name = std::binary_search(p.instruments.begin(), p.instruments.end(), std::make_pair(row, int(n->sample)));
         }
         for (int st = 1; st <= staves; ++st) {
             if (st > 1) x += "      <backup><duration>" + std::to_string(bar.rows) + "</duration></backup>\n";
@@ -600,7 +614,7 @@ struct Writer {
                 const bool slide_out = n != nullptr && !n->drum && k + 1 < p.notes.size() && p.notes[k + 1]->slide &&
                                        p.staff_of_note(k + 1) == st;
                 piece(p, pc, st, beam[i], slide_in, slide_out, list.size() == 1 && n == nullptr, bar.rows,
-                      n != nullptr ? n : sounding_at(p, row));
+                      row, n != nullptr ? n : sounding_at(p, row));
             }
         }
     }
@@ -612,7 +626,6 @@ struct Writer {
             for (const TempoChange& c : r.tempos) cuts.push_back(c.row);
         size_t first = 0, tempo_next = 0;
         int last_level = 0;
-        int last_sample = -1, last_name_row = -1;
         int last_rows = -1;
         for (size_t b = 0; b < r.bars.size(); ++b) {
             const ReadBar& bar = r.bars[b];
@@ -620,7 +633,7 @@ struct Writer {
             const bool clef_change = !p.drums && !p.grand && b > 0 && p.clefs[b] != p.clefs[b - 1];
             attributes(p, b, bar.rows, last_rows, clef_change);
             last_rows = bar.rows;
-            this->bar(p, first, b, cuts, tempo_next, last_level, last_sample, last_name_row);
+            this->bar(p, first, b, cuts, tempo_next, last_level);
             if (b + 1 == r.bars.size()) x += "      <barline location=\"right\"><bar-style>light-heavy</bar-style></barline>\n";
             x += "    </measure>\n";
         }
@@ -665,7 +678,7 @@ std::string reading_to_musicxml(const ScoreReading& reading, const std::string& 
     x += "  <defaults><scaling><millimeters>5.6</millimeters><tenths>40</tenths></scaling></defaults>\n";
     std::vector<PartPlan> plans;
     for (int t = 1; t <= TRACK_COUNT; ++t) {
-        PartPlan pitched{t, false, false, {}, {}, plans.empty(), false, {}}, drums{t, true, false, {}, {}, false, false, {}};
+        PartPlan pitched{t, false, false, {}, {}, plans.empty(), false, {}, {}}, drums{t, true, false, {}, {}, false, false, {}, {}};
         for (const ReadNote& n : reading.notes[size_t(t)]) (n.drum ? drums : pitched).notes.push_back(&n);
         const bool has_pitched = !pitched.notes.empty() || drums.notes.empty();
         pitched.paired = drums.paired = has_pitched && !drums.notes.empty();
@@ -673,6 +686,7 @@ std::string reading_to_musicxml(const ScoreReading& reading, const std::string& 
             pitched.clefs = bar_clefs(reading.bars, pitched.notes);
             pitched.grand = spans_both_clefs(reading.bars, pitched.notes);
             if (pitched.grand) pitched.staff_of = grand_staff_split(reading.bars, pitched.notes);
+            pitched.instruments = instrument_changes(pitched.notes);
             plans.push_back(std::move(pitched));
         }
         if (!drums.notes.empty()) {
