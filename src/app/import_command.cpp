@@ -33,7 +33,7 @@ constexpr const char* ELLIPSIS = "...";
 
 std::string source_line(int n, const ImportSource& s, const std::string& name) {
     std::string line = std::to_string(n) + "  " + name + "  " + std::to_string(s.notes) + " notes";
-    if (s.notes > 0 && !s.drums) line += "  " + key_name(s.lowest) + "-" + key_name(s.highest);
+    if (s.notes > 0 && !s.drums) line += "  " + range_name(s);
     if (s.drums) line += "  (drums)";
     return line;
 }

@@ -400,7 +400,8 @@ void guess_key(const std::array<double, 12>& weight, int& fifths, bool& minor) {
     minor = best_minor;
 }
 
-ScoreReading read_song(const SongRecord& song, int key_sharps, int key_flats, const SampleBrightness& brightness) {
+ScoreReading read_song(const SongRecord& song, int key_sharps, int key_flats, const SampleBrightness& brightness,
+                       const DrumMarks& drums) {
     ScoreReading out;
     out.rows = walk_song(song);
     out.bars = find_bars(out.rows);
@@ -424,7 +425,8 @@ ScoreReading read_song(const SongRecord& song, int key_sharps, int key_flats, co
         role.name = clean_sample_name(song.samples[size_t(s)].name);
         if (role.name.empty()) role.name = "Sample " + std::to_string(s);
         if (!role.used) continue;
-        role.drum = !loops(song.samples[size_t(s)]) && pitches[size_t(s)].size() <= MAX_DRUM_PITCHES;
+        role.drum_by_rule = !loops(song.samples[size_t(s)]) && pitches[size_t(s)].size() <= MAX_DRUM_PITCHES;
+        role.drum = drums[size_t(s)] == DrumMark::automatic ? role.drum_by_rule : drums[size_t(s)] == DrumMark::drum;
         std::vector<int>& m = midis[size_t(s)];
         std::nth_element(m.begin(), m.begin() + long(m.size() / 2), m.end());
         role.program = program_for(role.name, m[m.size() / 2]);
@@ -482,7 +484,8 @@ SampleBrightness sample_brightness(const SampleHeads& heads) {
     return out;
 }
 
-bool read_score(ScoreStore& store, const SongRecord& song, const SampleBrightness& brightness, ScoreReading& out) {
+bool read_score(ScoreStore& store, const SongRecord& song, const SampleBrightness& brightness, ScoreReading& out,
+                const DrumMarks& drums) {
     const int was_resident = store.resident_track;
     SongRecord grid;
     grid.samples = song.samples;
@@ -496,7 +499,7 @@ bool read_score(ScoreStore& store, const SongRecord& song, const SampleBrightnes
     int longest = 0;
     for (int t = 1; t <= TRACK_COUNT; ++t) longest = std::max<int>(longest, store.track_length[t]);
     if (longest == 0) grid.song_length = 0;
-    out = read_song(grid, store.key_sharps, store.key_flats, brightness);
+    out = read_song(grid, store.key_sharps, store.key_flats, brightness, drums);
     free_patterns(grid);
     return true;
 }
