@@ -335,7 +335,7 @@ TEST_F(Shell, HotKeysScreenAndMenusShowEveryKey) {
         bool listed = false;
         for (const HotKeyLine& l : lines) listed = listed || (l.name == name && names_key(l.keys, hot_key_name(k)));
         EXPECT_TRUE(listed) << name << " " << hot_key_name(k);
-        EXPECT_TRUE(names_key(g_menus[command_menu(k.command)].keys[command_item(k.command)], hot_key_name(k)))
+        EXPECT_TRUE(names_key(menu_item_keys_text(command_menu(k.command), command_item(k.command)), hot_key_name(k)))
             << name << " " << hot_key_name(k);
     }
     for (const char* extra : {"F11", "1..9", "Esc"}) {

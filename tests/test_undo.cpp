@@ -197,8 +197,8 @@ TEST_F(EditorHistory, UndoAndRedoAreTheLastItemsOfTheEditMenu) {
     EXPECT_EQ(hot_key_command(KEY_CTRL_Y, 0), CMD_REDO);
     // The note about a step sits between the last title and the status line.
     start();
-    set_text_style(SMALL_FONT, HORIZ_DIR, g_menu_settings.text_size);
-    EXPECT_LT(title_left[MENU_COUNT_BAR] + text_width(g_menu_titles[MENU_COUNT_BAR]), HISTORY_NOTE_X1);
+    set_text_style(SMALL_FONT, HORIZ_DIR, menu_settings().text_size);
+    EXPECT_LT(menu_title_left(MENU_COUNT_BAR) + text_width(menu_title_text(MENU_COUNT_BAR)), HISTORY_NOTE_X1);
     EXPECT_LT(HISTORY_NOTE_X2, STATUS_BOX.x1);
 }
 

@@ -193,16 +193,12 @@ LoadOutcome load_module(const ModuleInput& input, SongRecord& song, ScoreStore& 
         out.messages.push_back(read_error_text("it is one of DavaDez's own swap files"));
         return out;
     }
-    const std::string problem = module_input_problem(input);
-    if (!problem.empty()) {
-        out.messages.push_back(read_error_text(problem));
-        return out;
-    }
     // The module and its sample bytes are read before anything is emptied:
-    // a file that fails, or a swap directory that takes no more, keeps the score.
+    // a file that fails the check, or a swap directory that takes no more,
+    // keeps the score (the read checks the header it reads, once).
     ReadFailure failure = ReadFailure::None;
     if (!take_messages(out.messages, read_module(input, song, &failure))) {
-        if (failure != ReadFailure::Memory) return out;
+        if (failure != ReadFailure::Memory && failure != ReadFailure::Lost) return out;
         // The record was cleared: the score cannot stay beside it.
         out.result = LoadResult::Emptied;
         empty_swap_files();
