@@ -65,7 +65,7 @@ protected:
 
     void SetUp() override {
         fresh_screen();  // any message box would end the test
-        set_extended_memory(true, PLENTY_OF_EXTENDED_MEMORY_KB);
+        reset_extended_memory();
         set_track_swap_dir(dir.path);
         init_store(store);
     }

@@ -58,7 +58,7 @@ protected:
         run_script();
     }
     void TearDown() override {
-        set_extended_memory(true, PLENTY_OF_EXTENDED_MEMORY_KB);
+        reset_extended_memory();
         EditorScenario::TearDown();
     }
     void click(int x, int y) {

@@ -54,7 +54,10 @@ void timed_turn(Turns& turns, Turn turn) {
 
 // Loads the module with the tracks where `in_xms` says, then walks its sheets.
 bool walk(const std::string& path, bool in_xms, SongRecord& song, ScoreStore& store, Turns& turns) {
-    set_extended_memory(in_xms, in_xms ? PLENTY_OF_EXTENDED_MEMORY_KB : 0);
+    if (in_xms)
+        reset_extended_memory();
+    else
+        set_extended_memory(false, 0);
     script_reset();
     script_on_dry(ScriptDry::Throw);
     init_windows();

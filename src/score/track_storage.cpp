@@ -132,6 +132,8 @@ void set_extended_memory(bool present, long free_kb) {
     xms_present = xms_detect();
 }
 
+void reset_extended_memory() { set_extended_memory(true, XMS_EMULATED_DEFAULT_KB); }
+
 void set_track_swap_dir(const std::string& dir) { g_swap_dir = dir; }
 
 std::string track_swap_path(int track) {

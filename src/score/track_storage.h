@@ -13,9 +13,10 @@
 // without one prints "You do not have Extended Memory!" on standard output.
 bool detect_extended_memory();
 // Tests and benchmarks: the (emulated) manager absent, or present with
-// `free_kb` free, as detection would find it, without the line.
+// `free_kb` free, as detection would find it, without the line; reset: as
+// the program starts, present with ample memory.
 void set_extended_memory(bool present, long free_kb);
-constexpr long PLENTY_OF_EXTENDED_MEMORY_KB = 16384;
+void reset_extended_memory();
 
 constexpr uint16_t TRACK_BLOCK_KB = 40;  // each track's block
 constexpr uint16_t XMS_NEEDED_KB = 130;  // below this: swap files, with a message

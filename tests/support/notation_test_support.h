@@ -69,7 +69,7 @@ protected:
         graphics_reset_state();
         init_windows();
         buttons_init();
-        set_extended_memory(true, PLENTY_OF_EXTENDED_MEMORY_KB);
+        reset_extended_memory();
         init_store(score);
         fill_screen(WHITE);
     }
