@@ -258,7 +258,7 @@ void run_box_until_dry(Box box) {
 
 TEST_F(MessageBox, WidthFollowsTheTextWithAMinimumOfSeventy) {
     const std::string texts[] = {"Hi", "File Not Found", "Not Enough Room To Insert That Note",
-                                 "Not enough freem XMS, you must use swap files"};
+                                 "Not enough free XMS, you must use swap files"};
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         prepare();

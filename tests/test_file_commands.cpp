@@ -56,9 +56,9 @@ protected:
         run_script();
     }
     std::vector<NoteRecord> track(int t) {
-        make_resident(ed->score, t);
+        const TrackBuffer& records = track_records(ed->score, t);
         std::vector<NoteRecord> out;
-        for (int i = 1; i < ed->score.next_index[t]; ++i) out.push_back(ed->score.records.slot(i));
+        for (int i = 1; i < ed->score.next_index[t]; ++i) out.push_back(records.slot(i));
         return out;
     }
 };

@@ -279,6 +279,17 @@ TEST_F(FileSelectorTest, NamesInUtf8AreShownWithTheNearestLetter) {
     script_click_at(LIST_X, list_row_y(1), BUTTON_LEFT);
     script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);
     EXPECT_EQ(run("utf/*.MOD"), "utf/caf\xc3\xa9.mod");
+
+    // FILENAME holds the name as it is on disk: edited, it keeps the é.
+    fresh_toolkit();
+    script_click_at(LIST_X, list_row_y(1), BUTTON_LEFT);
+    script_click_at(NAME_FIELD_CLICK_X, NAME_FIELD_CLICK_Y, BUTTON_LEFT);
+    script_extended(SCAN_END);
+    for (int i = 0; i < 4; ++i) script_key(KEY_BACKSPACE);
+    script_text("2.mod");
+    script_key(KEY_ENTER);
+    script_wait(SLACK_POLLS);
+    EXPECT_EQ(run("utf/*.MOD"), "caf\xc3\xa9" "2.mod");
 }
 
 TEST_F(FileSelectorTest, RightPressOnTheListChoosesNothing) {

@@ -140,12 +140,14 @@ protected:
     TextSettings text_before{};
 };
 
-TEST_F(Menus, ItemsAreCutAndPullDownsSizedFromTheStartUpFace) {
-    EXPECT_EQ(menu_item_text(3, 1), "Play Current Mod");
-    EXPECT_EQ(menu_item_text(3, 6), "Playback Setting");
+// Every item of the program is shown whole ("Play Current Module", not
+// "Play Current Mod"); the boxes follow the longest item in the 8-pixel face.
+TEST_F(Menus, ItemsAreWholeAndPullDownsSizedFromTheStartUpFace) {
+    EXPECT_EQ(menu_item_text(3, 1), "Play Current Module");
+    EXPECT_EQ(menu_item_text(3, 6), "Playback Settings");
     EXPECT_EQ(menu_item_count(1), 10);
     EXPECT_EQ(menu_item_count(5), 1);
-    const int widths[] = {122, 114, 138, 114, 82};
+    const int widths[] = {122, 114, 162, 114, 82};
     for (int16_t m = 1; m <= 5; ++m) {
         const MenuBox b = menu_box(m);
         EXPECT_EQ(b.right - b.left, widths[m - 1]) << "menu " << m;
@@ -153,6 +155,19 @@ TEST_F(Menus, ItemsAreCutAndPullDownsSizedFromTheStartUpFace) {
         EXPECT_EQ(b.top, 21);
         EXPECT_EQ(b.bottom, 26 + 15 * menu_item_count(m));
     }
+}
+
+// Items measured in a face narrower than the one they are drawn in still
+// get a box as wide as they are drawn, so they never reach their keys.
+TEST_F(Menus, ABoxIsNeverNarrowerThanItsItemsAsDrawn) {
+    const std::string items = "Play Current Module;Stop";
+    set_text_style(SMALL_FONT, HORIZ_DIR, 1);
+    const int measured = text_width("Play Current Module");
+    menu_items(items, 6);
+    set_text_style(SMALL_FONT, HORIZ_DIR, 5);
+    const int drawn = text_width("Play Current Module");
+    ASSERT_LT(measured, drawn);
+    EXPECT_EQ(menu_item_width(6), drawn);
 }
 
 // The boxes are sized for the 8-pixel face; the items are drawn in face 2,
@@ -180,7 +195,9 @@ TEST_F(Menus, SplittingTakesAtMostEightTitlesAndTwelveItems) {
         {"A;B;", 2, 3, ""},
         {"A;;C", 3, 2, ""},
         {"1;2;3;4;5;6;7;8;9;10;11;12;13;14", 12, 12, "12"},
-        {"Exactly sixteen!;Seventeen chars!!", 2, 2, "Seventeen chars!"},
+        {"Play Current Module;Playback Settings", 2, 1, "Play Current Module"},
+        {"Thirty-two characters, no more!!;Thirty-three characters, one more", 2, 2,
+         "Thirty-three characters, one mor"},
         {"", 0, 1, ""},
     };
     set_text_style(DEFAULT_FONT, HORIZ_DIR, 1);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/command_line.h"
+#include "app/drum_dialog.h"
 #include "app/editor.h"
 #include "app/messages.h"
 #include "config/config.h"
@@ -16,6 +17,7 @@
 #include "platform/platform.h"
 #include "playback/playback.h"
 #include "playback/render.h"
+#include "samples/sample_bank.h"
 #include "ui/boxes.h"
 #include "ui/dialog.h"
 #include "ui/fileselect.h"
@@ -116,16 +118,16 @@ bool render_with_progress(const std::string& module_path, const std::string& out
 
 }  // namespace
 
-bool export_score_to(EditorState& ed, const std::string& path) {
+bool export_score_to(EditorState& ed, const std::string& path, const DrumMarks& drums) {
     switch (export_kind_for(path)) {
         case ExportFormat::musicxml: {
             int error = 0;
-            if (export_musicxml(path, ed.score, ed.song, &error)) return true;
+            if (export_musicxml(path, ed.score, ed.song, heard_brightness(ed.song), &error, drums)) return true;
             message_box(export_failed_text(error));
             return false;
         }
         case ExportFormat::midi:
-            if (export_midi(path, ed.score, ed.song)) return true;
+            if (export_midi(path, ed.score, ed.song, heard_brightness(ed.song), drums)) return true;
             message_box(EXPORT_FAILED_MESSAGE);
             return false;
         case ExportFormat::wav:
@@ -148,5 +150,10 @@ void export_command(EditorState& ed) {
     target.title = EXPORT_TITLE;
     const std::string path = choose_file_to_write(target);
     if (path.empty()) return;
-    export_score_to(ed, path);
+    // A score (not a render) asks which samples are drums.
+    DrumMarks drums{};
+    const ExportFormat kind = export_kind_for(path);
+    if ((kind == ExportFormat::musicxml || kind == ExportFormat::midi) && !export_drums_dialog(ed.score, ed.song, drums))
+        return;
+    export_score_to(ed, path, drums);
 }

@@ -15,6 +15,7 @@
 #include "ui/fileselect.h"
 #include "ui/mouse.h"
 #include "ui/selector.h"
+#include "ui/utf8_text.h"
 
 namespace {
 
@@ -27,10 +28,28 @@ constexpr int16_t DRUM_COLUMN_X[3] = {60, 240, 420}, DRUM_SELECTOR_DX = 80;
 constexpr int16_t REPORT_X = 125, REPORT_Y = 158, REPORT_STEP = 14;
 constexpr size_t REPORT_LINES_SHOWN = 9;
 
-std::string source_line(int n, const ImportSource& s) {
-    std::string line = std::to_string(n) + "  " + s.name + "  " + std::to_string(s.notes) + " notes";
-    if (s.notes > 0 && !s.drums) line += "  " + key_name(s.lowest) + "-" + key_name(s.highest);
+constexpr int LIST_RIGHT_MARGIN = 10;
+constexpr const char* ELLIPSIS = "...";
+
+std::string source_line(int n, const ImportSource& s, const std::string& name) {
+    std::string line = std::to_string(n) + "  " + name + "  " + std::to_string(s.notes) + " notes";
+    if (s.notes > 0 && !s.drums) line += "  " + range_name(s);
     if (s.drums) line += "  (drums)";
+    return line;
+}
+
+// A part's line within the window: a name too long for it loses its middle
+// to "...", the counts after it stay whole. Names are drawn as ASCII.
+std::string source_line(int n, const ImportSource& s) {
+    const std::string whole = ascii_shown(s.name);
+    const KeepTextSettings keep;
+    set_text_style(DIALOG_FONT, HORIZ_DIR, DIALOG_TEXT_SIZE);
+    const int room = IMPORT_WINDOW.x2 - LIST_X - LIST_RIGHT_MARGIN;
+    std::string line = source_line(n, s, whole);
+    for (size_t kept = whole.size(); kept > 1 && text_width(line) > room;) {
+        --kept;
+        line = source_line(n, s, whole.substr(0, (kept + 1) / 2) + ELLIPSIS + whole.substr(whole.size() - kept / 2));
+    }
     return line;
 }
 
@@ -38,7 +57,7 @@ std::string source_line(int n, const ImportSource& s) {
 std::string source_choices(const std::vector<ImportSource>& sources) {
     std::string out = "None";
     for (size_t i = 0; i < sources.size() && i < size_t(IMPORT_SOURCES_OFFERED); ++i)
-        out += ";" + std::to_string(i + 1) + " " + sources[i].name;
+        out += ";" + std::to_string(i + 1) + " " + ascii_shown(sources[i].name);
     return out;
 }
 

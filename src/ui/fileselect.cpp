@@ -16,6 +16,7 @@
 #include "ui/scrollbar.h"
 #include "ui/textfield.h"
 #include "ui/ui_context.h"
+#include "ui/utf8_text.h"
 #include "ui/windows.h"
 
 namespace {
@@ -191,9 +192,10 @@ void try_new_mask(Selector& s) {
     list_draw(LIST);
 }
 
-// One click on a name puts it in FILENAME.
+// One click on a name puts it in FILENAME, as it is on disk: the field
+// draws what the font lacks as a stand-in, and an edited name keeps the rest.
 void show_picked_name(Selector& s, const FileEntry& e) {
-    set_field(s.name_field, s.at.name_field_x, s.at.name_field_y, shown_name(e.name));
+    set_field(s.name_field, s.at.name_field_x, s.at.name_field_y, e.name);
     draw_text_field(s.name_field);
 }
 
@@ -215,7 +217,7 @@ std::string done_result(Selector& s, bool& done) {
     // Nothing picked: the first file (selected when the list was made).
     if (!s.picked && sel >= 0 && s.entries[size_t(sel)].folder) sel = -1;
     const bool picked_name = sel >= 0 && !s.entries[size_t(sel)].folder &&
-                             s.name_field.text == shown_name(s.entries[size_t(sel)].name);
+                             s.name_field.text == s.entries[size_t(sel)].name;
     if (!s.name_field.text.empty() && !picked_name) return s.name_field.text;
     if (sel < 0) return std::string();  // an empty list has no entry to return
     if (s.entries[size_t(sel)].folder) {
@@ -311,45 +313,7 @@ std::string folder_after(const std::string& folder, const std::string& name) {
     return slash == 0 ? std::string("/") : folder.substr(0, slash);
 }
 
-namespace {
-
-// Latin letters with marks, U+00C0..U+017F, as the plain letter they are
-// built on ('?' where there is none).
-constexpr const char LATIN_BASE[] =
-    "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTs"   // U+00C0..U+00DF
-    "aaaaaaaceeeeiiiidnooooo/ouuuuyty"   // U+00E0..U+00FF
-    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGg"   // U+0100..U+011F
-    "GgGgHhHhIiIiIiIiIiJjJjKkkLlLlLlL"   // U+0120..U+013F
-    "lLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSs"   // U+0140..U+015F
-    "SsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";  // U+0160..U+017F
-constexpr uint32_t LATIN_FIRST = 0xC0, LATIN_LAST = 0x17F;
-
-}  // namespace
-
-std::string shown_name(const std::string& utf8) {
-    std::string out;
-    size_t i = 0;
-    while (i < utf8.size()) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {
-            out += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
-            ++i;
-            continue;
-        }
-        // The length of the sequence from its first byte; a stray byte is one.
-        const int n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        uint32_t cp = n == 1 ? 0 : c & (0x7F >> n);
-        bool valid = n > 1 && i + size_t(n) <= utf8.size();
-        for (int k = 1; valid && k < n; ++k) {
-            const unsigned char b = static_cast<unsigned char>(utf8[i + size_t(k)]);
-            valid = (b & 0xC0) == 0x80;
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        out += valid && cp >= LATIN_FIRST && cp <= LATIN_LAST ? LATIN_BASE[cp - LATIN_FIRST] : '?';
-        i += valid ? size_t(n) : 1;
-    }
-    return out;
-}
+std::string shown_name(const std::string& utf8) { return ascii_shown(utf8); }
 
 FileSelectorLayout file_selector_layout() {
     // Centred on the screen; the list takes the width left of the column of

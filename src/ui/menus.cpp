@@ -216,10 +216,18 @@ void menu_items(const std::string& text, int16_t menu) {
     MenuRecord& r = record(menu);
     r = MenuRecord{};
     r.items = split_entries(text, MENU_ITEM_COUNT, MENU_ITEM_CHARS);
-    for (const std::string& item : r.items) {
-        const int w = item.empty() ? 0 : text_width(item);
-        if (w > r.item_width) r.item_width = static_cast<int16_t>(w);
-    }
+    int measured = 0, drawn = 0;
+    for (const std::string& item : r.items)
+        if (!item.empty()) measured = std::max(measured, text_width(item));
+    // The items are drawn in the menu's own face; where that runs wider than
+    // the style they were measured in, the box follows the drawn text.
+    TextSettings saved;
+    get_text_settings(saved);
+    set_text_style(SMALL_FONT, HORIZ_DIR, settings().text_size);
+    for (const std::string& item : r.items)
+        if (!item.empty()) drawn = std::max(drawn, text_width(item));
+    restore_text_settings(saved);
+    r.item_width = static_cast<int16_t>(std::max(measured, drawn));
 }
 
 void menu_item_keys(const std::string& text, int16_t menu) {

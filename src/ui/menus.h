@@ -11,7 +11,7 @@
 constexpr int MENU_COUNT = 8;           // titles on the bar
 constexpr int MENU_ITEM_COUNT = 12;     // items per pull-down
 constexpr int MENU_TITLE_CHARS = 12;    // longer titles are cut
-constexpr int MENU_ITEM_CHARS = 16;     // longer items are cut
+constexpr int MENU_ITEM_CHARS = 32;     // longer items are cut (every item of the program fits)
 constexpr int MENU_BAR_HEIGHT = 20;     // the bar is bar_y..bar_y + 20
 constexpr int MENU_TITLE_START = 10;    // first title's x from bar_x
 constexpr int MENU_TITLE_GAP = 25;      // from one title's end to the next title
@@ -68,7 +68,8 @@ const std::string& menu_item_keys_text(int16_t menu, int16_t item);
 
 void menu_setup(int16_t fg_colour, int16_t bg_colour, int16_t bar_x, int16_t bar_y, int16_t text_size);
 void menu_titles(const std::string& text);
-// Widths are measured in the text style current at the call.
+// Widths are measured in the text style current at the call, and never
+// narrower than the items are drawn, so that no item reaches its keys.
 void menu_items(const std::string& text, int16_t menu);
 // The keys of the items, ';'-separated in item order ("" for an item
 // without); the pull-down widens to show them at the right.
