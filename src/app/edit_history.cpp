@@ -19,7 +19,7 @@ namespace {
 std::string g_note;
 
 // The sample attributes as the history sees them: a plain table of fixed
-// size, watched byte for byte like the colours. It mirrors the song's
+// size, watched byte for byte. It mirrors the song's
 // table at every step boundary; an Undo writes into it and the song takes
 // it back.
 constexpr size_t SAMPLE_NAME_BYTES = 23;  // 22 characters and the end
