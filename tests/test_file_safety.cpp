@@ -303,6 +303,20 @@ TEST_F(SaveSafety, ReplacingAFileAsksAndUnwritableTargetsAreRefused) {
     EXPECT_FALSE(ed->modified);
 }
 
+// A typed name keeps its non-ASCII characters: "café.mod" is saved as
+// café.mod and leaves a caf.mod alone.
+TEST_F(SaveSafety, ANonAsciiNameIsSavedAsTyped) {
+    const std::string name = "caf\xc3\xa9.mod";
+    write_file("caf.mod", "other");
+    place_note();
+    save_as(name);
+    run_script();
+    EXPECT_TRUE(fs::exists(name));
+    EXPECT_EQ(read_text("caf.mod"), "other");
+    EXPECT_EQ(ed->open_file, name);
+    EXPECT_FALSE(ed->modified);
+}
+
 // Another editor saved the open module meanwhile: Save asks before it
 // writes over that work.
 TEST_F(SaveSafety, SaveWarnsWhenTheFileChangedOnDisk) {
@@ -341,11 +355,10 @@ TEST_F(SaveSafety, EveryChangeMarksTheScore) {
     ASSERT_FALSE(ed->modified);
     // The note hilighted, then Clear (X).
     g_hilight = Hilight{12, 620, 1};
-    make_resident(ed->score, 1);
-    ASSERT_NE(ed->score.records.slot(1).period, 0);
+    ASSERT_NE(track_records(ed->score, 1).slot(1).period, 0);
     hot_key('X');
     run_script();
-    make_resident(ed->score, 1);
+    track_records(ed->score, 1);
     ASSERT_EQ(ed->score.next_index[1], 1) << "the note was cleared";
     EXPECT_TRUE(ed->modified) << "Clear";
 

@@ -6,6 +6,8 @@
 #include "samples/sample_commands.h"
 #include "samples/sample_preview.h"
 #include "support/sample_test_support.h"
+#include "support/text_layout_support.h"
+#include "ui/text_log.h"
 
 using namespace sample_test;
 namespace fs = std::filesystem;
@@ -122,6 +124,43 @@ TEST_F(SamplePreview, HigherAndLowerMoveThroughThePeriodTableToItsEnds) {
         player_stop();
     }
     EXPECT_NE(period_table[26], period_table[FIRST_INDEX]);
+}
+
+// The window says which sample plays and at which pitch, named as the
+// staves name it (index 37 is middle C, C4), with the period; the widest
+// name there is fits the window.
+TEST_F(SamplePreview, TheWindowNamesTheSampleAndThePitchItPlays) {
+    song.samples[2].name = std::string(22, 'W');
+    const struct {
+        int higher, lower;
+        std::string pitch;
+    } cases[] = {
+        {0, 0, "Pitch C3 (period 428)"},
+        {1, 0, "Pitch C#3 (period " + std::to_string(period_table[26]) + ")"},
+        {0, 1, "Pitch B2 (period " + std::to_string(period_table[24]) + ")"},
+        {12, 0, "Pitch C4 (period " + std::to_string(period_table[37]) + ")"},
+        {97, 0, "Pitch B10 (period " + std::to_string(period_table[120]) + ")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pitch);
+        reset_screen();
+        new_script();
+        choose_sample(2);
+        press(HIGHER, c.higher);
+        press(LOWER, c.lower);
+        text_log_start();
+        EXPECT_FALSE(finishes([&] { preview_sample(song); }));
+        text_log_stop();
+        std::string sample, pitch;
+        for (const LoggedText& t : g_text_log.texts) {
+            if (t.text.rfind("Sample ", 0) == 0) sample = t.text;
+            if (t.text.rfind("Pitch ", 0) == 0) pitch = t.text;
+        }
+        EXPECT_EQ(sample, "Sample 2: " + song.samples[2].name);
+        EXPECT_EQ(pitch, c.pitch);
+        for (const std::string& f : text_layout::layout_faults(g_text_log)) ADD_FAILURE() << f;
+        player_stop();
+    }
 }
 
 // A preview module that cannot be written gives nothing to play: the

@@ -4,6 +4,7 @@
 // text field; long messages wrap inside their box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -11,9 +12,11 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/drum_dialog.h"
 #include "app/edit_history.h"
 #include "app/editor.h"
 #include "app/file_commands.h"
+#include "app/import_command.h"
 #include "app/load_dialogs.h"
 #include "module/import.h"
 #include "playback/playback.h"
@@ -62,6 +65,36 @@ void press_and_hold(int x, int y) {
 
 void select_first_sample() { click_at(SAMPLE_SELECT_X, SAMPLE_SELECT_Y); }
 
+// A score as a notation program writes one: more parts than the list shows,
+// the long names such programs give them (one longer than a list line), and
+// a drum part.
+NotationScore many_parts_score() {
+    const char* const names[] = {
+        "Violoncello and Contrabass (divisi a 3, con sordino)",
+        "Solo Violin I (con sordino, sul ponticello from bar 12), doubling Viola d'amore in scordatura tuning",
+        "Piano, right hand", "Piano, left hand", "Soprano Saxophone in B-flat", "Acoustic Guitar (steel strings)",
+        "Electric Bass (finger)", "Drum Set", "Flute 1", "Oboe", "Clarinet in A", "Bassoon"};
+    NotationScore score;
+    score.end = 4;
+    int key = 24;
+    for (const char* name : names) {
+        NotationVoice v;
+        v.name = name;
+        v.drums = v.name == "Drum Set";
+        v.channel = v.drums ? 10 : 1;
+        for (int k = 0; k < 4; ++k) v.notes.push_back(NotationNote{double(k), 1, key + 30 * (k % 2)});
+        score.voices.push_back(v);
+        key += 5;
+    }
+    return score;
+}
+
+void run_import_mapping(EditorState&) {
+    const NotationScore score = many_parts_score();
+    ImportMapping mapping = default_mapping(score);
+    import_mapping_dialog(score, mapping);
+}
+
 std::vector<WalkCase> walk_cases() {
     std::vector<WalkCase> cases = {
         {"Load", CMD_LOAD, false, nullptr, nullptr},
@@ -75,6 +108,18 @@ std::vector<WalkCase> walk_cases() {
         {"Quit", CMD_QUIT, false, nullptr, nullptr},
         {"Export", CMD_EXPORT, false, nullptr, nullptr},
         {"Import", CMD_IMPORT, false, nullptr, nullptr},
+        {"ImportMapping", CMD_NONE, false, nullptr, run_import_mapping},
+        {"ImportMappingPartList", CMD_NONE, false,
+         [] { press_and_hold(IMPORT_SOURCE_SELECTOR_X + 10, IMPORT_TRACK_Y + 5); }, run_import_mapping},
+        {"ImportReport", CMD_NONE, false, nullptr, [](EditorState&) {
+             // Every line the report has, with large counts.
+             ImportCounts c;
+             c.chord_notes_dropped = c.octave_moves = c.rounded = c.grace_notes = c.past_end = 40960;
+             c.volumes_dropped = c.tempo_changes_lost = 40960;
+             c.first_dropped_bar = 1024;
+             c.key_fifths_unshown = -7;
+             import_report_window(import_report(c));
+         }},
         {"Transpose", CMD_TRANSPOSE, false, nullptr, nullptr},
         {"KeySignature", CMD_KEY_SIGNATURE, false, nullptr, nullptr},
         {"GotoPage", CMD_GOTO_PAGE, false, nullptr, nullptr},
@@ -105,6 +150,17 @@ std::vector<WalkCase> walk_cases() {
         {"RemoveSample", CMD_REMOVE_SAMPLE, true, nullptr, nullptr},
         {"PlaySample", CMD_PLAY_SAMPLE, true, [] { select_first_sample(); }, nullptr},
         {"Sample31", CMD_NONE, false, nullptr, [](EditorState&) { sample_31_dialog(); }},
+        {"ExportDrums", CMD_NONE, true, nullptr, [](EditorState& ed) {
+             DrumMarks marks{};
+             export_drums_dialog(ed.score, ed.song, marks);
+         }},
+        // Every sample played, each with a name as long as a name can be.
+        {"ExportDrumsFull", CMD_NONE, false, nullptr, [](EditorState&) {
+             SampleRoles roles{};
+             for (int s = 1; s <= SAMPLE_COUNT; ++s) roles[size_t(s)] = {true, s % 2 == 0, false, 0, "WWWWWWWWWWWWWWWWWWWWWW"};
+             DrumMarks marks{};
+             drum_marks_dialog(roles, marks);
+         }},
         {"NewQuestion", CMD_NONE, false, nullptr, [](EditorState& ed) {
              ed.modified = true;
              new_command(ed);
@@ -166,6 +222,38 @@ INSTANTIATE_TEST_SUITE_P(EveryDialog, TextLayout, ::testing::Range<size_t>(0, wa
                          [](const ::testing::TestParamInfo<size_t>& info) {
                              return std::string(walk_cases()[info.param].name) + std::to_string(info.param);
                          });
+
+// Each pull-down of the program shows the items the program defines, whole
+// ("Play Current Module", not "Play Current Mod"), each with its keys.
+TEST_F(TextLayout, EveryMenuItemIsShownWhole) {
+    start();
+    for (int16_t m = 1; m <= MENU_COUNT_BAR; ++m) {
+        SCOPED_TRACE(m);
+        script_reset();
+        press_and_hold(title_x(m), 10);
+        text_log_start();
+        try {
+            int16_t menu = 0, item = 0;
+            menu_choose(menu, item);
+        } catch (const ScriptEnded&) {
+        }
+        text_log_stop();
+        std::vector<std::string> shown;
+        for (const LoggedText& t : g_text_log.texts)
+            if (t.in_popup) shown.push_back(t.text);
+        for (int i = 0; i < COMMAND_COUNT; ++i) {
+            const CommandEntry& e = COMMAND_TABLE[i];
+            if (command_menu(e.command) != m) continue;
+            EXPECT_NE(std::find(shown.begin(), shown.end(), std::string(e.text)), shown.end()) << e.text;
+            const std::string keys = command_keys_text(e.command);
+            if (!keys.empty()) {
+                EXPECT_NE(std::find(shown.begin(), shown.end(), keys), shown.end()) << keys;
+            }
+        }
+        for (const std::string& f : layout_faults(g_text_log)) ADD_FAILURE() << f;
+        init_windows();
+    }
+}
 
 // A message too long for one line wraps inside its box, every word shown
 // once and in order; a path without blanks is broken where it must be. A

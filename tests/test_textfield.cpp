@@ -92,17 +92,31 @@ TEST_F(TextFieldTest, FieldOfWidthZeroIsExactlyAsWideAsItsText) {
     for (const Probe& p : probes) EXPECT_EQ(text_field_hit(field, p.x, p.y), p.hit) << p.x << "," << p.y;
 }
 
-TEST_F(TextFieldTest, CharactersWithoutAWidthEntryAreMeasuredAndDrawnAsSpaces) {
-    make("a b");
-    Screen spaced = screen_copy();
-    int16_t spaced_width = field.text_width;
-    fresh_toolkit();
-    make(std::string("a\x01") + "b");
-    EXPECT_EQ(field.text_width, spaced_width);
-    EXPECT_EQ(screen_copy(), spaced);
-    fresh_toolkit();
-    make(std::string("a\xc8") + "b");
-    EXPECT_EQ(screen_copy(), spaced);
+// What the font lacks is never a blank: a Latin letter with a mark is
+// drawn and measured as its plain letter, any other character, a control
+// code or a byte that is no UTF-8 as '?'.
+TEST_F(TextFieldTest, CharactersTheFontLacksAreDrawnAsTheirAsciiStandIn) {
+    const struct {
+        std::string text, drawn_as;
+    } cases[] = {
+        {"caf\xc3\xa9.mod", "cafe.mod"},
+        {"\xc3\x85ngstr\xc3\xb6m", "Angstrom"},
+        {"a\x01" "b", "a?b"},
+        {"a\xc8" "b", "a?b"},
+        {"a\xe2\x82\xac" "b", "a?b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drawn_as);
+        fresh_toolkit();
+        make(c.drawn_as);
+        const Screen plain = screen_copy();
+        const int16_t plain_width = field.text_width;
+        fresh_toolkit();
+        make(c.text);
+        EXPECT_EQ(field.text, c.text);
+        EXPECT_EQ(field.text_width, plain_width);
+        EXPECT_EQ(screen_copy(), plain);
+    }
 }
 
 TEST_F(TextFieldTest, CaretSitsBetweenTheDrawnCharacters) {
@@ -388,6 +402,67 @@ TEST_F(TextFieldTest, DeleteBackspaceAndTheLimitEditOrBeep) {
     }
 }
 
+// Typed UTF-8 reaches the text whole, whether the window gives a
+// character's bytes at once or one key at a time; the caret, Backspace and
+// Delete step over a character, never into it; the limit counts bytes.
+TEST_F(TextFieldTest, UnicodeCharactersAreTypedMovedOverAndDeletedWhole) {
+    enum Step : int { LEFT = -1, RIGHT = -2, DEL = -3, HOME = -4, END = -5 };
+    const std::string e_acute = "\xc3\xa9", euro = "\xe2\x82\xac", clef = "\xf0\x9d\x84\x9e";
+    const std::string near_limit(TEXT_FIELD_MAX - 1, 'x');
+    const struct {
+        const char* what;
+        std::string initial;
+        bool bytes_apart;  // each byte its own key, as a slow window might give them
+        std::vector<std::string> steps;  // text typed, or one of the steps above
+        std::string want;
+        int beeps;
+    } cases[] = {
+        {"typed whole", "", false, {"caf" + e_acute + ".mod"}, "caf" + e_acute + ".mod", 0},
+        {"typed a byte at a time", "", true, {"caf" + e_acute + ".mod"}, "caf" + e_acute + ".mod", 0},
+        {"three and four bytes", "", true, {euro + clef}, euro + clef, 0},
+        {"Backspace takes the whole character", "", false, {"a" + e_acute, std::string(1, KEY_BACKSPACE)}, "a", 0},
+        {"left arrow steps over it", "", false, {e_acute + euro, std::string(1, char(LEFT)), "x"},
+         e_acute + "x" + euro, 0},
+        {"Delete takes the whole character", e_acute + euro + "z", false,
+         {std::string(1, char(HOME)), std::string(1, char(RIGHT)), std::string(1, char(DEL))}, e_acute + "z", 0},
+        {"a broken sequence is dropped, the key after it typed", "", true, {"\xc3" "a"}, "a", 0},
+        {"a stray continuation byte is dropped", "", true, {"\xa9" "b"}, "b", 0},
+        {"a character that would pass 255 bytes beeps", near_limit, false,
+         {std::string(1, char(END)), e_acute}, near_limit, 1},
+        {"one byte still fits", near_limit, false, {std::string(1, char(END)), "y"}, near_limit + "y", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_toolkit();
+        make(c.initial);
+        script_click_at(x_for_gap(1), mid_y(), BUTTON_LEFT);
+        for (const std::string& step : c.steps) {
+            const int code = step.size() == 1 ? static_cast<signed char>(step[0]) : 0;
+            if (code == LEFT) script_extended(SCAN_LEFT);
+            else if (code == RIGHT) script_extended(SCAN_RIGHT);
+            else if (code == DEL) script_extended(SCAN_DELETE);
+            else if (code == HOME) script_extended(SCAN_HOME);
+            else if (code == END) script_extended(SCAN_END);
+            else if (c.bytes_apart)
+                for (char b : step) script_key(uint8_t(b));
+            else
+                script_text(step);
+        }
+        script_key(KEY_ENTER);
+        const int slept = slept_ms([&] { run_editor(); });
+        EXPECT_EQ(field.text, c.want);
+        EXPECT_EQ(slept, c.beeps * 100);
+    }
+}
+
+// A text longer than the field's 255 bytes is cut before the character
+// that would not fit whole.
+TEST_F(TextFieldTest, AnOverlongTextIsCutBetweenCharacters) {
+    const std::string text = std::string(TEXT_FIELD_MAX - 1, 'x') + "\xc3\xa9";
+    make(text);
+    EXPECT_EQ(field.text, std::string(TEXT_FIELD_MAX - 1, 'x'));
+}
+
 TEST_F(TextFieldTest, RightDragBandThenDeleteRemovesTheBand) {
     make("hello world");
     script_hold_drag(BUTTON_RIGHT, field.left, mid_y(), x_for_gap(6), mid_y(), 3);
@@ -428,6 +503,53 @@ TEST_F(TextFieldTest, TypingWithABandShownDoesNothingUntilACaretIsPlaced) {
     EXPECT_EQ(field.text, "hello world");
 }
 
+// Once a band is cut the caret stands where it was, so typing goes on at
+// once, also after a Backspace at the start has beeped (it used to take a
+// click before typed characters showed).
+TEST_F(TextFieldTest, AfterACutBandAndABeepTypingGoesOn) {
+    const struct {
+        const char* what;
+        std::string cut_key;  // plain key bytes; 0 starts an extended key
+        bool backspace_after;
+        const char* want;
+        int beeps;
+    } cases[] = {
+        {"Backspace cuts, Backspace at the start beeps", "\x08", true, "Hi, world", 1},
+        {"Delete cuts, Backspace at the start beeps", std::string("\0S", 2), true, "Hi, world", 1},
+        {"Backspace cuts, typing follows", "\x08", false, "Hi, world", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_toolkit();
+        make("hello world");
+        script_hold_drag(BUTTON_RIGHT, field.left, mid_y(), x_for_gap(6), mid_y(), 3);
+        if (c.cut_key[0] == 0)
+            script_extended(uint8_t(c.cut_key[1]));
+        else
+            script_key(uint8_t(c.cut_key[0]));
+        if (c.backspace_after) script_key(KEY_BACKSPACE);
+        script_text("Hi,");
+        script_wait(SLACK_POLLS);
+        EXPECT_TRUE(runs_until_waiting([&] { run_editor(); }));
+        EXPECT_EQ(field.text, "Hi, world");
+        // Drawn at once, with the caret after what was typed.
+        EXPECT_TRUE(caret_drawn_at(text_field_caret_x(field, 4)));
+        fresh_toolkit();
+        make("hello world");
+        script_hold_drag(BUTTON_RIGHT, field.left, mid_y(), x_for_gap(6), mid_y(), 3);
+        if (c.cut_key[0] == 0)
+            script_extended(uint8_t(c.cut_key[1]));
+        else
+            script_key(uint8_t(c.cut_key[0]));
+        if (c.backspace_after) script_key(KEY_BACKSPACE);
+        script_text("Hi,");
+        script_key(KEY_ENTER);
+        const int slept = slept_ms([&] { run_editor(); });
+        EXPECT_EQ(field.text, c.want);
+        EXPECT_EQ(slept, c.beeps * 100);
+    }
+}
+
 TEST_F(TextFieldTest, BandDraggedPastTheLeftEdgeScrollsBack) {
     make("abcdefghijklmnopqrstuvwxyz", 40);
     field.first_visible = 10;
@@ -462,7 +584,8 @@ struct ScrolledEditCase {
 };
 
 // Deleting a band or backspacing over the left edge of a scrolled field
-// moves the first shown character as the editing rules say.
+// moves the first shown character as the editing rules say, and never so
+// far that the caret left at the cut is out of view.
 TEST_F(TextFieldTest, EditsInAScrolledFieldMoveTheFirstShownCharacter) {
     const std::string alphabet = "abcdefghijklmnopqrstuvwxyz";
     const ScrolledEditCase cases[] = {
@@ -470,8 +593,10 @@ TEST_F(TextFieldTest, EditsInAScrolledFieldMoveTheFirstShownCharacter) {
          "abcdefghijknopqrstuvwxyz", 7},
         {"band + Delete, first shown 7: still five before the cut", 7, 9, 11, 0, SCAN_DELETE, 0,
          "abcdefghklmnopqrstuvwxyz", 4},
-        {"band + Delete, first shown 6: back to the start", 6, 8, 10, 0, SCAN_DELETE, 0,
-         "abcdefgjklmnopqrstuvwxyz", 1},
+        // Back to the start would hide the cut, where the caret now stands:
+        // scrolled just far enough to show it.
+        {"band + Delete, first shown 6: back to the start, then to the caret", 6, 8, 10, 0, SCAN_DELETE, 0,
+         "abcdefgjklmnopqrstuvwxyz", 3},
         {"band + Delete, first shown 2: back to the start", 2, 4, 6, 0, SCAN_DELETE, 0,
          "abcfghijklmnopqrstuvwxyz", 1},
         {"band + Backspace, scrolled: the cut becomes the first shown", 10, 12, 14, 0, 0, KEY_BACKSPACE,

@@ -12,6 +12,7 @@
 #include "app/recovery.h"
 #include "ui/graphics.h"
 #include "ui/input_driver.h"
+#include "ui/utf8_text.h"
 #include "platform/end_request.h"
 #include "platform/platform.h"
 #include "platform/sound.h"
@@ -25,13 +26,13 @@ namespace {
 constexpr int DRY_WAIT_LIMIT = 32;
 
 enum class StepKind {
-    Move, Press, Release, Click, Key, Extended, HeldKey, HeldExtended, FocusLost, Close, EndSignal, Wait, Drop, Wheel
+    Move, Press, Release, Click, Key, Text, Extended, HeldKey, HeldExtended, FocusLost, Close, EndSignal, Wait, Drop, Wheel
 };
 
 struct Step {
     StepKind kind;
     int a = 0, b = 0;  // x, y / button / key / scan / polls left
-    std::string path;  // a dropped file
+    std::string path;  // a dropped file; a typed character's UTF-8 bytes
 };
 
 struct ScriptState {
@@ -65,6 +66,7 @@ void apply(Step& step) {
             input_feed_button(step.a, false);
             break;
         case StepKind::Key: input_feed_key(static_cast<uint8_t>(step.a)); break;
+        case StepKind::Text: input_feed_text_char(step.path); break;
         case StepKind::Extended: input_feed_extended_key(static_cast<uint8_t>(step.a)); break;
         case StepKind::HeldKey: input_feed_key(static_cast<uint8_t>(step.a), true); break;
         case StepKind::HeldExtended: input_feed_extended_key(static_cast<uint8_t>(step.a), true); break;
@@ -189,7 +191,15 @@ void script_drag(int button, int x1, int y1, int x2, int y2, int steps) {
 void script_key(uint8_t code) { push(StepKind::Key, code); }
 
 void script_text(const std::string& text) {
-    for (unsigned char c : text) script_key(c);
+    // As the window gives typed text: a character beyond ASCII whole, in one step.
+    for (size_t i = 0; i < text.size();) {
+        const int n = utf8_char_bytes(text, i);
+        if (n > 1)
+            g_script.steps.push_back(Step{StepKind::Text, 0, 0, text.substr(i, size_t(n))});
+        else
+            script_key(static_cast<uint8_t>(text[i]));
+        i += size_t(n);
+    }
 }
 
 void script_extended(uint8_t scan) { push(StepKind::Extended, scan); }

@@ -19,6 +19,7 @@
 #include "ui/graphics.h"
 #include "ui/input_driver.h"
 #include "ui/letterbox.h"
+#include "ui/utf8_text.h"
 #include "platform/platform.h"
 
 namespace {
@@ -240,10 +241,19 @@ void handle_key_down(const SDL_KeyboardEvent& key) {
 void handle_text(const char* text) {
     // Ctrl combinations were given as control characters by the key event.
     if ((SDL_GetModState() & KMOD_CTRL) != 0) return;
-    // Printable ASCII only; bytes of other UTF-8 characters have no code.
+    // Printable ASCII as one key; any other character as its whole UTF-8
+    // sequence (a text field takes it, the rest of the program ignores it).
     constexpr unsigned char FIRST_PRINTABLE = 32, LAST_PRINTABLE = 126;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-        if (*p >= FIRST_PRINTABLE && *p <= LAST_PRINTABLE) input_feed_key(*p, sdl.key_repeating);
+    const std::string typed = text;
+    for (size_t i = 0; i < typed.size();) {
+        const int n = utf8_char_bytes(typed, i);
+        const unsigned char c = static_cast<unsigned char>(typed[i]);
+        if (n > 1)
+            input_feed_text_char(typed.substr(i, size_t(n)), sdl.key_repeating);
+        else if (c >= FIRST_PRINTABLE && c <= LAST_PRINTABLE)
+            input_feed_key(c, sdl.key_repeating);
+        i += size_t(n);
+    }
 }
 
 // A window destroyed from outside ends the editor in order, as a signal does.

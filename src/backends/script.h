@@ -26,7 +26,8 @@ void script_click(int x, int y, int button);
 // Moves to (x1, y1), presses, moves in `steps` steps to (x2, y2), releases.
 void script_drag(int button, int x1, int y1, int x2, int y2, int steps);
 void script_key(uint8_t code);
-// One key step per character.
+// One key step per character; a UTF-8 character beyond ASCII is one step
+// of all its bytes, as the window gives it.
 void script_text(const std::string& text);
 // 0 then the scan code, in one step.
 void script_extended(uint8_t scan);

@@ -15,6 +15,7 @@
 #include "ui/boxes.h"
 #include "ui/dialog.h"
 #include "ui/mouse.h"
+#include "ui/utf8_text.h"
 
 namespace {
 
@@ -23,12 +24,47 @@ constexpr const char* PREVIEW_WRITE_MESSAGE = "Error Writing Preview Module";
 constexpr uint16_t FIRST_PERIOD = 428;  // the first sound, whatever the table holds
 constexpr int16_t FIRST_PITCH_INDEX = 25;
 
-constexpr Rect PREVIEW_WINDOW{270, 200, 370, 280};
+// Wider and taller than the buttons need: above them the sample's name and
+// the pitch it plays, centred, for names of up to 22 characters.
+constexpr Rect PREVIEW_WINDOW{210, 168, 430, 280};
+constexpr int16_t INFO_CENTRE_X = 320;
+constexpr int16_t NAME_Y = 174, PITCH_Y = 189;
+constexpr int16_t INFO_LINE_HEIGHT = 13;
 constexpr Rect DONE_BUTTON{272, 260, 318, 278};
 constexpr Rect PLAY_BUTTON{322, 260, 368, 278};
 constexpr Rect HIGHER_BUTTON{282, 210, 358, 230};
 constexpr Rect LOWER_BUTTON{282, 235, 358, 255};
 constexpr int16_t DONE = 1, PLAY = 2, HIGHER = 3, LOWER = 4;
+
+constexpr const char* PITCH_NAMES[SEMITONES] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+// Period-table index 37 is middle C (C4), as the staves draw it.
+constexpr int FIRST_OCTAVE = 1;
+
+// "Pitch C3 (period 428)": the note as the staves name it and the period
+// the player is given.
+std::string pitch_text(int16_t index, uint16_t period) {
+    const int i = index - 1;
+    return "Pitch " + std::string(PITCH_NAMES[i % SEMITONES]) + std::to_string(i / SEMITONES + FIRST_OCTAVE) +
+           " (period " + std::to_string(period) + ")";
+}
+
+std::string sample_text(const SongRecord& song, int k) {
+    const std::string name = ascii_shown(song.samples[k].name);
+    return "Sample " + std::to_string(k) + (name.empty() ? "" : ": " + name);
+}
+
+// One centred line of the window, the line drawn over first.
+void draw_info_line(int16_t y, const std::string& text) {
+    const KeepTextSettings keep;
+    mouse_hide();
+    set_fill_style(SOLID_FILL, DIALOG_FILL);
+    bar(PREVIEW_WINDOW.x1 + 1, y, PREVIEW_WINDOW.x2 - 1, y + INFO_LINE_HEIGHT - 1);
+    set_text_style(DIALOG_FONT, HORIZ_DIR, DIALOG_TEXT_SIZE);
+    set_text_justify(CENTER_TEXT, TOP_TEXT);
+    set_colour(BLACK);
+    out_text_xy(INFO_CENTRE_X, y, text);
+    mouse_show();
+}
 
 // The module around sample k: pattern 0 with period 428 and sample 1 on
 // the four channels of its first row, the sample's bytes after it.
@@ -61,26 +97,21 @@ bool patch_first_row(const std::string& module_path, int16_t period) {
     return std::fclose(f) == 0 && ok;
 }
 
-void open_preview_window() {
-    buttons_clear();
-    dialog_button(DONE, DONE_BUTTON, "Done");
-    dialog_button(PLAY, PLAY_BUTTON, "Play");
-    dialog_button(HIGHER, HIGHER_BUTTON, "HIGHER");
-    dialog_button(LOWER, LOWER_BUTTON, "LOWER");
-    mouse_hide();
-    dialog_open(PREVIEW_WINDOW);
+void open_preview_window(Dialog& dialog) {
+    dialog.button(DONE, DONE_BUTTON, "Done");
+    dialog.button(PLAY, PLAY_BUTTON, "Play");
+    dialog.button(HIGHER, HIGHER_BUTTON, "HIGHER");
+    dialog.button(LOWER, LOWER_BUTTON, "LOWER");
+    const HiddenPointer hidden;
+    dialog.open(PREVIEW_WINDOW);
     for (int16_t b = DONE; b <= LOWER; ++b) button_draw(b);
-    mouse_show();
 }
 
 }  // namespace
 
 void preview_sample(const SongRecord& song) {
     const int16_t k = select_sample("Play Sample", song);
-    if (k == 0) {
-        buttons_clear();
-        return;
-    }
+    if (k == 0) return;
     const std::string data_path = swap_file_path(PLAY_SAMPLE_FILE);
     const std::string module_path = swap_file_path(PREVIEW_MODULE_FILE);
     std::remove(data_path.c_str());
@@ -91,17 +122,19 @@ void preview_sample(const SongRecord& song) {
     if (!write_preview_module(song, k, data_path, module_path)) {
         // Nothing to play: no window for it.
         message_box(PREVIEW_WRITE_MESSAGE);
-        buttons_clear();
         return;
     }
 
-    open_preview_window();
+    Dialog dialog(DialogEnd::drop_clicks);
+    open_preview_window(dialog);
+    draw_info_line(NAME_Y, sample_text(song, k));
+    draw_info_line(PITCH_Y, pitch_text(FIRST_PITCH_INDEX, FIRST_PERIOD));
     play_file(module_path);
 
     int16_t pitch = FIRST_PITCH_INDEX;
     for (;;) {
         // Enter and Esc close it as Done does.
-        const int16_t input = dialog_wait_input(BUTTON_LEFT);
+        const int16_t input = dialog.next(BUTTON_LEFT).input;
         const int16_t b = input == DIALOG_ENTER || input == DIALOG_ESCAPE ? DONE : dialog_pressed_button();
         if (b == DONE) break;
         if (b == PLAY) {
@@ -115,6 +148,7 @@ void preview_sample(const SongRecord& song) {
                 message_box(PREVIEW_WRITE_MESSAGE);
                 continue;
             }
+            draw_info_line(PITCH_Y, pitch_text(pitch, uint16_t(period_table[pitch])));
             player_stop();
             play_file(module_path);
             mouse_flush();
@@ -122,7 +156,5 @@ void preview_sample(const SongRecord& song) {
     }
 
     player_stop();
-    dialog_close();
-    mouse_flush();
-    buttons_clear();
+    dialog.close();
 }

@@ -101,6 +101,12 @@ void input_feed_extended_key(uint8_t scan, bool repeat) {
     push_key(scan, repeat);
 }
 
+void input_feed_text_char(const std::string& bytes, bool repeat) {
+    // A field never sees half a character.
+    if (!key_room(int(bytes.size()))) return;
+    for (char b : bytes) push_key(static_cast<uint8_t>(b), repeat);
+}
+
 void input_feed_close_request() { g_drv.close_requested = true; }
 
 void input_feed_wheel(int steps) { g_drv.wheel += steps; }

@@ -3,6 +3,7 @@
 // accumulate between its polls, so no click is ever lost.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // Key codes of the key buffer. Plain keys arrive as their character code;
 // extended keys as 0 followed by one of the scan codes below.
@@ -31,6 +32,8 @@ void input_feed_button(int button, bool down); // 0 left, 1 right
 // `repeat`: the key is held and this press is the keyboard's auto-repeat.
 void input_feed_key(uint8_t code, bool repeat = false);          // one byte of the key buffer
 void input_feed_extended_key(uint8_t scan, bool repeat = false); // pushes 0 then the scan code
+// A typed character given as its UTF-8 bytes: all of them or none.
+void input_feed_text_char(const std::string& bytes, bool repeat = false);
 void input_feed_close_request();             // the window's close box
 void input_feed_wheel(int steps);            // positive = towards the user (down)
 // The window lost the keyboard and mouse: a held button will never report

@@ -9,6 +9,7 @@
 #include "ui/input_driver.h"
 #include "ui/mouse.h"
 #include "ui/text_log.h"
+#include "ui/utf8_text.h"
 #include "platform/platform.h"
 
 namespace {
@@ -19,15 +20,25 @@ constexpr int BEEP_HZ = 500;
 constexpr int BEEP_MS = 100;
 constexpr uint8_t KEY_EXTENDED = 0;  // the first byte of an extended key
 constexpr int FIRST_PRINTABLE = 32, LAST_PRINTABLE = 126;
+constexpr uint8_t UTF8_CONTINUATION_FIRST = 0x80, UTF8_CONTINUATION_LAST = 0xBF;
 // After a band is deleted from a scrolled field, keep this many characters
 // before the cut in view.
 constexpr int BAND_DELETE_CONTEXT = 5;
 
 void use_font(const TextField& f) {
-    if (g_font_metrics.font != f.font) load_font_metrics(f.font);
+    if (loaded_metrics_face() != f.font) load_font_metrics(f.font);
 }
 
-int char_w(const TextField& f, char c) { return metric_char_width(static_cast<unsigned char>(c), f.size); }
+// Positions p are 1-based byte indexes into the text, always at the start
+// of a character (or one past the end): a UTF-8 character is one step of
+// the caret, one deletion, and is drawn and measured as its ASCII stand-in.
+int char_w(const TextField& f, int p) {
+    return metric_char_width(static_cast<unsigned char>(ascii_stand_in(f.text, size_t(p - 1))), f.size);
+}
+
+int next_char(const TextField& f, int p) { return p + std::max(1, utf8_char_bytes(f.text, size_t(p - 1))); }
+
+int prev_char(const TextField& f, int p) { return p <= 1 ? 1 : int(utf8_prev_char(f.text, size_t(p - 1))) + 1; }
 
 int space_w(const TextField& f) { return metric_char_width(' ', f.size); }
 
@@ -37,7 +48,7 @@ int length(const TextField& f) { return static_cast<int>(f.text.size()); }
 
 void recompute_width(TextField& f) {
     int w = 0;
-    for (int i = f.first_visible; i <= length(f); ++i) w += char_w(f, f.text[i - 1]);
+    for (int i = f.first_visible; i <= length(f); i = next_char(f, i)) w += char_w(f, i);
     f.text_width = static_cast<int16_t>(w + space_w(f) / 2);
 }
 
@@ -80,10 +91,10 @@ int gap_at(const TextField& f, int x) {
     int p = f.first_visible, at = f.left;
     while (p <= length(f)) {
         if (at >= f.right) break;
-        int w = char_w(f, f.text[p - 1]);
+        int w = char_w(f, p);
         if (at + w >= x) break;
         at += w;
-        ++p;
+        p = next_char(f, p);
     }
     return p;
 }
@@ -101,6 +112,7 @@ struct EditState {
     // first character typed replaces it (typing "5" over a preset "1" gives
     // 5, not 15), while the editing keys and the mouse keep it.
     bool replace_on_type = false;
+    std::string pending;  // the first bytes of a UTF-8 character being typed
 };
 
 void hide_caret(const TextField& f, EditState& s) {
@@ -136,7 +148,8 @@ void redraw(TextField& f, EditState& s) {
 // Scrolls right until the caret fits; true when the field scrolled.
 bool scroll_caret_into_view(TextField& f, const EditState& s) {
     const int first = f.first_visible;
-    while (text_field_caret_x(f, s.p) > f.right - space_w(f) && f.first_visible < s.p) ++f.first_visible;
+    while (text_field_caret_x(f, s.p) > f.right - space_w(f) && f.first_visible < s.p)
+        f.first_visible = int16_t(next_char(f, f.first_visible));
     return f.first_visible != first;
 }
 
@@ -169,10 +182,10 @@ void right_drag(TextField& f, EditState& s, int16_t px) {
         mouse_position(x, y);
         bool scrolled = false;
         if (x < f.left && f.first_visible > 1) {
-            --f.first_visible;
+            f.first_visible = int16_t(prev_char(f, f.first_visible));
             scrolled = true;
         } else if (x > f.right - space_w(f) / 2 && text_field_caret_x(f, length(f) + 1) > f.right - space_w(f)) {
-            ++f.first_visible;
+            f.first_visible = int16_t(next_char(f, f.first_visible));
             scrolled = true;
         }
         if (scrolled) redraw(f, s);
@@ -195,21 +208,38 @@ int cut_band(TextField& f, const EditState& s) {
     return from;
 }
 
+// After a band is cut the caret stands where it was, so that typing goes on
+// at once, as in any desktop editor.
+void caret_at_cut(TextField& f, EditState& s, int first) {
+    s.p = std::min(first, length(f) + 1);
+    if (f.first_visible > s.p) {
+        f.first_visible = int16_t(s.p);
+        redraw(f, s);
+    }
+    show_caret_in_view(f, s);
+}
+
 void key_delete(TextField& f, EditState& s) {
     if (s.caret_shown && s.p <= length(f)) {
         hide_caret(f, s);
-        f.text.erase(s.p - 1, 1);
+        f.text.erase(s.p - 1, next_char(f, s.p) - s.p);
         redraw(f, s);
         show_caret(f, s);
     } else if (s.band_shown) {
+        // Counted in characters, as the caret moves.
+        int hidden = 0;
+        for (int i = 1; i < f.first_visible && i <= length(f); i = next_char(f, i)) ++hidden;
         int first = cut_band(f, s);
-        if (f.first_visible > BAND_DELETE_CONTEXT + 1) {
-            f.first_visible = first - BAND_DELETE_CONTEXT < 1 ? 1 : first - BAND_DELETE_CONTEXT;
-        } else if (f.first_visible >= 2) {
+        if (hidden > BAND_DELETE_CONTEXT) {
+            int context_start = first;
+            for (int k = 0; k < BAND_DELETE_CONTEXT && context_start > 1; ++k) context_start = prev_char(f, context_start);
+            f.first_visible = int16_t(context_start);
+        } else if (hidden >= 1) {
             f.first_visible = 1;
         }
         redraw(f, s);
         s.band_shown = false;
+        caret_at_cut(f, s, first);
     } else if (f.text.empty()) {
         beep();
     }
@@ -219,9 +249,10 @@ void key_backspace(TextField& f, EditState& s) {
     if (s.caret_shown && s.p > 1) {
         bool at_left = s.caret_x == f.left;
         hide_caret(f, s);
-        f.text.erase(s.p - 2, 1);
-        --s.p;
-        if (at_left && f.first_visible > 1) --f.first_visible;
+        const int before = prev_char(f, s.p);
+        f.text.erase(before - 1, s.p - before);
+        s.p = before;
+        if (at_left && f.first_visible > 1) f.first_visible = int16_t(prev_char(f, f.first_visible));
         redraw(f, s);
         show_caret(f, s);
     } else if (s.band_shown) {
@@ -229,14 +260,17 @@ void key_backspace(TextField& f, EditState& s) {
         if (f.first_visible != 1) f.first_visible = first;
         redraw(f, s);
         s.band_shown = false;
+        caret_at_cut(f, s, first);
     } else if (s.p == 1) {
         beep();
+        // Typing goes on from here, drawn as it comes.
+        if (!s.caret_shown) show_caret_in_view(f, s);
     }
 }
 
 void key_right(TextField& f, EditState& s) {
     if (!s.caret_shown || s.p > length(f)) return;
-    ++s.p;
+    s.p = next_char(f, s.p);
     hide_caret(f, s);
     show_caret_in_view(f, s);
 }
@@ -244,10 +278,10 @@ void key_right(TextField& f, EditState& s) {
 void key_left(TextField& f, EditState& s) {
     if (!s.caret_shown || s.p < 2) return;
     bool at_left = s.caret_x == f.left;
-    --s.p;
+    s.p = prev_char(f, s.p);
     hide_caret(f, s);
     if (at_left && f.first_visible > 1) {
-        --f.first_visible;
+        f.first_visible = int16_t(prev_char(f, f.first_visible));
         redraw(f, s);
     }
     show_caret(f, s);
@@ -274,15 +308,16 @@ void key_end(TextField& f, EditState& s) {
     show_caret_in_view(f, s);
 }
 
-void key_char(TextField& f, EditState& s, uint8_t c) {
+// One character typed: a printable ASCII byte or a whole UTF-8 sequence.
+void key_char(TextField& f, EditState& s, const std::string& c) {
     if (!s.caret_shown) return;
-    if (f.text.size() >= TEXT_FIELD_MAX) {
+    if (f.text.size() + c.size() > TEXT_FIELD_MAX) {
         beep();
         return;
     }
     hide_caret(f, s);
-    f.text.insert(f.text.begin() + (s.p - 1), static_cast<char>(c));
-    ++s.p;
+    f.text.insert(size_t(s.p - 1), c);
+    s.p += int(c.size());
     scroll_caret_into_view(f, s);
     redraw(f, s);
     show_caret(f, s);
@@ -325,7 +360,7 @@ void caret_at_start(TextField& f, EditState& s) {
 // arrows, Home and End keep it with the caret at that end. Enter, Esc and
 // keys the field ignores leave the mark as it is.
 bool end_replacing(TextField& f, EditState& s, uint8_t code, uint8_t scan) {
-    const bool character = code >= FIRST_PRINTABLE && code <= LAST_PRINTABLE;
+    const bool character = (code >= FIRST_PRINTABLE && code <= LAST_PRINTABLE) || utf8_sequence_length(code) > 0;
     const bool deletion = code == KEY_BACKSPACE || (code == KEY_EXTENDED && scan == SCAN_DELETE);
     const bool arrow = code == KEY_EXTENDED &&
                        (scan == SCAN_LEFT || scan == SCAN_RIGHT || scan == SCAN_HOME || scan == SCAN_END);
@@ -348,9 +383,9 @@ bool end_replacing(TextField& f, EditState& s, uint8_t code, uint8_t scan) {
 int16_t text_field_caret_x(const TextField& f, int p) {
     int x = f.left;
     if (p >= f.first_visible) {
-        for (int i = f.first_visible; i < p && i <= length(f); ++i) x += char_w(f, f.text[i - 1]);
+        for (int i = f.first_visible; i < p && i <= length(f); i = next_char(f, i)) x += char_w(f, i);
     } else {
-        for (int i = p; i < f.first_visible && i <= length(f); ++i) x -= char_w(f, f.text[i - 1]);
+        for (int i = p; i < f.first_visible && i <= length(f); i = next_char(f, i)) x -= char_w(f, i);
     }
     return static_cast<int16_t>(x);
 }
@@ -364,7 +399,7 @@ void create_text_field(TextField& f, int16_t x, int16_t y, TextFace font, int16_
     f.size = size;
     f.colour = colour;
     f.width = width;
-    f.text = text.size() > TEXT_FIELD_MAX ? text.substr(0, TEXT_FIELD_MAX) : text;
+    f.text = utf8_cut(text, TEXT_FIELD_MAX);
     // Widths come from the field's own face.
     use_font(f);
     recompute_width(f);
@@ -398,11 +433,11 @@ void draw_text_field(TextField& f) {
         const int offset = font_text_offset(f.font, f.size);
         int x = 1;
         text_log_field_content(true);
-        for (int i = f.first_visible; i <= length(f); ++i) {
-            unsigned char c = static_cast<unsigned char>(f.text[i - 1]);
-            // Codes without a width entry are drawn, and measured, as a space.
-            if (c > FIRST_PRINTABLE && c <= LAST_PRINTABLE) out_text_xy(x, -offset, std::string(1, static_cast<char>(c)));
-            x += char_w(f, static_cast<char>(c));
+        for (int i = f.first_visible; i <= length(f); i = next_char(f, i)) {
+            // What the font lacks is drawn, and measured, as its stand-in.
+            const char c = ascii_stand_in(f.text, size_t(i - 1));
+            if (c != ' ') out_text_xy(x, -offset, std::string(1, c));
+            x += char_w(f, i);
             if (x > f.right - f.left) break;
         }
         text_log_field_content(false);
@@ -453,7 +488,7 @@ FieldExit run_editor(TextField& f, bool from_press) {
                 break;
             }
             if (mouse_pressed(BUTTON_EITHER)) {
-                press_right = last_button == BUTTON_RIGHT;
+                press_right = mouse_last_button() == BUTTON_RIGHT;
                 break;
             }
         }
@@ -465,6 +500,17 @@ FieldExit run_editor(TextField& f, bool from_press) {
         }
         const uint8_t code = read_key();
         const uint8_t scan = code == KEY_EXTENDED ? read_key() : 0;
+        // A UTF-8 character arrives as its bytes, one key each; it is typed
+        // once whole. A byte that breaks the sequence drops it.
+        if (!s.pending.empty() && code >= UTF8_CONTINUATION_FIRST && code <= UTF8_CONTINUATION_LAST) {
+            s.pending += static_cast<char>(code);
+            if (s.pending.size() < size_t(utf8_sequence_length(uint8_t(s.pending[0])))) continue;
+            std::string c;
+            c.swap(s.pending);
+            if (utf8_char_bytes(c, 0) == int(c.size())) key_char(f, s, c);
+            continue;
+        }
+        s.pending.clear();
         if (s.replace_on_type && end_replacing(f, s, code, scan)) continue;
         if (code == KEY_EXTENDED) {
             if (scan == SCAN_RIGHT) key_right(f, s);
@@ -486,7 +532,9 @@ FieldExit run_editor(TextField& f, bool from_press) {
             editing = false;
             exit = FieldExit::Escape;
         } else if (code >= FIRST_PRINTABLE && code <= LAST_PRINTABLE) {
-            key_char(f, s, code);
+            key_char(f, s, std::string(1, static_cast<char>(code)));
+        } else if (utf8_sequence_length(code) > 0) {
+            s.pending.assign(1, static_cast<char>(code));
         }
     }
     hide_caret(f, s);

@@ -14,13 +14,13 @@ struct TextField {
     int16_t top;            // y of the text area = creation y + 1
     int16_t right;
     int16_t bottom;
-    int16_t first_visible;  // 1-based index of the first character drawn
+    int16_t first_visible;  // 1-based byte index of the first character drawn
     int16_t colour;
     int16_t text_width;     // characters first_visible..end plus half a space
     TextFace font;
     int16_t width;          // requested width; 0 = as wide as the text
     int16_t size;
-    std::string text;       // at most 255 characters
+    std::string text;       // UTF-8, at most 255 bytes
 };
 
 // Nothing is drawn.
@@ -40,5 +40,7 @@ FieldExit edit_text_field(TextField& field);
 // that has just opened takes typing at once.
 FieldExit type_into_text_field(TextField& field);
 
-// The x of the gap before character p (1-based), from the field's left edge.
+// The x of the gap before the character at byte p (1-based), from the
+// field's left edge. A character the font lacks (any non-ASCII one) is
+// drawn and measured as its ASCII stand-in (ui/utf8_text.h).
 int16_t text_field_caret_x(const TextField& field, int p);

@@ -57,6 +57,20 @@ inline std::vector<std::string> layout_faults(const TextLog& log) {
             if (f.window_depth == t.window_depth && same(f.window, t.window) && overlaps(t.ink, inner(f.frame)))
                 faults.push_back(what + " lies under the field " + box_text(f.frame));
     }
+    // Two strings of one pop-up drawn over each other (a menu item over its
+    // keys); the same string again in its own place is a redraw. (A window's
+    // strings are drawn over on purpose: a value shown anew.)
+    for (size_t i = 0; i < log.texts.size(); ++i)
+        for (size_t j = i + 1; j < log.texts.size(); ++j) {
+            const LoggedText& a = log.texts[i];
+            const LoggedText& b = log.texts[j];
+            if (!a.has_ink || !b.has_ink || a.field_content || b.field_content || a.list_row || b.list_row) continue;
+            const bool together = a.in_popup && b.in_popup && same(a.popup, b.popup);
+            if (!together || !overlaps(a.ink, b.ink)) continue;
+            if (a.text == b.text && same(a.ink, b.ink)) continue;
+            faults.push_back("\"" + a.text + "\" at " + box_text(a.ink) + " and \"" + b.text + "\" at " + box_text(b.ink) +
+                             " overlap");
+        }
     for (const LoggedField& f : log.fields)
         if (f.window_depth > 0 && !inside(f.frame, f.window))
             faults.push_back("the field " + box_text(f.frame) + " spills out of its window " + box_text(f.window));
