@@ -88,7 +88,7 @@ TEST_F(Buttons, FreeSlotIsTheLowestSlotWithoutACaption) {
     EXPECT_EQ(button_free_slot(), 1);
 
     button_define(3, 0, 0, 10, 10, 7, "This caption is longer than twenty-five");
-    EXPECT_EQ(g_buttons[3].caption, "This caption is longer th");
+    EXPECT_EQ(button_record(3).caption, "This caption is longer th");
 }
 
 TEST_F(Buttons, PointerHitsTheLowestDefinedSlotEdgesIncluded) {
@@ -259,7 +259,7 @@ void run_box_until_dry(Box box) {
 
 TEST_F(MessageBox, WidthFollowsTheTextWithAMinimumOfSeventy) {
     const std::string texts[] = {"Hi", "File Not Found", "Not Enough Room To Insert That Note",
-                                 "Not enough freem XMS, you must use swap files"};
+                                 "Not enough free XMS, you must use swap files"};
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         prepare();
@@ -289,11 +289,11 @@ TEST_F(MessageBox, WidthFollowsTheTextWithAMinimumOfSeventy) {
         ASSERT_GT(white, 10);
         EXPECT_NEAR(static_cast<double>(sum_x) / white, CX + 2, 8.0);
         // The Continue button in slot 5.
-        EXPECT_EQ(g_buttons[5].caption, "Continue");
-        EXPECT_EQ(g_buttons[5].x1, CX - 30);
-        EXPECT_EQ(g_buttons[5].y1, CY + 10);
-        EXPECT_EQ(g_buttons[5].x2, CX + 30);
-        EXPECT_EQ(g_buttons[5].y2, CY + 30);
+        EXPECT_EQ(button_record(5).caption, "Continue");
+        EXPECT_EQ(button_record(5).x1, CX - 30);
+        EXPECT_EQ(button_record(5).y1, CY + 10);
+        EXPECT_EQ(button_record(5).x2, CX + 30);
+        EXPECT_EQ(button_record(5).y2, CY + 30);
         EXPECT_EQ(screen_pixel(CX - 30, CY + 10), BLACK);
         EXPECT_EQ(screen_pixel(CX + 30, CY + 30), BLACK);
         if (text.size() > 30) save_png_if_asked("message_box_long.png");
@@ -309,10 +309,10 @@ TEST_F(MessageBox, ClosesOnContinueLeavingScreenTextAndOtherSlotsAsTheyWere) {
     script_wait(10);
     message_box("Continue test");
     expect_screen_and_text_as_before();
-    EXPECT_EQ(g_buttons[5].caption, "") << "slot 5 is freed";
-    EXPECT_EQ(g_buttons[1].caption, "Done");
-    EXPECT_EQ(g_buttons[2].caption, "Cancel");
-    EXPECT_EQ(g_buttons[2].x1, 70);
+    EXPECT_EQ(button_record(5).caption, "") << "slot 5 is freed";
+    EXPECT_EQ(button_record(1).caption, "Done");
+    EXPECT_EQ(button_record(2).caption, "Cancel");
+    EXPECT_EQ(button_record(2).x1, 70);
 }
 
 TEST_F(MessageBox, PressOnContinueCountsEvenWhenReleasedElsewhere) {
@@ -400,7 +400,7 @@ TEST_F(MessageBox, ClicksOutsideEveryButtonAreIgnored) {
     script_wait(3);
     run_box_until_dry([] { message_box("Still here"); });
     EXPECT_EQ(window_depth(), 1);
-    EXPECT_EQ(g_buttons[5].caption, "Continue");
+    EXPECT_EQ(button_record(5).caption, "Continue");
 }
 
 TEST_F(MessageBox, AClickOnADialogButtonBesideTheBoxAlsoClosesIt) {
@@ -410,7 +410,7 @@ TEST_F(MessageBox, AClickOnADialogButtonBesideTheBoxAlsoClosesIt) {
     script_wait(10);
     message_box("Over a dialog");
     expect_screen_and_text_as_before();
-    EXPECT_EQ(g_buttons[1].caption, "Done");
+    EXPECT_EQ(button_record(1).caption, "Done");
 }
 
 // ---------------------------------------------------------------------------
@@ -443,8 +443,8 @@ TEST_F(ConfirmBox, YesAndNoTakeTheLowestFreeSlotsInTheRightHalf) {
         define_used(c.used);
         script_wait(5);
         run_box_until_dry([] { confirm_box(QUIT_QUESTION); });
-        const ButtonRecord& yes = g_buttons[c.yes];
-        const ButtonRecord& no = g_buttons[c.no];
+        const ButtonRecord& yes = button_record(c.yes);
+        const ButtonRecord& no = button_record(c.no);
         EXPECT_EQ(yes.caption, "YES");
         EXPECT_EQ(no.caption, "NO");
         EXPECT_EQ(yes.x1, CX);
@@ -483,9 +483,9 @@ TEST_F(ConfirmBox, AnswerComesFromTheButtonPressed) {
             script_wait(12);
             EXPECT_EQ(confirm_box(QUIT_QUESTION), k.answer);
             expect_screen_and_text_as_before();
-            EXPECT_EQ(g_buttons[c.yes].caption, "");
-            EXPECT_EQ(g_buttons[c.no].caption, "");
-            for (int16_t s : c.used) EXPECT_EQ(g_buttons[s].caption, "Dlg");
+            EXPECT_EQ(button_record(c.yes).caption, "");
+            EXPECT_EQ(button_record(c.no).caption, "");
+            for (int16_t s : c.used) EXPECT_EQ(button_record(s).caption, "Dlg");
         }
 }
 

@@ -293,7 +293,7 @@ TEST_F(EditDialogs, GotoPageDropsTheHilightOfTheSheetLeft) {
     ASSERT_TRUE(finishes([&] { goto_page_dialog(score); }));
     EXPECT_EQ(score.current_sheet, 4);
     EXPECT_FALSE(hilight_active());
-    EXPECT_EQ(screen_pixel(60, staff_top[3] + 40), WHITE) << "no band on the new sheet";
+    EXPECT_EQ(screen_pixel(60, staff_top(3) + 40), WHITE) << "no band on the new sheet";
 }
 
 TEST_F(EditDialogs, WholeNumbersAreDigitsWithAnOptionalSign) {

@@ -1,24 +1,31 @@
-// File, Export...: the name's extension picks MusicXML or an audio render of
-// the score; the render takes the playback settings' track volumes, and
-// Cancel in its progress window leaves no file behind.
+// File, Export...: the name's extension picks MusicXML, MIDI or an audio
+// render of the score; a score export first asks which samples are drums;
+// the render takes the playback settings' track volumes, and Cancel in its
+// progress window leaves no file behind.
 #include <gtest/gtest.h>
 #include <libopenmpt/libopenmpt.h>
 #include <sndfile.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/file_commands.h"
 #include "app/editor.h"
+#include "app/drum_dialog.h"
 #include "app/export_command.h"
 #include "backends/script.h"
 #include "config/config.h"
 #include "module/import.h"
+#include "module/midi_export.h"
 #include "module/mod_file.h"
+#include "module/musicxml.h"
 #include "playback/playback.h"
+#include "samples/sample_bank.h"
+#include "support/dialog_test_support.h"
 #include "support/editor_test_support.h"
 #include "support/mod_test_support.h"
 #include "support/score_test_support.h"
@@ -205,11 +212,75 @@ TEST_F(ExportCommand, FileMenuItemTenAsksForTheName) {
     script_text("menu.musicxml");
     script_key(KEY_ENTER);
     script_wait(SLACK);
+    script_key(KEY_ENTER);  // the drums as the rule has them
+    script_wait(SLACK);
     try {
         dispatch_command(*ed, CMD_EXPORT);
     } catch (const ScriptEnded&) {
     }
     EXPECT_TRUE(fs::exists("menu.musicxml"));
+}
+
+// The drum dialog of a MusicXML or MIDI export: every sample the score
+// plays, set as the rule decides; a flipped choice reaches the file, Esc
+// writes nothing. A render asks nothing.
+TEST_F(ExportCommand, AScoreExportAsksWhichSamplesAreDrums) {
+    ScoreReading reading;
+    const SampleBrightness brightness = heard_brightness(ed->song);
+    ASSERT_TRUE(read_score(ed->score, ed->song, brightness, reading));
+    int first = 0;  // the dialog's first row
+    for (int s = SAMPLE_COUNT; s >= 1; --s)
+        if (reading.samples[size_t(s)].used) first = s;
+    ASSERT_GT(first, 0);
+    const bool rule = reading.samples[size_t(first)].drum_by_rule;
+    DrumMarks flipped{};
+    flipped[size_t(first)] = rule ? DrumMark::pitched : DrumMark::drum;
+    const dialog_test::Point row0{DRUM_COLUMN_X[0] + DRUM_SELECTOR_DX, DRUM_LIST_Y};
+    const dialog_test::Point ok{(DRUM_OK.x1 + DRUM_OK.x2) / 2, (DRUM_OK.y1 + DRUM_OK.y2) / 2};
+
+    const struct Case {
+        const char* name;
+        std::function<void()> answer;  // in the dialog
+        bool written;
+        DrumMarks marks;
+    } cases[] = {
+        {"keep.mid", [] { script_key(KEY_ENTER); }, true, DrumMarks{}},
+        {"flip.mid", [&] { dialog_test::pick(row0, rule ? 1 : 0, rule ? 0 : 1); dialog_test::click(ok); }, true, flipped},
+        {"flip.musicxml", [&] { dialog_test::pick(row0, rule ? 1 : 0, rule ? 0 : 1); script_key(KEY_ENTER); }, true,
+         flipped},
+        {"cancel.mid", [] { script_key(KEY_ESCAPE); }, false, DrumMarks{}},
+        // Esc would cancel a drum dialog; the render takes no key.
+        {"render.wav", [] { script_key(KEY_ESCAPE); }, true, DrumMarks{}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        script_reset();
+        // The render runs on when the script is over; a dialog must not.
+        script_on_dry(name.ends_with(".wav") ? ScriptDry::Idle : ScriptDry::Throw);
+        script_wait(2);
+        script_click(NAME_FIELD_X, NAME_FIELD_Y, BUTTON_LEFT);
+        script_text(c.name);
+        script_key(KEY_ENTER);
+        script_wait(SLACK);
+        script_wait(int(DOUBLE_CLICK_MS));  // a press sooner would be the second half of the name field's click
+        c.answer();
+        script_wait(SLACK);
+        try {
+            dispatch_command(*ed, CMD_EXPORT);
+        } catch (const ScriptEnded&) {
+        }
+        ASSERT_EQ(fs::exists(c.name), c.written);
+        if (!c.written) continue;
+        const std::vector<uint8_t> bytes = file_bytes(c.name);
+        const std::string text(bytes.begin(), bytes.end());
+        if (name.ends_with(".mid")) {
+            EXPECT_TRUE(text == score_to_midi(ed->score, ed->song, brightness, c.marks));
+        } else if (name.ends_with(".musicxml")) {
+            EXPECT_TRUE(text == score_to_musicxml(ed->score, ed->song, brightness, c.marks));
+        }
+    }
+    EXPECT_NE(score_to_midi(ed->score, ed->song, brightness, flipped), score_to_midi(ed->score, ed->song, brightness)) << "the flip shows";
 }
 
 // The menu's WAV of a module just loaded, at full track volumes, is

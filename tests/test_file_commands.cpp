@@ -28,6 +28,7 @@
 #include "ui/windows.h"
 #include "ui/input_driver.h"
 #include "ui/mouse.h"
+#include "ui/ui_context.h"
 
 namespace {
 
@@ -55,9 +56,9 @@ protected:
         run_script();
     }
     std::vector<NoteRecord> track(int t) {
-        make_resident(ed->score, t);
+        const TrackBuffer& records = track_records(ed->score, t);
         std::vector<NoteRecord> out;
-        for (int i = 1; i < ed->score.next_index[t]; ++i) out.push_back(ed->score.records.slot(i));
+        for (int i = 1; i < ed->score.next_index[t]; ++i) out.push_back(records.slot(i));
         return out;
     }
 };
@@ -150,7 +151,7 @@ TEST_F(FileCommands, LoadAndSaveRememberTheLastFolder) {
         load_command(*ed);
     } catch (const ScriptEnded&) {
     }
-    const std::vector<std::string> rows = g_listbox.entries;
+    const std::vector<std::string> rows = g_ui.listbox.entries;
     const auto deep = std::find(rows.begin(), rows.end(), "deep/");
     ASSERT_NE(deep, rows.end());
     const int row = int(deep - rows.begin());
@@ -172,7 +173,7 @@ TEST_F(FileCommands, LoadAndSaveRememberTheLastFolder) {
         save_command(*ed);
     } catch (const ScriptEnded&) {
     }
-    EXPECT_EQ(g_listbox.entries, (std::vector<std::string>{"..", "inside.mod"}));
+    EXPECT_EQ(g_ui.listbox.entries, (std::vector<std::string>{"..", "inside.mod"}));
     init_windows();
     buttons_init();
 }

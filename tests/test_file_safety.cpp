@@ -355,11 +355,10 @@ TEST_F(SaveSafety, EveryChangeMarksTheScore) {
     ASSERT_FALSE(ed->modified);
     // The note hilighted, then Clear (X).
     g_hilight = Hilight{12, 620, 1};
-    make_resident(ed->score, 1);
-    ASSERT_NE(ed->score.records.slot(1).period, 0);
+    ASSERT_NE(track_records(ed->score, 1).slot(1).period, 0);
     hot_key('X');
     run_script();
-    make_resident(ed->score, 1);
+    track_records(ed->score, 1);
     ASSERT_EQ(ed->score.next_index[1], 1) << "the note was cleared";
     EXPECT_TRUE(ed->modified) << "Clear";
 

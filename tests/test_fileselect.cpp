@@ -13,6 +13,7 @@
 #include "ui/input_driver.h"
 #include "ui/textfield.h"
 #include "support/widget_test_support.h"
+#include "ui/ui_context.h"
 
 using namespace widget_test;
 namespace fs = std::filesystem;
@@ -163,9 +164,9 @@ TEST_F(FileSelectorTest, ListingFindsEveryMatchingEntry) {
 
 TEST_F(FileSelectorTest, DialogShowsTheSortedListFieldsAndButtons) {
     EXPECT_TRUE(runs_until_waiting([&] { select_file("*.MOD", TITLE); }));
-    EXPECT_EQ(g_listbox.entries, mod_rows());
-    EXPECT_EQ(g_listbox.x1, AT.list.x1);
-    EXPECT_EQ(g_listbox.y2, 312);
+    EXPECT_EQ(g_ui.listbox.entries, mod_rows());
+    EXPECT_EQ(g_ui.listbox.x1, AT.list.x1);
+    EXPECT_EQ(g_ui.listbox.y2, 312);
     EXPECT_EQ(screen_pixel(AT.window.x1, 200), WHITE);  // window frame
     EXPECT_EQ(screen_pixel(AT.window.x1 + 11, 170), CYAN);
     EXPECT_EQ(screen_pixel(DONE_FACE_X, BUTTON_Y), LIGHTGRAY);
@@ -175,8 +176,8 @@ TEST_F(FileSelectorTest, DialogShowsTheSortedListFieldsAndButtons) {
 
     fresh_toolkit();
     EXPECT_TRUE(runs_until_waiting([&] { select_file("many/*.MOD", TITLE); }));
-    EXPECT_EQ(g_listbox.count, MANY_FILES + 1) << "every file and the way up";
-    EXPECT_EQ(g_listbox.entries, sorted(g_listbox.entries));
+    EXPECT_EQ(g_ui.listbox.count, MANY_FILES + 1) << "every file and the way up";
+    EXPECT_EQ(g_ui.listbox.entries, sorted(g_ui.listbox.entries));
     dump_png("fileselect_many");
 }
 
@@ -220,7 +221,7 @@ TEST_F(FileSelectorTest, OneClickPicksAndDoneOrADoubleClickChooses) {
     fresh_toolkit();
     script_click_at(LIST_X, list_row_y(row_of("song.mod")), BUTTON_LEFT);
     EXPECT_TRUE(runs_until_waiting([&] { select_file("*.MOD", TITLE); }));
-    EXPECT_EQ(g_listbox.selected, row_of("song.mod"));
+    EXPECT_EQ(g_ui.listbox.selected, row_of("song.mod"));
     auto field_pixels = [] {
         std::vector<int> px;
         for (int y = AT.name_field_y; y <= AT.name_field_y + 12; ++y)
@@ -244,14 +245,14 @@ TEST_F(FileSelectorTest, AClickOpensAFolderAndDotDotGoesBack) {
     fresh_toolkit();
     script_click_at(LIST_X, list_row_y(row_of("sub/")), BUTTON_LEFT);
     EXPECT_TRUE(runs_until_waiting([&] { select_file("*.MOD", TITLE); }));
-    EXPECT_EQ(g_listbox.entries, (std::vector<std::string>{"..", "B.MOD", "inner.mod"}));
+    EXPECT_EQ(g_ui.listbox.entries, (std::vector<std::string>{"..", "B.MOD", "inner.mod"}));
     init_windows();
 
     fresh_toolkit();
     script_click_at(LIST_X, list_row_y(row_of("sub/")), BUTTON_LEFT);
     script_click_at(LIST_X, list_row_y(0), BUTTON_LEFT);  // ".."
     EXPECT_TRUE(runs_until_waiting([&] { select_file("*.MOD", TITLE); }));
-    EXPECT_EQ(g_listbox.entries, mod_rows());
+    EXPECT_EQ(g_ui.listbox.entries, mod_rows());
     init_windows();
 
     struct UpCase {
@@ -397,7 +398,7 @@ TEST_F(FileSelectorTest, TypedMaskInAnotherDirectoryListsThatDirectory) {
     fresh_toolkit();
     type_new_mask("*.MOD", "sub/*.*");
     EXPECT_TRUE(runs_until_waiting([&] { select_file("*.MOD", TITLE); }));
-    EXPECT_EQ(g_listbox.entries, (std::vector<std::string>{"..", "B.MOD", "inner.mod", "skip.sam"}));
+    EXPECT_EQ(g_ui.listbox.entries, (std::vector<std::string>{"..", "B.MOD", "inner.mod", "skip.sam"}));
     EXPECT_EQ(fs::current_path().string(), scratch.path);
     dump_png("fileselect_sub");
 }
@@ -408,7 +409,7 @@ TEST_F(FileSelectorTest, TypedMaskInAnotherDirectoryListsThatDirectory) {
 TEST_F(FileSelectorTest, TypedMaskWithoutAStarListsTheEntryItNames) {
     type_new_mask("*.MOD", "sub");
     EXPECT_TRUE(runs_until_waiting([&] { select_file("*.MOD", TITLE); }));
-    EXPECT_EQ(g_listbox.entries, (std::vector<std::string>{"..", "dir.mod/", "many/", "sub/"}));
+    EXPECT_EQ(g_ui.listbox.entries, (std::vector<std::string>{"..", "dir.mod/", "many/", "sub/"}));
     EXPECT_EQ(fs::current_path().string(), scratch.path);
     init_windows();
 }
@@ -416,7 +417,7 @@ TEST_F(FileSelectorTest, TypedMaskWithoutAStarListsTheEntryItNames) {
 TEST_F(FileSelectorTest, BadDirectoryShowsTheCurrentOneAndKeepsTheList) {
     type_new_mask("*.MOD", "nosuch/*.MOD");
     EXPECT_TRUE(runs_until_waiting([&] { select_file("*.MOD", TITLE); }));
-    EXPECT_EQ(g_listbox.entries, mod_rows());
+    EXPECT_EQ(g_ui.listbox.entries, mod_rows());
     EXPECT_EQ(fs::current_path().string(), scratch.path);
     dump_png("fileselect_bad_directory");
     // The field shows the current directory: the same pixels as a field

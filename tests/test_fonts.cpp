@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "backends/script.h"
 #include "ui/text_metrics.h"
+#include "ui/ui_context.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST_F(FontMetricsFiles, BuiltFilesAgreeWithTheRenderer) {
         std::string path = join_path(DAVADEZ_BUILD_DATA_DIR, font_metrics_file_name(font));
         ASSERT_EQ(fs::file_size(path), static_cast<uintmax_t>(METRIC_FILE_BYTES));
         load_font_metrics(font);
-        EXPECT_EQ(g_font_metrics.font, font);
+        EXPECT_EQ(g_ui.font_metrics.font, font);
         for (int ch = 32; ch <= 126; ++ch)
             for (int size = 1; size <= 8; ++size)
                 ASSERT_EQ(metric_char_width(ch, size), char_advance(font, size, static_cast<unsigned char>(ch)))
@@ -80,7 +81,7 @@ int load_in_directory(const fs::path& dir, TextFace font) {
 
 TEST_F(FontMetricsFiles, MissingOrShortFileEndsWithTheRunTimeError) {
     load_font_metrics(SMALL_FONT);
-    FontMetrics before = g_font_metrics;
+    FontMetrics before = g_ui.font_metrics;
     fs::path dir = fs::temp_directory_path() / ("davadez_fonts_" + std::to_string(getpid()));
     fs::create_directories(dir);
 
@@ -95,15 +96,15 @@ TEST_F(FontMetricsFiles, MissingOrShortFileEndsWithTheRunTimeError) {
     std::fclose(f);
     EXPECT_EQ(load_in_directory(dir, TextFace(7)), RUNTIME_ERROR_EXIT_CODE);
     // The loaded table is untouched by the failed loads.
-    EXPECT_EQ(g_font_metrics.font, before.font);
-    EXPECT_EQ(0, std::memcmp(g_font_metrics.width, before.width, sizeof before.width));
+    EXPECT_EQ(g_ui.font_metrics.font, before.font);
+    EXPECT_EQ(0, std::memcmp(g_ui.font_metrics.width, before.width, sizeof before.width));
 
     // A full record there is read, and a longer file is fine too.
     f = std::fopen((dir / "Font7.Siz").c_str(), "ab");
     std::fputs("\x09 trailing", f);
     std::fclose(f);
     EXPECT_EQ(load_in_directory(dir, TextFace(7)), -1);
-    EXPECT_EQ(g_font_metrics.font, TextFace(7));
+    EXPECT_EQ(g_ui.font_metrics.font, TextFace(7));
     EXPECT_EQ(metric_char_width('A', 1), 5);
     EXPECT_EQ(metric_char_width('~', 8), 9);  // the 760th byte
     fs::remove_all(dir);

@@ -61,11 +61,11 @@ protected:
     // What the system of a track should look like: repainted, with the
     // band's lines inverted over it.
     Pixels staff_with_band(int track, int left, int right) {
-        const Region r = system_band(staff_top[track]);
+        const Region r = system_band(staff_top(track));
         const Pixels saved = grab(r);
         redraw_track(score, int16_t(track));
         for (int x = left; x <= right && left >= 0; ++x)
-            for (int y = staff_top[track] - BAND_TOP_ABOVE; y <= staff_top[track] + BAND_BOTTOM_BELOW; ++y)
+            for (int y = staff_top(track) - BAND_TOP_ABOVE; y <= staff_top(track) + BAND_BOTTOM_BELOW; ++y)
                 g_framebuffer[y][x] ^= WHITE;
         const Pixels want = grab(r);
         int i = 0;
@@ -79,7 +79,7 @@ protected:
     static std::vector<int> inverted_columns(int track) {
         std::vector<int> xs;
         for (int x = SHEET_LEFT_X + 1; x < SHEET_LEFT_X + SHEET_STAFF_WIDTH; ++x)
-            if (screen_pixel(x, staff_top[track] + BAND_ROW_BELOW_TOP) == BLACK) xs.push_back(x);
+            if (screen_pixel(x, staff_top(track) + BAND_ROW_BELOW_TOP) == BLACK) xs.push_back(x);
         return xs;
     }
 
@@ -131,7 +131,7 @@ TEST_F(HilightTest, PointerXFallsOnTheLeftEdgeOfItsCell) {
     for (const auto& c : cases) EXPECT_EQ(band_boundary(c.x), c.boundary) << "x " << c.x;
 
     // The drag uses the same rule at both ends.
-    right_drag(5, staff_top[2] + 30, 38, 3);
+    right_drag(5, staff_top(2) + 30, 38, 3);
     EXPECT_EQ(g_hilight.track, 2);
     EXPECT_EQ(g_hilight.left_x, 12);
     EXPECT_EQ(g_hilight.right_x, 31);
@@ -143,7 +143,7 @@ TEST_F(HilightTest, DragFromRightToLeftGivesTheSameHilightAndScreen) {
     } cases[] = {{1, 100, 400}, {3, 57, 637}, {4, 2, 300}, {2, 600, 637}};
     for (const auto& c : cases) {
         SCOPED_TRACE("track " + std::to_string(c.track) + " x " + std::to_string(c.x1) + ".." + std::to_string(c.x2));
-        const int y = staff_top[c.track] + 20;
+        const int y = staff_top(c.track) + 20;
         const Pixels clean = grab({0, 0, 639, 479});
 
         right_drag(c.x1, y, c.x2, 7);
@@ -166,7 +166,7 @@ TEST_F(HilightTest, DragFromRightToLeftGivesTheSameHilightAndScreen) {
 }
 
 TEST_F(HilightTest, RightClickWithoutMovingMakesACursor) {
-    right_drag(200, staff_top[3] + 60, 200, 1);
+    right_drag(200, staff_top(3) + 60, 200, 1);
     EXPECT_EQ(g_hilight.track, 3);
     EXPECT_EQ(g_hilight.left_x, band_boundary(200));
     EXPECT_EQ(g_hilight.right_x, g_hilight.left_x);
@@ -182,14 +182,14 @@ TEST_F(HilightTest, PressOutsideEveryStaffDropsTheOldBandAndLeavesNone) {
         int x, y;
     } presses[] = {
         {"between systems 1 and 2", 100, 140},
-        {"left of the staff area", 0, staff_top[2] + 10},
-        {"right of the staff area", 638, staff_top[2] + 10},
-        {"just above a system", 300, staff_top[3] - BAND_TOP_ABOVE - 1},
-        {"just below a system", 300, staff_top[4] + BAND_BOTTOM_BELOW + 1},
+        {"left of the staff area", 0, staff_top(2) + 10},
+        {"right of the staff area", 638, staff_top(2) + 10},
+        {"just above a system", 300, staff_top(3) - BAND_TOP_ABOVE - 1},
+        {"just below a system", 300, staff_top(4) + BAND_BOTTOM_BELOW + 1},
     };
     for (const auto& p : presses) {
         SCOPED_TRACE(p.name);
-        right_drag(100, staff_top[1] + 10, 300, 3);
+        right_drag(100, staff_top(1) + 10, 300, 3);
         ASSERT_TRUE(hilight_active());
         right_drag(p.x, p.y, 300, 3);
         EXPECT_EQ(g_hilight.track, 0);
@@ -202,9 +202,9 @@ TEST_F(HilightTest, PressOnTheEdgeOfASystemStartsABand) {
     const struct {
         int track, x, y;
     } presses[] = {
-        {1, 1, staff_top[1] - BAND_TOP_ABOVE},
-        {2, 637, staff_top[2] + BAND_BOTTOM_BELOW},
-        {4, 1, staff_top[4] + BAND_BOTTOM_BELOW},
+        {1, 1, staff_top(1) - BAND_TOP_ABOVE},
+        {2, 637, staff_top(2) + BAND_BOTTOM_BELOW},
+        {4, 1, staff_top(4) + BAND_BOTTOM_BELOW},
     };
     for (const auto& p : presses) {
         SCOPED_TRACE("x " + std::to_string(p.x) + " y " + std::to_string(p.y));
@@ -217,8 +217,8 @@ TEST_F(HilightTest, PressOnTheEdgeOfASystemStartsABand) {
 }
 
 TEST_F(HilightTest, ReleaseBeforeTheFirstLookLeavesNoHilight) {
-    script_move(300, staff_top[2] + 10);
-    script_click(300, staff_top[2] + 10, BUTTON_RIGHT);  // press and release between two polls
+    script_move(300, staff_top(2) + 10);
+    script_click(300, staff_top(2) + 10, BUTTON_RIGHT);  // press and release between two polls
     while (!mouse_pressed(BUTTON_RIGHT)) {
     }
     start_hilight();
@@ -228,16 +228,16 @@ TEST_F(HilightTest, ReleaseBeforeTheFirstLookLeavesNoHilight) {
 }
 
 TEST_F(HilightTest, RightClickThatDropsAHilightDoesNotSpoilTheNextDrag) {
-    right_drag(100, staff_top[1] + 10, 300, 3);
+    right_drag(100, staff_top(1) + 10, 300, 3);
     ASSERT_TRUE(hilight_active());
     // The main loop takes this press and drops the hilight; its release is
     // never asked for.
-    script_click(500, staff_top[1] + 10, BUTTON_RIGHT);
+    script_click(500, staff_top(1) + 10, BUTTON_RIGHT);
     while (!mouse_pressed(BUTTON_RIGHT)) {
     }
     drop_hilight();
 
-    right_drag(250, staff_top[2] + 10, 420, 4);
+    right_drag(250, staff_top(2) + 10, 420, 4);
     EXPECT_EQ(g_hilight.track, 2);
     EXPECT_EQ(g_hilight.left_x, band_boundary(250));
     EXPECT_EQ(g_hilight.right_x, band_boundary(420));
@@ -246,7 +246,7 @@ TEST_F(HilightTest, RightClickThatDropsAHilightDoesNotSpoilTheNextDrag) {
 }
 
 TEST_F(HilightTest, DropKeepsTheBoundariesAndShowDrawsTheBandAgain) {
-    right_drag(60, staff_top[4] + 10, 250, 3);
+    right_drag(60, staff_top(4) + 10, 250, 3);
     const Hilight h = g_hilight;
     const Pixels with_band = grab({0, 0, 639, 479});
     drop_hilight();
@@ -266,18 +266,18 @@ TEST_F(HilightTest, DropKeepsTheBoundariesAndShowDrawsTheBandAgain) {
 TEST_F(HilightTest, PictureOfABandOverNotes) {
     fill_sheet_one(2);
     redraw_track(score, 2);
-    right_drag(column_x(17) + 3, staff_top[2] + 20, column_x(29) + 3, 6);
+    right_drag(column_x(17) + 3, staff_top(2) + 20, column_x(29) + 3, 6);
     const std::string dir = "/tmp/davadez_edit_png";
     std::filesystem::create_directories(dir);
     EXPECT_TRUE(save_screen_png(dir + "/hilight_band.png"));
-    EXPECT_TRUE(grab(system_band(staff_top[2])) == staff_with_band(2, cell_x(17), cell_x(29)));
+    EXPECT_TRUE(grab(system_band(staff_top(2))) == staff_with_band(2, cell_x(17), cell_x(29)));
 }
 
 // --- the selection ------------------------------------------------------------
 
 TEST_F(HilightTest, NotesThatBeginInsideTheBandAreSelected) {
     fill_sheet_one(1);
-    make_resident(score, 1);
+    track_records(score, 1);
     const struct {
         int a, b, first, count;
     } cases[] = {
@@ -405,7 +405,7 @@ TEST_F(HilightTest, ClearDeletesTheSelectedRunAndEndsTheHilight) {
     EXPECT_EQ(g_hilight.track, 0);
     EXPECT_EQ(g_hilight.left_x, NO_BOUNDARY);
     EXPECT_EQ(g_hilight.right_x, NO_BOUNDARY);
-    EXPECT_TRUE(grab(system_band(staff_top[2])) == staff_with_band(2, -1, -1)) << "repainted without the band";
+    EXPECT_TRUE(grab(system_band(staff_top(2))) == staff_with_band(2, -1, -1)) << "repainted without the band";
 }
 
 TEST_F(HilightTest, ClearWithACursorDeletesNothingButErasesTheBand) {
@@ -514,7 +514,7 @@ TEST_F(HilightTest, RepeatedPasteAtOneCursorInsertsAtTheSameIndexEachTime) {
     EXPECT_EQ(g_hilight.track, cursor.track);
     EXPECT_EQ(g_hilight.left_x, cursor.left_x);
     EXPECT_EQ(g_hilight.right_x, cursor.right_x);
-    EXPECT_TRUE(grab(system_band(staff_top[1])) == staff_with_band(1, cursor.left_x, cursor.right_x))
+    EXPECT_TRUE(grab(system_band(staff_top(1))) == staff_with_band(1, cursor.left_x, cursor.right_x))
         << "repainted with the cursor";
 }
 
@@ -585,10 +585,10 @@ TEST_F(HilightTest, OperationsWorkOnTheHilightedTrackWhicheverIsResident) {
     copy_hilight(score);
     ASSERT_EQ(clipboard_count(), 1);
     EXPECT_TRUE(same_record(g_clipboard.entries[1], a));
-    make_resident(score, 1);
+    track_records(score, 1);
     snapshot_hilight(score);
     EXPECT_TRUE(same_record(g_hilight_snapshot.entries[1], a));
-    make_resident(score, 1);
+    track_records(score, 1);
     int16_t d1 = 0, d2 = 0;
     hilight_effect_digits(score, d1, d2);
     EXPECT_EQ(d1, 4);
@@ -750,7 +750,7 @@ TEST_F(HilightTest, SampleChangeReachesRestsInTheBandOnly) {
     EXPECT_EQ(recs[1].sample, 17);
     EXPECT_EQ(recs[1].period, 0);
     EXPECT_EQ(recs[2].sample, 2);
-    EXPECT_TRUE(grab(system_band(staff_top[2])) == staff_with_band(2, cell_x(1), cell_x(9)))
+    EXPECT_TRUE(grab(system_band(staff_top(2))) == staff_with_band(2, cell_x(1), cell_x(9)))
         << "repainted with the band";
 }
 
@@ -767,7 +767,7 @@ TEST_F(HilightTest, EffectDigitsComeFromTheFirstSelectedRecord) {
         EXPECT_EQ(d1, c.d1) << "cells " << c.a << ".." << c.b;
         EXPECT_EQ(d2, c.d2) << "cells " << c.a << ".." << c.b;
     }
-    make_resident(score, 2);
+    track_records(score, 2);
     set_band(1, 17, 32);
     int16_t d1 = 0, d2 = 0;
     hilight_effect_digits(score, d1, d2);

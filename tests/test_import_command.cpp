@@ -19,6 +19,7 @@
 #include "support/editor_test_support.h"
 #include "ui/input_driver.h"
 #include "ui/mouse.h"
+#include "ui/text_log.h"
 
 namespace {
 
@@ -38,9 +39,9 @@ protected:
         start();
     }
     std::vector<NoteRecord> track(int t) {
-        make_resident(ed->score, t);
+        const TrackBuffer& records = track_records(ed->score, t);
         std::vector<NoteRecord> out;
-        for (int i = 1; i < ed->score.next_index[t]; ++i) out.push_back(ed->score.records.slot(i));
+        for (int i = 1; i < ed->score.next_index[t]; ++i) out.push_back(records.slot(i));
         return out;
     }
     void key(uint8_t code) {
@@ -105,6 +106,21 @@ TEST_F(ImportCommand, DialogChoicesThenOneUndoStepTakesItAllBack) {
     run_until_dry();
     EXPECT_EQ(period_to_index(int16_t(track(1)[0].period)), B_FLAT_4);
     EXPECT_EQ(ed->score.key_flats, 3);
+}
+
+// The part list names the range as the file spells it: three flats in
+// the key, E flat.
+TEST_F(ImportCommand, ThePartListNamesTheRangeWithTheKeysFlats) {
+    import_named("melody.musicxml");
+    key(KEY_ESCAPE);
+    text_log_start();
+    run_until_dry();
+    text_log_stop();
+    script_reset();
+    std::vector<std::string> lines;
+    for (const LoggedText& t : g_text_log.texts)
+        if (t.text.find(" notes") != std::string::npos) lines.push_back(t.text);
+    EXPECT_EQ(lines, std::vector<std::string>{"1  Flute  8 notes  Eb4-Eb5"});
 }
 
 TEST_F(ImportCommand, CancelAndADamagedFileChangeNothing) {

@@ -8,6 +8,7 @@
 
 #include "ui/listbox.h"
 #include "support/widget_test_support.h"
+#include "ui/ui_context.h"
 
 using namespace widget_test;
 
@@ -33,11 +34,11 @@ protected:
         make_list(S_X1, S_Y1, S_X2, S_Y2, 30);
         list_draw(1);
     }
-    static int16_t row_y(int row) { return g_listbox.y1 + 1 + row * R + 4; }
+    static int16_t row_y(int row) { return g_ui.listbox.y1 + 1 + row * R + 4; }
     // A column of the text area that no short entry reaches.
-    static int16_t blank_x() { return g_listbox.x2 - 17; }
+    static int16_t blank_x() { return g_ui.listbox.x2 - 17; }
     static bool row_highlighted(int row) { return screen_pixel(blank_x(), row_y(row)) == WHITE; }
-    static int16_t down_arrow_x() { return g_listbox.x2 - 7; }
+    static int16_t down_arrow_x() { return g_ui.listbox.x2 - 7; }
 };
 
 struct GeometryCase {
@@ -57,23 +58,23 @@ TEST_F(ListBoxTest, RowsSelectableRowsAndScrollRangeFollowTheHeight) {
     for (const GeometryCase& c : cases) {
         SCOPED_TRACE(c.what);
         make_list(S_X1, S_Y1, S_X2, c.y2, c.count);
-        EXPECT_EQ(list_rows(g_listbox), c.rows);
-        EXPECT_EQ(list_selectable(g_listbox), c.selectable);
-        EXPECT_EQ(list_bottom(g_listbox), S_Y1 + c.selectable * R);
-        EXPECT_EQ(list_scroll_max(g_listbox), c.scroll_max);
+        EXPECT_EQ(list_rows(g_ui.listbox), c.rows);
+        EXPECT_EQ(list_selectable(g_ui.listbox), c.selectable);
+        EXPECT_EQ(list_bottom(g_ui.listbox), S_Y1 + c.selectable * R);
+        EXPECT_EQ(list_scroll_max(g_ui.listbox), c.scroll_max);
         list_free(1);
     }
 }
 
 TEST_F(ListBoxTest, DrawingHighlightsAndSelectsTheFirstEntry) {
     make_sample_list();
-    EXPECT_EQ(g_listbox.highlighted, 0);
+    EXPECT_EQ(g_ui.listbox.highlighted, 0);
     EXPECT_EQ(list_selected(1), 0);
     EXPECT_TRUE(row_highlighted(0));
     EXPECT_FALSE(row_highlighted(1));
     // The bar: a vertical bar 13 thick at the right edge, scrolling 0..7.
-    const ScrollBar& bar = g_scrollbars[g_listbox.bar];
-    EXPECT_EQ(g_listbox.bar, 1);
+    const ScrollBar& bar = scrollbar_record(g_ui.listbox.bar);
+    EXPECT_EQ(g_ui.listbox.bar, 1);
     EXPECT_FALSE(bar.horizontal);
     EXPECT_EQ(bar.x1, S_X2 - 14);
     EXPECT_EQ(bar.thickness, 13);
@@ -98,7 +99,7 @@ TEST_F(ListBoxTest, LongEntryIsStoredWholeAndClippedOnScreen) {
     make_list(F_X1, F_Y1, F_X2, F_Y2, 3);
     list_set_entry(1, 2, long_name);
     list_draw(1);
-    EXPECT_EQ(g_listbox.entries[1], long_name);
+    EXPECT_EQ(g_ui.listbox.entries[1], long_name);
     std::vector<int> after;
     for (int y = F_Y1; y <= F_Y2; ++y)
         for (int x = F_X2 - 15; x <= F_X2; ++x) after.push_back(screen_pixel(x, y));
@@ -112,12 +113,12 @@ TEST_F(ListBoxTest, SlidingFromRowThreeToFiveSelectsTopPlusFive) {
     make_sample_list();
     script_click_at(down_arrow_x(), S_Y2 - 5, BUTTON_LEFT);
     list_click(1);
-    ASSERT_EQ(g_listbox.top, 1);
-    EXPECT_EQ(g_scrollbars[g_listbox.bar].value, 1);
+    ASSERT_EQ(g_ui.listbox.top, 1);
+    EXPECT_EQ(scrollbar_record(g_ui.listbox.bar).value, 1);
 
     script_hold_drag(BUTTON_LEFT, S_X1 + 30, row_y(3), S_X1 + 30, row_y(5), 2);
     list_click(1);
-    EXPECT_EQ(g_listbox.highlighted, 5);
+    EXPECT_EQ(g_ui.listbox.highlighted, 5);
     EXPECT_EQ(list_selected(1), 1 + 5);
     EXPECT_TRUE(row_highlighted(5));
     EXPECT_FALSE(row_highlighted(3));
@@ -131,7 +132,7 @@ TEST_F(ListBoxTest, HoldingAboveScrollsUpToTheTopAndDropsTheHighlight) {
         script_click_at(down_arrow_x(), S_Y2 - 5, BUTTON_LEFT);
         list_click(1);
     }
-    ASSERT_EQ(g_listbox.top, 3);
+    ASSERT_EQ(g_ui.listbox.top, 3);
     script_click_at(S_X1 + 30, row_y(2), BUTTON_LEFT);
     list_click(1);
     ASSERT_EQ(list_selected(1), 5);
@@ -142,9 +143,9 @@ TEST_F(ListBoxTest, HoldingAboveScrollsUpToTheTopAndDropsTheHighlight) {
     script_release(BUTTON_LEFT);
     script_wait(SLACK_POLLS);
     list_click(1);
-    EXPECT_EQ(g_listbox.top, 0);
-    EXPECT_EQ(g_scrollbars[g_listbox.bar].value, 0);
-    EXPECT_EQ(g_listbox.highlighted, -1);
+    EXPECT_EQ(g_ui.listbox.top, 0);
+    EXPECT_EQ(scrollbar_record(g_ui.listbox.bar).value, 0);
+    EXPECT_EQ(g_ui.listbox.highlighted, -1);
     for (int row = 0; row < 23; ++row) EXPECT_FALSE(row_highlighted(row)) << row;
     // No row is chosen by this click: the earlier choice stands.
     EXPECT_EQ(list_selected(1), 5);
@@ -158,9 +159,9 @@ TEST_F(ListBoxTest, HoldingBelowScrollsDownUntilTheLastEntryShows) {
     script_release(BUTTON_LEFT);
     script_wait(SLACK_POLLS);
     list_click(1);
-    EXPECT_EQ(g_listbox.top, 30 - 23);
-    EXPECT_EQ(g_scrollbars[g_listbox.bar].value, 7);
-    EXPECT_EQ(g_listbox.highlighted, -1);
+    EXPECT_EQ(g_ui.listbox.top, 30 - 23);
+    EXPECT_EQ(scrollbar_record(g_ui.listbox.bar).value, 7);
+    EXPECT_EQ(g_ui.listbox.highlighted, -1);
     dump_png("listbox_scrolled_down");
 }
 
@@ -169,11 +170,11 @@ TEST_F(ListBoxTest, ShortListNeitherScrollsNorSelectsEmptyRows) {
     list_draw(1);
     script_click_at(F_X2 - 7, F_Y2 - 5, BUTTON_LEFT);  // the bar's down arrow
     list_click(1);
-    EXPECT_EQ(g_listbox.top, 0);
+    EXPECT_EQ(g_ui.listbox.top, 0);
 
     script_hold_drag(BUTTON_LEFT, F_X1 + 20, row_y(1), F_X1 + 20, F_Y2 + 30, 3);
     list_click(1);
-    EXPECT_EQ(g_listbox.top, 0);
+    EXPECT_EQ(g_ui.listbox.top, 0);
 
     script_click_at(F_X1 + 20, row_y(3), BUTTON_LEFT);
     list_click(1);
@@ -191,7 +192,7 @@ TEST_F(ListBoxTest, ClickWaitsForAPressMadeAfterItIsCalled) {
     int16_t x, y;
     take_left_press(x, y);  // the dialog's own look at the press
     EXPECT_TRUE(runs_until_waiting([] { list_click(1); }));
-    EXPECT_EQ(g_listbox.highlighted, 0);
+    EXPECT_EQ(g_ui.listbox.highlighted, 0);
 }
 
 struct SortCase {
@@ -209,7 +210,7 @@ TEST_F(ListBoxTest, SortOrdersByCharacterCodesWithPrefixesFirst) {
         make_list(S_X1, S_Y1, S_X2, S_Y2, int(c.in.size()));
         for (size_t i = 0; i < c.in.size(); ++i) list_set_entry(1, int16_t(i + 1), c.in[i]);
         list_sort(1);
-        EXPECT_EQ(g_listbox.entries, c.out);
+        EXPECT_EQ(g_ui.listbox.entries, c.out);
         list_free(1);
     }
 
@@ -230,21 +231,21 @@ TEST_F(ListBoxTest, SortOrdersByCharacterCodesWithPrefixesFirst) {
                   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                                       [](char x, char y) { return uint8_t(x) < uint8_t(y); });
               });
-    EXPECT_EQ(g_listbox.entries, expected);
+    EXPECT_EQ(g_ui.listbox.entries, expected);
 }
 
 TEST_F(ListBoxTest, FreeReleasesTheBarAndTheBox) {
     make_sample_list();
-    int16_t bar = g_listbox.bar;
+    int16_t bar = g_ui.listbox.bar;
     EXPECT_EQ(list_at(S_X1, S_Y1), 1);
     EXPECT_EQ(list_at(S_X2, S_Y2), 1);
     EXPECT_EQ(list_at(S_X2 + 1, S_Y2), 0);
     list_free(1);
     EXPECT_EQ(scrollbar_free_slot(), bar);
-    EXPECT_EQ(g_scrollbar_count, 0);
+    EXPECT_EQ(scrollbar_count(), 0);
     EXPECT_EQ(list_at(S_X1, S_Y1), 0);
     list_free(1);  // no list: nothing happens
-    EXPECT_EQ(g_scrollbar_count, 0);
+    EXPECT_EQ(scrollbar_count(), 0);
 }
 
 }  // namespace

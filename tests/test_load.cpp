@@ -10,6 +10,8 @@
 #include "module/mod_file.h"
 #include "platform/files.h"
 #include "support/module_test_support.h"
+#include "support/mod_file_test_support.h"
+#include "../tools/limits_mod.h"
 
 using namespace module_test;
 
@@ -116,9 +118,10 @@ TEST_F(Load, ARefusedFileTouchesNothing) {
     }
 }
 
-// A swap directory that takes no more (full, or the scratch name taken by
-// a folder) is told as such, and the score, its samples and every swap file
-// stay as they were.
+// A swap directory that takes no more (a full disk, or a file size limit
+// below the new samples) is told as such, and the score, its samples and
+// every swap file stay as they were: room is made before the old sample
+// bytes change.
 TEST_F(Load, ASwapDirectoryThatTakesNoMoreKeepsTheScore) {
     ModBuilder mod;
     mod.cell(0, 1, 1) = Cell{PERIOD_C, 1, 0};
@@ -131,20 +134,24 @@ TEST_F(Load, ASwapDirectoryThatTakesNoMoreKeepsTheScore) {
     const struct {
         const char* what;
         int error;  // the failure the message names
-        bool folder;  // else the disk is full
-    } cases[] = {{"a full disk", ENOSPC, false}, {"a folder in the scratch file's place", EISDIR, true}};
+        bool size_limit;  // else the disk is full
+    } cases[] = {{"a full disk", ENOSPC, false}, {"a file size limit", EFBIG, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.folder) {
-            std::filesystem::remove(swap_file_path("TEMPSAMP.$$$"));
-            std::filesystem::create_directory(swap_file_path("TEMPSAMP.$$$"));
+        const auto fail = [&c] {
+            return c.size_limit ? std::make_unique<FileSizeLimit>(64) : (inject_write_failure(ENOSPC), nullptr);
+        };
+        {
+            auto limit = fail();
+            EXPECT_TRUE(notation_test::shows_message(swap_failure_text(c.error), [&] {
+                load_and_show(path("good.mod"), song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL);
+            }));
         }
-        inject_write_failure(c.folder ? 0 : ENOSPC);
-        EXPECT_TRUE(notation_test::shows_message(swap_failure_text(c.error), [&] {
-            load_and_show(path("good.mod"), song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL);
-        }));
         bool loaded = true;
-        ASSERT_TRUE(load(path("good.mod"), READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL, 1, &loaded));
+        {
+            auto limit = fail();
+            ASSERT_TRUE(load(path("good.mod"), READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL, 1, &loaded));
+        }
         inject_write_failure(0);
         EXPECT_FALSE(loaded);
         EXPECT_TRUE(same_tracks(tracks(), before));
@@ -154,6 +161,27 @@ TEST_F(Load, ASwapDirectoryThatTakesNoMoreKeepsTheScore) {
         EXPECT_EQ(file_bytes(swap_file_path("TEMPMOD.$$$")), file_bytes_of_text("a module being played"));
     }
     EXPECT_NE(swap_failure_text(ENOSPC).find("Disk full"), std::string::npos);
+}
+
+// A disk that fills up after the first of the new sample bytes went in:
+// the old ones are gone, so the score cannot stay either. Load says so and
+// leaves an empty score, as when memory runs out.
+TEST_F(Load, ASwapFileLostHalfwayEmptiesTheScore) {
+    const std::vector<uint8_t> limits = limits_module_bytes();
+    write_file(path("limits.mod"), std::string(limits.begin(), limits.end()));
+    sample_score();
+    song.song_name = "before";
+    write_file(sampfile(), "old sample bytes");
+    inject_write_failure(ENOSPC, 1 << 20);  // a megabyte fits
+    EXPECT_TRUE(notation_test::shows_message(swap_failure_text(ENOSPC, false), [&] {
+        load_and_show(path("limits.mod"), song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL);
+    }));
+    inject_write_failure(0);
+    EXPECT_NE(swap_failure_text(ENOSPC, false).find("The score was emptied."), std::string::npos);
+    for (int t = 1; t <= TRACK_COUNT; ++t) EXPECT_EQ(score.track_length[t], 0) << t;
+    EXPECT_EQ(song.song_name, "");
+    for (int s = 1; s <= SAMPLE_COUNT; ++s) EXPECT_EQ(song.samples[s].length, 0u) << s;
+    EXPECT_TRUE(file_bytes(sampfile()).empty()) << "no bytes the empty sample table does not claim";
 }
 
 TEST_F(Load, SeventyPositionsWarnAndLoadSixtyFour) {
@@ -170,6 +198,41 @@ TEST_F(Load, SeventyPositionsWarnAndLoadSixtyFour) {
     ASSERT_EQ(one.size(), 64u * 2) << "each position: a whole note and a whole rest";
     EXPECT_EQ(one[126].value_code, VALUE_WHOLE);
     EXPECT_EQ(one[127].value_code, REST_WHOLE);
+}
+
+// The sample swap file after Load holds the module's sample bytes exactly,
+// whatever the file held before: more (the largest module the format allows
+// before a small one), less, or the same module again.
+TEST_F(Load, TheSampleSwapFileHoldsExactlyTheLoadedModulesSampleBytes) {
+    const std::vector<uint8_t> limits = limits_module_bytes();
+    write_file(path("limits.mod"), std::string(limits.begin(), limits.end()));
+    const std::vector<uint8_t> limits_samples(limits.begin() + long(MOD_HEADER_BYTES + LIMITS_PATTERNS * MOD_PATTERN_BYTES),
+                                              limits.end());
+    ModBuilder small;
+    small.cell(0, 1, 1) = Cell{PERIOD_C, 1, 0};
+    small.sample_words[3] = 5;
+    const std::string small_bytes = small.bytes();
+    write_file(path("small.mod"), small_bytes);
+    const std::vector<uint8_t> small_samples(small_bytes.end() - (128 + 10), small_bytes.end());
+    const struct {
+        const char* file;
+        int messages;  // the limits module has more positions than a score holds
+        const std::vector<uint8_t>& samples;
+    } loads[] = {{"limits.mod", 1, limits_samples}, {"small.mod", 0, small_samples},
+                 {"limits.mod", 1, limits_samples}, {"limits.mod", 1, limits_samples}};
+    write_file(sampfile(), std::string(300, 'x'));
+    for (const auto& l : loads) {
+        SCOPED_TRACE(l.file);
+        bool loaded = false;
+        ASSERT_TRUE(load(path(l.file), READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL, l.messages, &loaded));
+        EXPECT_TRUE(loaded);
+        EXPECT_TRUE(file_bytes(sampfile()) == l.samples);
+        EXPECT_FALSE(std::filesystem::exists(swap_file_path("TEMPSAMP.$$$")) &&
+                     !file_bytes(swap_file_path("TEMPSAMP.$$$")).empty())
+            << "the scratch file holds nothing after Load";
+    }
+    EXPECT_EQ(song.samples[31].length, MOD_MAX_SAMPLE_BYTES);
+    for (int t = 1; t <= TRACK_COUNT; ++t) EXPECT_EQ(score.track_length[t], MAX_TRACK_UNITS);
 }
 
 TEST_F(Load, ForeignModulesLoadWithTheChosenSettingsAndLeaveNoBlocks) {

@@ -69,7 +69,7 @@ protected:
     static void point_at(const Waypoint& w, int16_t& x, int16_t& y) {
         const MenuBox b = menu_box(w.menu);
         switch (w.spot) {
-            case Spot::Title: x = title_left[w.menu] + 12; y = 10; break;
+            case Spot::Title: x = menu_title_left(w.menu) + 12; y = 10; break;
             case Spot::Row: x = b.left + 30; y = menu_row_top(w.item) + 7; break;
             case Spot::RowBorder: x = b.left + 30; y = menu_row_top(w.item) + MENU_ROW_HEIGHT; break;
             case Spot::BoxMargin: x = b.left + 30; y = b.top + 1; break;
@@ -143,17 +143,17 @@ protected:
 // Every item of the program is shown whole ("Play Current Module", not
 // "Play Current Mod"); the boxes follow the longest item in the 8-pixel face.
 TEST_F(Menus, ItemsAreWholeAndPullDownsSizedFromTheStartUpFace) {
-    EXPECT_EQ(g_menus[3].items[1], "Play Current Module");
-    EXPECT_EQ(g_menus[3].items[6], "Playback Settings");
-    EXPECT_EQ(g_menus[1].item_count, 10);
-    EXPECT_EQ(g_menus[5].item_count, 1);
+    EXPECT_EQ(menu_item_text(3, 1), "Play Current Module");
+    EXPECT_EQ(menu_item_text(3, 6), "Playback Settings");
+    EXPECT_EQ(menu_item_count(1), 10);
+    EXPECT_EQ(menu_item_count(5), 1);
     const int widths[] = {122, 114, 162, 114, 82};
     for (int16_t m = 1; m <= 5; ++m) {
         const MenuBox b = menu_box(m);
         EXPECT_EQ(b.right - b.left, widths[m - 1]) << "menu " << m;
-        EXPECT_EQ(b.left, title_left[m]);
+        EXPECT_EQ(b.left, menu_title_left(m));
         EXPECT_EQ(b.top, 21);
-        EXPECT_EQ(b.bottom, 26 + 15 * g_menus[m].item_count);
+        EXPECT_EQ(b.bottom, 26 + 15 * menu_item_count(m));
     }
 }
 
@@ -167,7 +167,7 @@ TEST_F(Menus, ABoxIsNeverNarrowerThanItsItemsAsDrawn) {
     set_text_style(SMALL_FONT, HORIZ_DIR, 5);
     const int drawn = text_width("Play Current Module");
     ASSERT_LT(measured, drawn);
-    EXPECT_EQ(g_menus[6].item_width, drawn);
+    EXPECT_EQ(menu_item_width(6), drawn);
 }
 
 // The boxes are sized for the 8-pixel face; the items are drawn in face 2,
@@ -176,9 +176,9 @@ TEST_F(Menus, EveryItemFitsItsPullDown) {
     set_text_style(SMALL_FONT, HORIZ_DIR, 5);
     for (int16_t m = 1; m <= 5; ++m) {
         const MenuBox b = menu_box(m);
-        for (int16_t j = 1; j <= g_menus[m].item_count; ++j)
-            EXPECT_LE(MENU_ITEM_DX + text_width(g_menus[m].items[j]), b.right - b.left - 1)
-                << "\"" << g_menus[m].items[j] << "\" in menu " << m;
+        for (int16_t j = 1; j <= menu_item_count(m); ++j)
+            EXPECT_LE(MENU_ITEM_DX + text_width(menu_item_text(m, j)), b.right - b.left - 1)
+                << "\"" << menu_item_text(m, j) << "\" in menu " << m;
     }
 }
 
@@ -204,42 +204,42 @@ TEST_F(Menus, SplittingTakesAtMostEightTitlesAndTwelveItems) {
     for (const Case& c : item_cases) {
         SCOPED_TRACE(c.text);
         menu_items(c.text, 6);
-        EXPECT_EQ(g_menus[6].item_count, c.count);
-        EXPECT_EQ(g_menus[6].items[c.slot], c.expected);
+        EXPECT_EQ(menu_item_count(6), c.count);
+        EXPECT_EQ(menu_item_text(6, c.slot), c.expected);
         size_t longest = 0;
-        for (int j = 1; j <= MENU_ITEM_COUNT; ++j) longest = std::max(longest, g_menus[6].items[j].size());
-        EXPECT_EQ(g_menus[6].item_width, static_cast<int16_t>(8 * longest));
+        for (int j = 1; j <= MENU_ITEM_COUNT; ++j) longest = std::max(longest, menu_item_text(6, j).size());
+        EXPECT_EQ(menu_item_width(6), static_cast<int16_t>(8 * longest));
     }
     // Defining a menu again forgets its old items.
     menu_items("A;B;C;D", 6);
     menu_items("X", 6);
-    EXPECT_EQ(g_menus[6].items[2], "");
+    EXPECT_EQ(menu_item_text(6, 2), "");
 
     menu_titles("T1;T2;T3;T4;T5;T6;T7;T8;T9;T10");
-    EXPECT_EQ(g_menu_titles[8], "T8");
+    EXPECT_EQ(menu_title_text(8), "T8");
     menu_titles("A very long title;B");
-    EXPECT_EQ(g_menu_titles[1], "A very long ");
-    EXPECT_EQ(g_menu_titles[3], "") << "titles are cleared before splitting";
+    EXPECT_EQ(menu_title_text(1), "A very long ");
+    EXPECT_EQ(menu_title_text(3), "") << "titles are cleared before splitting";
 }
 
 TEST_F(Menus, TitleRangesTileTheBar) {
     set_text_style(SMALL_FONT, HORIZ_DIR, 5);
     int16_t x = 10;
     const char* names[] = {"File", "Edit", "Sound", "Sample", "Song"};
-    EXPECT_EQ(title_left[1], 0);
+    EXPECT_EQ(menu_title_left(1), 0);
     for (int i = 1; i <= 5; ++i) {
         if (i > 1) {
-            EXPECT_EQ(title_left[i], x) << "title " << i;
+            EXPECT_EQ(menu_title_left(i), x) << "title " << i;
         }
         const int16_t w = static_cast<int16_t>(text_width(names[i - 1]));
         if (i < 5) {
-            EXPECT_EQ(title_right[i], x + w + 24) << "title " << i;
+            EXPECT_EQ(menu_title_right(i), x + w + 24) << "title " << i;
         }
         x = x + w + 25;
     }
-    EXPECT_EQ(title_right[5], 639);
+    EXPECT_EQ(menu_title_right(5), 639);
     for (int16_t x = 0; x <= 639; ++x) ASSERT_NE(menu_title_at(x), 0) << "gap at x=" << x;
-    for (int i = 2; i <= 5; ++i) EXPECT_EQ(title_left[i], title_right[i - 1] + 1);
+    for (int i = 2; i <= 5; ++i) EXPECT_EQ(menu_title_left(i), menu_title_right(i - 1) + 1);
 
     // The bar itself: cyan, outlined in white, 21 pixels high.
     EXPECT_EQ(screen_pixel(0, 0), WHITE);
@@ -249,7 +249,7 @@ TEST_F(Menus, TitleRangesTileTheBar) {
     for (int i = 1; i <= 5; ++i) {
         int white = 0;
         for (int y = 4; y < 18; ++y)
-            for (int px = title_left[i] + (i == 1 ? 10 : 0); px < title_right[i] - 20; ++px)
+            for (int px = menu_title_left(i) + (i == 1 ? 10 : 0); px < menu_title_right(i) - 20; ++px)
                 white += screen_pixel(px, y) == WHITE;
         EXPECT_GT(white, 10) << "title " << i << " is drawn";
     }
@@ -427,7 +427,7 @@ TEST_F(Menus, OpenPullDownIsDrawnInItsBoxWithTheHighlightInExclusiveOr) {
                 }
             }
         // Each item's text lies in its row, starting 5 pixels in.
-        for (int16_t j = 1; j <= g_menus[m].item_count; ++j) {
+        for (int16_t j = 1; j <= menu_item_count(m); ++j) {
             int white = 0, leftmost = SCREEN_W;
             for (int y = menu_row_top(j); y < menu_row_top(j) + MENU_ROW_HEIGHT; ++y)
                 for (int x = b.left + 1; x < b.right; ++x)
@@ -578,7 +578,7 @@ TEST(MenuWithoutItems, OpensNothingAndGivesTheMenuAlone) {
     menu_items("", 2);
     menu_draw();
     const Screen before = snapshot();
-    const int16_t x = title_left[2] + 5;
+    const int16_t x = menu_title_left(2) + 5;
     script_move(x, 10);
     script_press(BUTTON_LEFT);
     script_wait(10);

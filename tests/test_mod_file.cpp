@@ -12,6 +12,7 @@
 
 #include "support/mod_file_test_support.h"
 #include "module/mod_file.h"
+#include "../tools/limits_mod.h"
 
 using namespace mod_fixture;
 
@@ -289,6 +290,7 @@ TEST_F(ModRead, SampleDataCutShortIsFilledToTheLengthsTheTableStates) {
     m.sample(1, "one", 8);   // 16 bytes
     m.sample(2, "two", 5);   // 10 bytes
     m.append({9, 8, 7, 6, 5});
+    set_swap_bytes(std::vector<uint8_t>(100, 0xAA));  // zeros, not the old bytes, fill the rest
     ASSERT_TRUE(read_module(write_fixture("short.mod", m), song));
     std::vector<uint8_t> expected(26, 0);
     std::copy_n(m.bytes.end() - 5, 5, expected.begin());
@@ -315,10 +317,31 @@ TEST_F(ModRead, AFailureWhileWritingTheSwapFileLeavesTheOldOne) {
     EXPECT_EQ(record_text(song), record_before);
     EXPECT_FALSE(std::filesystem::exists(path("TEMPSAMP.$$$")));
 
-    std::filesystem::create_directory(path("TEMPSAMP.$$$"));  // the scratch name cannot be written
+    // The swap file is written where it lies: the scratch name plays no part.
+    std::filesystem::create_directory(path("TEMPSAMP.$$$"));
+    std::filesystem::remove(swap_path());
+    std::filesystem::create_directory(swap_path());  // the swap file's name cannot be written
     EXPECT_EQ(messages_of_failed_read(file), Messages{swap_failure_text(EISDIR)});
-    EXPECT_EQ(swap_bytes(), swap_before);
     EXPECT_EQ(record_text(song), record_before);
+    EXPECT_NE(swap_failure_text(EISDIR).find("SAMPFILE.$$$"), std::string::npos) << "the file that failed";
+}
+
+// A link, or a second name, under the swap file's name is replaced by a
+// file of the program's own: the bytes never go through it to another file.
+TEST_F(ModRead, TheSwapFileIsNeverWrittenThroughALinkOrASecondName) {
+    const std::string file = write_fixture("foreign.mod", foreign_module());
+    for (const bool hard : {false, true}) {
+        SCOPED_TRACE(hard ? "a second name" : "a link");
+        write_file(path("precious.txt"), "precious");
+        std::filesystem::remove(swap_path());
+        if (hard) std::filesystem::create_hard_link(path("precious.txt"), swap_path());
+        else std::filesystem::create_symlink(path("precious.txt"), swap_path());
+        ASSERT_TRUE(read_module(file, song));
+        EXPECT_EQ(file_bytes(path("precious.txt")), std::vector<uint8_t>({'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
+        EXPECT_FALSE(std::filesystem::is_symlink(swap_path()));
+        EXPECT_EQ(std::filesystem::hard_link_count(swap_path()), 1u);
+        EXPECT_EQ(swap_bytes().size(), foreign_module().bytes.size() - HEADER - 2 * PATTERN);
+    }
 }
 
 TEST_F(ModRead, DataAreaFileTooShortShowsTheMessageAndKeepsTheArea) {
@@ -338,3 +361,28 @@ TEST_F(ModRead, DataAreaFileTooShortShowsTheMessageAndKeepsTheArea) {
 }
 
 }  // namespace
+
+// The module the benchmarks time, at every limit of the format: the player
+// takes it whole, and every one of its sample bytes reaches the swap file.
+TEST_F(ModRead, TheModuleAtTheFormatsLimitsIsReadWhole) {
+    const std::vector<uint8_t> bytes = limits_module_bytes();
+    const size_t samples_at = HEADER + LIMITS_PATTERNS * PATTERN;
+    ASSERT_EQ(bytes.size(), samples_at + size_t(SAMPLE_COUNT) * MOD_MAX_SAMPLE_BYTES);
+
+    openmpt_module* player = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr, nullptr,
+                                                                nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(openmpt_module_get_num_samples(player), SAMPLE_COUNT);
+    EXPECT_EQ(openmpt_module_get_num_patterns(player), LIMITS_PATTERNS);
+    EXPECT_EQ(openmpt_module_get_num_orders(player), MOD_MAX_SONG_LENGTH);
+    EXPECT_EQ(openmpt_module_get_num_channels(player), MOD_CHANNELS);
+    openmpt_module_destroy(player);
+
+    write_bytes(path("limits.mod"), bytes);
+    ASSERT_TRUE(read_module(path("limits.mod"), song));
+    for (int s = 1; s <= SAMPLE_COUNT; ++s) EXPECT_EQ(song.samples[s].length, MOD_MAX_SAMPLE_BYTES) << s;
+    EXPECT_EQ(song.song_length, MOD_MAX_SONG_LENGTH);
+    EXPECT_EQ(song.highest_pattern, LIMITS_PATTERNS - 1);
+    EXPECT_TRUE(swap_bytes() == std::vector<uint8_t>(bytes.begin() + long(samples_at), bytes.end()))
+        << "the swap file holds the module's sample bytes exactly";
+}

@@ -41,7 +41,7 @@ TEST_F(InputMouse, InitPlacesPointerAtOriginAndShowsIt) {
     drv_mouse_hide();
     drv_mouse_hide();
     ASSERT_TRUE(mouse_init());
-    EXPECT_TRUE(mouse_present);
+    EXPECT_TRUE(mouse_is_present());
     EXPECT_TRUE(drv_mouse_visible());
     int16_t x, y;
     mouse_position(x, y);
@@ -55,11 +55,11 @@ TEST_F(InputMouse, QuickClickBetweenPollsLeavesOnePressAndOneRelease) {
     EXPECT_FALSE(drv_button_down(BUTTON_LEFT));
     // Reading the presses must not clear the releases, nor the other way.
     EXPECT_TRUE(mouse_pressed(BUTTON_LEFT));
-    EXPECT_EQ(last_button, 0);
+    EXPECT_EQ(mouse_last_button(), 0);
     EXPECT_FALSE(mouse_pressed(BUTTON_LEFT));
-    EXPECT_EQ(last_button, -1);
+    EXPECT_EQ(mouse_last_button(), -1);
     EXPECT_TRUE(mouse_released(BUTTON_LEFT));
-    EXPECT_EQ(last_button, 0);
+    EXPECT_EQ(mouse_last_button(), 0);
     EXPECT_FALSE(mouse_released(BUTTON_LEFT));
     int16_t x, y;
     mouse_position(x, y);
@@ -94,11 +94,11 @@ TEST_F(InputMouse, EitherButtonTakesLeftFirstAndLeavesRightPending) {
         SCOPED_TRACE(presses ? "presses" : "releases");
         auto query = [presses] { return presses ? mouse_pressed(BUTTON_EITHER) : mouse_released(BUTTON_EITHER); };
         EXPECT_TRUE(query());
-        EXPECT_EQ(last_button, 0);
+        EXPECT_EQ(mouse_last_button(), 0);
         EXPECT_TRUE(query());
-        EXPECT_EQ(last_button, 1);
+        EXPECT_EQ(mouse_last_button(), 1);
         EXPECT_FALSE(query());
-        EXPECT_EQ(last_button, -1);
+        EXPECT_EQ(mouse_last_button(), -1);
     }
 }
 
@@ -107,12 +107,12 @@ TEST_F(InputMouse, OneButtonQueryLeavesTheOtherButtonPending) {
     script_click(5, 5, BUTTON_RIGHT);
     run_script();
     EXPECT_TRUE(mouse_pressed(BUTTON_RIGHT));
-    EXPECT_EQ(last_button, 1);
+    EXPECT_EQ(mouse_last_button(), 1);
     EXPECT_FALSE(mouse_pressed(BUTTON_RIGHT));
-    EXPECT_EQ(last_button, -1);
+    EXPECT_EQ(mouse_last_button(), -1);
     // The right queries did not touch the left press.
     EXPECT_TRUE(mouse_pressed(BUTTON_LEFT));
-    EXPECT_EQ(last_button, 0);
+    EXPECT_EQ(mouse_last_button(), 0);
     EXPECT_TRUE(mouse_released(BUTTON_LEFT));
 }
 

@@ -13,6 +13,7 @@
 
 #include "module/import.h"
 #include "module/musicxml.h"
+#include "samples/sample_bank.h"
 #include "module/score_reading.h"
 #include "ui/boxes.h"
 #include "support/module_test_support.h"
@@ -46,11 +47,11 @@ TEST_P(MusicXmlModule, MuseScoreReadsEveryNotePlaysItsLengthAndLaysFourBarsAPage
     ASSERT_EQ(loaded.result, LoadResult::Loaded);
     EXPECT_TRUE(loaded.messages.empty()) << loaded.messages.front();
     ScoreReading reading;
-    ASSERT_TRUE(read_score(score, song, reading));
+    ASSERT_TRUE(read_score(score, song, heard_brightness(song), reading));
     ASSERT_GT(reading.bars.size(), 10u) << "a real song";
 
     const std::string xml = path("song.musicxml");
-    ASSERT_TRUE(export_musicxml(xml, score, song));
+    ASSERT_TRUE(export_musicxml(xml, score, song, heard_brightness(song)));
     if (have_program("xmllint")) {
         const CommandResult v = validate(xml);
         EXPECT_EQ(v.status, 0) << v.output.substr(0, 2000);

@@ -66,8 +66,8 @@ TEST_F(Navigation, NextSheetOnANewScoreFillsSheetOneWithAWholeRest) {
     fill_screen(MAGENTA);
     for (int t = 1; t <= TRACK_COUNT; ++t) {
         set_fill_style(SOLID_FILL, WHITE);
-        bar(1, staff_top[t] - 12, 637, staff_top[t] + 87);
-        draw_staff(1, staff_top[t], 8, 637, BLACK);
+        bar(1, staff_top(t) - 12, 637, staff_top(t) + 87);
+        draw_staff(1, staff_top(t), 8, 637, BLACK);
     }
     EXPECT_TRUE(shown == grab({0, 30, 639, 440}));
 }
@@ -187,10 +187,10 @@ TEST_F(Navigation, FirstSheetResetsEveryTrackAndClearsTheWholeBand) {
     EXPECT_EQ(score.current_sheet, 1);
     for (int t = 1; t <= TRACK_COUNT; ++t) {
         expect_sheet(t, 1, 0);
-        EXPECT_EQ(screen_pixel(300, staff_top[t] - 12), WHITE);
+        EXPECT_EQ(screen_pixel(300, staff_top(t) - 12), WHITE);
     }
     // The bands meet; above the first one nothing is painted.
-    EXPECT_EQ(screen_pixel(300, staff_top[1] - 13), MAGENTA);
+    EXPECT_EQ(screen_pixel(300, staff_top(1) - 13), MAGENTA);
 }
 
 // Notes above the treble staff put their mark, letter or flat sign up to 12
@@ -213,7 +213,7 @@ TEST_F(Navigation, FirstSheetLeavesNothingOfTheSheetItLeft) {
     first_sheet(score);
     for (int t = 1; t <= TRACK_COUNT; ++t) {
         SCOPED_TRACE("track " + std::to_string(t));
-        const Region band = system_band(staff_top[t]);
+        const Region band = system_band(staff_top(t));
         const Pixels shown = grab(band);
         redraw_track(score, int16_t(t));
         const Pixels clean = grab(band);
@@ -273,8 +273,8 @@ TEST_F(Navigation, NextSheetAtTheLastSheetSaysSoAndChangesNothing) {
     EXPECT_EQ(score.current_sheet, LAST_SHEET);
     for (int t = 1; t <= TRACK_COUNT; ++t) {
         EXPECT_EQ(score.next_index[t], 1);
-        EXPECT_EQ(screen_pixel(300, staff_top[t]), BLACK);
-        EXPECT_EQ(screen_pixel(300, staff_top[t] - 5), WHITE);
+        EXPECT_EQ(screen_pixel(300, staff_top(t)), BLACK);
+        EXPECT_EQ(screen_pixel(300, staff_top(t) - 5), WHITE);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "module/export.h"
 #include "module/import.h"
 #include "module/musicxml.h"
+#include "samples/sample_bank.h"
 #include "module/notation_import.h"
 #include "module/notation_read.h"
 #include "module/score_reading.h"
@@ -167,6 +168,33 @@ TEST_F(NotationImport, MappingChoosesPartsSamplesAndCancel) {
     EXPECT_EQ(records_of(1).size(), before[0].size());
 }
 
+TEST(NotationSources, RangesAreNamedWithFlatsOnlyWhereTheKeyHasFlats) {
+    const struct {
+        bool has_key;
+        int fifths;
+        const char* range;
+    } cases[] = {
+        {true, -3, "Eb4-Bb5"}, {true, -1, "Eb4-Bb5"}, {true, 0, "D#4-A#5"}, {true, 2, "D#4-A#5"}, {false, 0, "D#4-A#5"},
+    };
+    for (const auto& c : cases) {
+        NotationScore s;
+        s.has_key = c.has_key;
+        s.key_fifths = c.fifths;
+        s.voices.push_back({"Horn", 0, false, {{0, 1, 63, 0, -1}, {1, 1, 82, 0, -1}, {2, 1, 64, 0, -1}}});
+        const std::vector<ImportSource> sources = import_sources(s);
+        ASSERT_EQ(sources.size(), 1u);
+        EXPECT_EQ(range_name(sources[0]), c.range) << c.fifths;
+    }
+    const struct {
+        int key;
+        const char *sharp, *flat;
+    } names[] = {{60, "C4", "C4"}, {61, "C#4", "Db4"}, {70, "A#4", "Bb4"}, {0, "C-1", "C-1"}, {127, "G9", "G9"}};
+    for (const auto& n : names) {
+        EXPECT_EQ(key_name(n.key), n.sharp);
+        EXPECT_EQ(key_name(n.key, true), n.flat);
+    }
+}
+
 TEST(NotationSources, ListNotesAndRanges) {
     NotationScore s;
     ASSERT_TRUE(read_musicxml(file_text(FIXTURES + "/melody.musicxml"), s).ok);
@@ -174,8 +202,9 @@ TEST(NotationSources, ListNotesAndRanges) {
     ASSERT_EQ(sources.size(), 1u);
     EXPECT_EQ(sources[0].name, "Flute");
     EXPECT_EQ(sources[0].notes, 8);  // the tied B flat is one note
-    EXPECT_EQ(key_name(sources[0].lowest), "D#4");
-    EXPECT_EQ(key_name(sources[0].highest), "D#5");
+    // Three flats in the key: E flat, as the file spells it, not D sharp.
+    EXPECT_TRUE(sources[0].flats);
+    EXPECT_EQ(range_name(sources[0]), "Eb4-Eb5");
     ASSERT_EQ(s.tempos.size(), 2u);
     EXPECT_DOUBLE_EQ(s.tempos[1].start, 4.0);
     EXPECT_DOUBLE_EQ(s.tempos[1].bpm, 140.0);
@@ -402,8 +431,7 @@ TEST_F(NotationImport, MidiChannelsBecomeVoicesDrumsGoThroughTheTable) {
     ASSERT_EQ(sources.size(), 2u);
     EXPECT_EQ(sources[0].name, "Band Ch 1");
     EXPECT_EQ(sources[0].notes, 2);
-    EXPECT_EQ(key_name(sources[0].lowest), "C4");
-    EXPECT_EQ(key_name(sources[0].highest), "C#4");
+    EXPECT_EQ(range_name(sources[0]), "C4-Db4");  // F major: one flat
     EXPECT_TRUE(sources[1].drums);
 
     struct DrumSamples {
@@ -504,8 +532,8 @@ TEST_P(OwnRoundTrip, LoadExportImportGivesTheReadingsNotes) {
     const LoadOutcome loaded = load_module(module, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL, keep_sample_31);
     ASSERT_EQ(loaded.result, LoadResult::Loaded);
     ScoreReading reading;
-    ASSERT_TRUE(read_score(score, song, reading));
-    const std::string xml = score_to_musicxml(score, song);
+    ASSERT_TRUE(read_score(score, song, heard_brightness(song), reading));
+    const std::string xml = score_to_musicxml(score, song, heard_brightness(song));
 
     NotationScore s;
     const NotationRead read = read_musicxml(xml, s);
@@ -612,7 +640,7 @@ TEST_P(MuseScoreRoundTrip, ImportsTheSameNotes) {
     if (!have_program("mscore3")) GTEST_SKIP() << "MuseScore 3 is not installed";
     ASSERT_EQ(load_module(module, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL, keep_sample_31).result,
               LoadResult::Loaded);
-    ASSERT_TRUE(export_musicxml(path("ours.musicxml"), score, song));
+    ASSERT_TRUE(export_musicxml(path("ours.musicxml"), score, song, heard_brightness(song)));
     for (const char* out : {"back.musicxml", "back.mid"}) {
         const CommandResult r = musicxml_test::musescore_convert(path("ours.musicxml"), path(out));
         ASSERT_EQ(r.status, 0) << r.output;

@@ -2,6 +2,7 @@
 // when the score is unchanged, after the same question when it was changed.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,12 +13,14 @@
 #include "backends/script.h"
 #include "config/config.h"
 #include "editing/undo.h"
+#include "platform/files.h"
 #include "module/export.h"
 #include "score/track_storage.h"
 #include "support/editor_test_support.h"
 #include "support/score_test_support.h"
 #include "ui/input_driver.h"
 #include "ui/mouse.h"
+#include "../tools/limits_mod.h"
 
 namespace {
 
@@ -39,7 +42,7 @@ protected:
         start_past_title();
     }
     int records(int t) {
-        make_resident(ed->score, t);
+        track_records(ed->score, t);
         return ed->score.next_index[t] - 1;
     }
     void place_a_note() {
@@ -125,13 +128,12 @@ TEST_F(DroppedFile, TheTitleNamesTheOpenModuleAndMarksChanges) {
     EXPECT_EQ(script_title(), "DavaDez");
 }
 
-// A read that fails after the file passed its check leaves an empty score:
-// it counts as unchanged, its title names no file and Undo has nothing
-// from the score before to bring back.
+// A swap directory that cannot take the sample bytes keeps the score as it
+// was: the note, its unsaved changes and the title.
 TEST_F(DroppedFile, ASwapDirectoryThatTakesNoMoreKeepsTheScore) {
     place_a_note();
-    std::filesystem::remove(swap_file_path("TEMPSAMP.$$$"));
-    std::filesystem::create_directory(swap_file_path("TEMPSAMP.$$$"));  // the reader's scratch file cannot be made
+    std::filesystem::remove(swap_file_path("SAMPFILE.$$$"));
+    std::filesystem::create_directory(swap_file_path("SAMPFILE.$$$"));  // the sample swap file cannot be written
     script_drop_file(SHORT_MOD);
     script_wait(SLACK);
     script_click(yes_x, yes_y, BUTTON_LEFT);  // the score was changed: YES
@@ -142,6 +144,27 @@ TEST_F(DroppedFile, ASwapDirectoryThatTakesNoMoreKeepsTheScore) {
     EXPECT_EQ(records(1), 1) << "the note is still there";
     EXPECT_TRUE(ed->modified);
     EXPECT_EQ(script_title(), "*DavaDez");
+}
+
+// A read that fails after the old sample bytes were overwritten (the disk
+// filled up halfway through the largest module) leaves an empty score: it
+// counts as unchanged and its title names no file.
+TEST_F(DroppedFile, ASwapFileLostHalfwayLeavesAnEmptyScore) {
+    place_a_note();
+    const std::vector<uint8_t> limits = limits_module_bytes();
+    write_file("limits.mod", std::string(limits.begin(), limits.end()));
+    inject_write_failure(ENOSPC, 1 << 20);
+    script_drop_file(fs::absolute("limits.mod").string());
+    script_wait(SLACK);
+    script_click(yes_x, yes_y, BUTTON_LEFT);  // the score was changed: YES
+    script_wait(SLACK);
+    script_key(KEY_ENTER);  // the swap directory's message: Continue
+    script_wait(SLACK);
+    run_until_dry();
+    inject_write_failure(0);
+    EXPECT_EQ(records(1), 0);
+    EXPECT_FALSE(ed->modified);
+    EXPECT_EQ(script_title(), "DavaDez");
 }
 
 }  // namespace

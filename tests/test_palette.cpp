@@ -608,7 +608,7 @@ TEST_F(PaletteNavigation, ANavigationButtonDropsTheHilightAndRedrawsTheSheet) {
     click(button_x(NavigationAction::Next), BUTTON_MID_Y);
     EXPECT_FALSE(hilight_active());
     EXPECT_EQ(score.current_sheet, 2);
-    for (int t = 1; t <= TRACK_COUNT; ++t) EXPECT_EQ(screen_pixel(300, staff_top[t]), BLACK) << "staff " << t;
+    for (int t = 1; t <= TRACK_COUNT; ++t) EXPECT_EQ(screen_pixel(300, staff_top(t)), BLACK) << "staff " << t;
     EXPECT_EQ(screen_pixel(300, 100), WHITE);
 }
 

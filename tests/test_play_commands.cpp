@@ -48,7 +48,7 @@ protected:
         EditorScenario::TearDown();
     }
     void put(int track, uint16_t period, uint8_t value) {
-        make_resident(ed->score, track);
+        track_records(ed->score, track);
         insert_at_index(ed->score, track, period, value, period ? 1 : 0, 0, ed->score.next_index[track]);
         ed->score.track_length[track] = int16_t(ed->score.track_length[track] + value_units(value));
     }

@@ -240,7 +240,7 @@ TEST_F(Playback, SettingsSelectorsStoreTheirValuesAtOnce) {
     EXPECT_EQ(g_playback.mixing_speed, 25000);
     EXPECT_EQ(g_playback.playback_order, PLAYER_PLAY_ONCE);
     EXPECT_EQ(g_playback.output_device, 7);
-    EXPECT_EQ(g_scrollbar_count, 0) << "the sliders are released";
+    EXPECT_EQ(scrollbar_count(), 0) << "the sliders are released";
 
     // Reopened: the lists pop up at the stored choices.
     new_script();

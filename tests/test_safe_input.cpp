@@ -21,7 +21,7 @@ constexpr int KEY_POLLS = 6;                       // polls a dialog takes over 
 class SafeInput : public EditorScenario {
 protected:
     int records_in(int track) {
-        make_resident(ed->score, track);
+        track_records(ed->score, track);
         return ed->score.next_index[track] - 1;
     }
     void key(uint8_t code) {

@@ -204,3 +204,27 @@ TEST_F(SampleBank, FailedWalksLeaveTheSwapFileAndTheTable) {
 }
 
 }  // namespace
+
+// The score reading's first bytes of each sample come from where the sample
+// lies in the swap file (or in the song's own sample data file), cut to the
+// count asked for; a swap file shorter than the table says gives what is there.
+TEST_F(SampleBank, SampleHeadsComeFromEachSamplesPlace) {
+    using Heads = std::vector<std::vector<int8_t>>;
+    const auto heads_of = [](const SampleHeads& h) { return Heads(h.begin() + 1, h.begin() + 6); };
+    const auto bytes = [](const Bytes& b) { return std::vector<int8_t>(b.begin(), b.end()); };
+    EXPECT_EQ(heads_of(read_sample_heads(song)), (Heads{bytes(one), {}, bytes(three), {}, bytes(five)}));
+    EXPECT_EQ(heads_of(read_sample_heads(song, 3)), (Heads{{1, 1, 1}, {}, {3, 3, 3}, {}, {5, 5}}));
+
+    set_swap_bytes(join({one, three, {5}}));  // cut short inside sample 5
+    EXPECT_EQ(heads_of(read_sample_heads(song)), (Heads{bytes(one), {}, bytes(three), {}, {5}}));
+
+    song.sample_data_file = source("preview.$$$", join({{0xFF, 1, 0xFF, 1}, three, five}));
+    EXPECT_EQ(heads_of(read_sample_heads(song)), (Heads{{-1, 1, -1, 1}, {}, bytes(three), {}, bytes(five)}));
+    // Four bytes, three sign changes: one and a half waves in four bytes at period 428.
+    EXPECT_DOUBLE_EQ(heard_brightness(song)[1], 1.5 / 4 * (3546895.0 / 428));
+    EXPECT_EQ(heard_brightness(song)[3], 0.0) << "no crossing";
+    EXPECT_EQ(heard_brightness(song)[2], 0.0) << "no bytes";
+
+    song.sample_data_file = path("absent.$$$");
+    EXPECT_EQ(heads_of(read_sample_heads(song)), Heads(5));
+}

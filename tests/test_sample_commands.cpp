@@ -8,6 +8,7 @@
 #include "samples/sample_edit_dialog.h"
 #include "support/mod_test_support.h"
 #include "support/sample_test_support.h"
+#include "ui/ui_context.h"
 
 using namespace sample_test;
 
@@ -49,7 +50,7 @@ TEST_F(SampleDialogs, TheListShowsNumberedNamesAndGivesTheChosenSample) {
         ASSERT_TRUE(finishes([&] { got = select_sample("Pick", song); }));
         EXPECT_EQ(got, c.want);
         EXPECT_EQ(button_free_slot(), 1) << "the buttons are released";
-        EXPECT_FALSE(g_listbox.exists);
+        EXPECT_FALSE(g_ui.listbox.exists);
     }
     EXPECT_EQ(sample_list_entry(1, song), "1  Piano");
     EXPECT_EQ(sample_list_entry(12, song), "12 Bass");

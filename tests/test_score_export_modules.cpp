@@ -17,6 +17,7 @@
 #include "module/import.h"
 #include "module/midi_export.h"
 #include "module/musicxml.h"
+#include "samples/sample_bank.h"
 #include "module/score_reading.h"
 #include "ui/boxes.h"
 #include "support/module_test_support.h"
@@ -63,7 +64,7 @@ protected:
         const LoadOutcome loaded =
             load_module(module, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL, keep_sample_31);
         ASSERT_EQ(loaded.result, LoadResult::Loaded);
-        ASSERT_TRUE(read_score(score, song, reading));
+        ASSERT_TRUE(read_score(score, song, heard_brightness(song), reading));
     }
 };
 
@@ -126,8 +127,8 @@ TEST_P(ScoreExportModule, EveryHeardNoteOnceAtItsRowTimeAndPitchInMusicXmlAndMid
     EXPECT_NEAR(reading.seconds, openmpt_seconds, openmpt_seconds * 0.001);
 
     const std::string xml = path("song.musicxml"), mid = path("song.mid");
-    ASSERT_TRUE(export_musicxml(xml, score, song));
-    ASSERT_TRUE(export_midi(mid, score, song));
+    ASSERT_TRUE(export_musicxml(xml, score, song, heard_brightness(song)));
+    ASSERT_TRUE(export_midi(mid, score, song, heard_brightness(song)));
     if (have_program("xmllint")) {
         const CommandResult v = musicxml_test::validate(xml);
         EXPECT_EQ(v.status, 0) << v.output.substr(0, 2000);
@@ -164,7 +165,7 @@ TEST_P(ScoreExportModule, EveryHeardNoteOnceAtItsRowTimeAndPitchInMusicXmlAndMid
 
 TEST_P(ScoreExportModule, ReadsAsAScoreFewWordsHeldNotesDrumsOnAPercussionStaff) {
     const std::string xml = path("song.musicxml");
-    ASSERT_TRUE(export_musicxml(xml, score, song));
+    ASSERT_TRUE(export_musicxml(xml, score, song, heard_brightness(song)));
     const XmlScore x = read_musicxml(xml);
     ASSERT_GT(x.bars, 0u);
     // Words: instrument names only, a few a part at most in any bar.

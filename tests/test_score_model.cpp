@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "notation/staff_geometry.h"
 #include "platform/files.h"
 #include "score/score_model.h"
 #include "score/track_storage.h"
@@ -64,12 +65,19 @@ protected:
 
     void SetUp() override {
         fresh_screen();  // any message box would end the test
-        xms_emulation_set(true, XMS_EMULATED_DEFAULT_KB);
-        detect_extended_memory();
+        set_extended_memory(true, PLENTY_OF_EXTENDED_MEMORY_KB);
         set_track_swap_dir(dir.path);
         init_store(store);
     }
-    void TearDown() override { release_store(store); }
+    void TearDown() override {
+        release_store(store);
+        // A test's own Note.Val goes, and the real table comes back for
+        // the tests after it (the program reads the table only once).
+        if (std::filesystem::exists(PERIOD_TABLE_FILE)) {
+            std::filesystem::remove(PERIOD_TABLE_FILE);
+            load_period_table();
+        }
+    }
 
     // Appends n records to a track, each telling its position by its period.
     void append(int track, int n, uint8_t code = VALUE_32ND) {
@@ -80,9 +88,9 @@ protected:
         }
     }
     std::vector<uint16_t> periods(int track) {
-        make_resident(store, track);
+        const TrackBuffer& records = track_records(store, track);
         std::vector<uint16_t> p;
-        for (int i = 1; i < store.next_index[track]; ++i) p.push_back(store.records.slot(i).period);
+        for (int i = 1; i < store.next_index[track]; ++i) p.push_back(records.slot(i).period);
         return p;
     }
 };
@@ -234,7 +242,7 @@ TEST_F(ScoreModel, StartsEmptyWithTheFixedTables) {
         EXPECT_EQ(store.sheet_first[t], 1);
         EXPECT_EQ(store.sheet_offset[t], 0);
         EXPECT_EQ(store.track_length[t], 0);
-        EXPECT_EQ(staff_top[t], 50 + 100 * (t - 1));
+        EXPECT_EQ(staff_top(t), 50 + 100 * (t - 1));
     }
     EXPECT_EQ(store.current_sheet, 1);
     EXPECT_EQ(store.resident_track, 1);
@@ -243,14 +251,12 @@ TEST_F(ScoreModel, StartsEmptyWithTheFixedTables) {
 TEST_F(ScoreModel, ResetKeepsKeySignatureAndClearsColours) {
     store.key_flats = 3;
     sample_colour[7] = 12;
-    staff_top[2] = 99;
     append(1, 5);
     reset_store(store);
     EXPECT_EQ(store.key_flats, 3);
     EXPECT_EQ(sample_colour[7], 0);
-    EXPECT_EQ(staff_top[2], 150);
     EXPECT_EQ(store.next_index[1], 1);
-    EXPECT_EQ(store.records.slot(1).period, 0);
+    EXPECT_EQ(track_records(store, 1).slot(1).period, 0);
 }
 
 TEST_F(ScoreModel, InsertPlacesAndShifts) {
@@ -272,8 +278,8 @@ TEST_F(ScoreModel, InsertPlacesAndShifts) {
         EXPECT_EQ(store.next_index[2], 5);
         EXPECT_EQ(store.track_length[2], 3 + 16);
         int at = c.index > 4 ? 4 : c.index;
-        EXPECT_EQ(store.records.slot(at).value_code, REST_HALF);
-        EXPECT_EQ(store.records.slot(at).effect_word, 0x1234);
+        EXPECT_EQ(track_records(store, 2).slot(at).value_code, REST_HALF);
+        EXPECT_EQ(track_records(store, 2).slot(at).effect_word, 0x1234);
     }
 }
 
@@ -294,14 +300,14 @@ TEST_F(ScoreModel, FullBufferRefusesInsertAndKeepsItsRecords) {
         EXPECT_FALSE(insert_at_index(store, 4, 5, VALUE_32ND, 1, 0, index)) << index;
         EXPECT_EQ(store.next_index[4], TRACK_SLOTS + 1);
         EXPECT_EQ(store.track_length[4], MAX_TRACK_UNITS);
-        EXPECT_EQ(store.records.slot(1).period, 1001);
-        EXPECT_EQ(store.records.slot(TRACK_SLOTS).period, 1000 + TRACK_SLOTS);
+        EXPECT_EQ(track_records(store, 4).slot(1).period, 1001);
+        EXPECT_EQ(track_records(store, 4).slot(TRACK_SLOTS).period, 1000 + TRACK_SLOTS);
     }
     // Room again after one record goes.
     ASSERT_TRUE(delete_at_index(store, 4, TRACK_SLOTS));
     EXPECT_TRUE(insert_at_index(store, 4, 5, VALUE_32ND, 1, 0, 1));
-    EXPECT_EQ(store.records.slot(1).period, 5);
-    EXPECT_EQ(store.records.slot(TRACK_SLOTS).period, 1000 + TRACK_SLOTS - 1);
+    EXPECT_EQ(track_records(store, 4).slot(1).period, 5);
+    EXPECT_EQ(track_records(store, 4).slot(TRACK_SLOTS).period, 1000 + TRACK_SLOTS - 1);
 }
 
 TEST_F(ScoreModel, InsertBeforeSlotOneIsRefused) {
@@ -330,7 +336,7 @@ TEST_F(ScoreModel, DeleteAtTheEdges) {
         append(1, 1, REST_HALF);
         append(1, 1, VALUE_32ND);
         int16_t length_before = store.track_length[1];
-        int16_t removed_units = c.removes ? value_units(store.records.slot(c.index).value_code) : 0;
+        int16_t removed_units = c.removes ? value_units(track_records(store, 1).slot(c.index).value_code) : 0;
         EXPECT_EQ(delete_at_index(store, 1, c.index), c.removes) << "index " << c.index;
         EXPECT_EQ(periods(1), c.expected) << "index " << c.index;
         EXPECT_EQ(store.track_length[1], length_before - removed_units);
@@ -351,8 +357,8 @@ TEST_F(ScoreModel, DeleteLastOfFullBuffer) {
     ASSERT_TRUE(delete_at_index(store, 2, TRACK_SLOTS));
     EXPECT_EQ(store.next_index[2], TRACK_SLOTS);
     ASSERT_TRUE(delete_at_index(store, 2, 1));
-    EXPECT_EQ(store.records.slot(1).period, 1002);
-    EXPECT_EQ(store.records.slot(TRACK_SLOTS - 2).period, 1000 + TRACK_SLOTS - 1);
+    EXPECT_EQ(track_records(store, 2).slot(1).period, 1002);
+    EXPECT_EQ(track_records(store, 2).slot(TRACK_SLOTS - 2).period, 1000 + TRACK_SLOTS - 1);
     EXPECT_EQ(store.track_length[2], TRACK_SLOTS - 2);
 }
 
@@ -371,9 +377,9 @@ TEST_F(ScoreModel, PurgeRemovesMarkedRecordsOnly) {
     for (const Case& c : cases) {
         init_store(store);
         append(3, 6);
-        for (int slot : c.marked) store.records.slot(slot).value_code = VALUE_MARKED;
+        for (int slot : c.marked) edit_track_records(store, 3).slot(slot).value_code = VALUE_MARKED;
         store.track_length[3] = 42;  // the caller's business, left alone
-        make_resident(store, 1);     // purge brings the track back itself
+        track_records(store, 1);     // purge brings the track back itself
         purge_marked(store, 3);
         EXPECT_EQ(store.resident_track, 3);
         EXPECT_EQ(periods(3), c.expected);
@@ -383,11 +389,12 @@ TEST_F(ScoreModel, PurgeRemovesMarkedRecordsOnly) {
 
 TEST_F(ScoreModel, PurgeOfAFullBuffer) {
     append(1, TRACK_SLOTS);
-    for (int i = 1; i <= TRACK_SLOTS; i += 2) store.records.slot(i).value_code = VALUE_MARKED;
+    TrackBuffer& records = edit_track_records(store, 1);
+    for (int i = 1; i <= TRACK_SLOTS; i += 2) records.slot(i).value_code = VALUE_MARKED;
     purge_marked(store, 1);
     EXPECT_EQ(store.next_index[1], TRACK_SLOTS / 2 + 1);
-    EXPECT_EQ(store.records.slot(1).period, 1002);
-    EXPECT_EQ(store.records.slot(TRACK_SLOTS / 2).period, 1000 + TRACK_SLOTS);
+    EXPECT_EQ(records.slot(1).period, 1002);
+    EXPECT_EQ(records.slot(TRACK_SLOTS / 2).period, 1000 + TRACK_SLOTS);
 }
 
 TEST_F(ScoreModel, ClearAllTracksEmptiesEveryTrackEvenAFullOne) {
@@ -400,15 +407,14 @@ TEST_F(ScoreModel, ClearAllTracksEmptiesEveryTrackEvenAFullOne) {
     clear_all_tracks(store);
     EXPECT_EQ(store.current_sheet, 1);
     for (int t = 1; t <= TRACK_COUNT; ++t) {
-        make_resident(store, t);
+        const TrackBuffer& records = track_records(store, t);
         EXPECT_EQ(store.next_index[t], 1);
         EXPECT_EQ(store.sheet_first[t], 1);
         EXPECT_EQ(store.sheet_offset[t], 0);
         EXPECT_EQ(store.track_length[t], 0);
-        EXPECT_EQ(store.records.slot(1).period, 0) << "track " << t;
+        EXPECT_EQ(records.slot(1).period, 0) << "track " << t;
     }
-    make_resident(store, 4);
-    EXPECT_EQ(store.records.slot(TRACK_SLOTS).period, 0);
+    EXPECT_EQ(track_records(store, 4).slot(TRACK_SLOTS).period, 0);
 }
 
 }  // namespace

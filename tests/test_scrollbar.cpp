@@ -25,7 +25,7 @@ protected:
     static int16_t make_slider(int16_t value = 0) {
         int16_t slot = scrollbar_free_slot();
         scrollbar_create(slot, SLIDER_X1, SLIDER_Y1, SLIDER_X2, SLIDER_Y2, SLIDER_MAX);
-        g_scrollbars[slot].value = value;
+        scrollbar_record(slot).value = value;
         scrollbar_draw(slot);
         return slot;
     }
@@ -43,8 +43,8 @@ protected:
 
 TEST_F(ScrollBarTest, SliderThumbSitsAfterFirstArrowAtZeroAndBeforeSecondAtMaximum) {
     int16_t slot = make_slider();
-    EXPECT_EQ(scrollbar_thumb_pos(g_scrollbars[slot], 0), 253);
-    EXPECT_EQ(scrollbar_thumb_pos(g_scrollbars[slot], SLIDER_MAX), 377);
+    EXPECT_EQ(scrollbar_thumb_pos(scrollbar_record(slot), 0), 253);
+    EXPECT_EQ(scrollbar_thumb_pos(scrollbar_record(slot), SLIDER_MAX), 377);
     expect_raised_thumb(253);
     dump_png("scrollbar_slider_0");
 
@@ -97,7 +97,7 @@ TEST_F(ScrollBarTest, ThumbPositionRoundsHalvesAwayFromZero) {
     const struct {
         int16_t value, thumb;
     } cases[] = {{0, 123}, {1, 124}, {2, 124}, {3, 125}, {5, 126}, {199, 223}, {200, 223}};
-    for (const auto& c : cases) EXPECT_EQ(scrollbar_thumb_pos(g_scrollbars[1], c.value), c.thumb) << c.value;
+    for (const auto& c : cases) EXPECT_EQ(scrollbar_thumb_pos(scrollbar_record(1), c.value), c.thumb) << c.value;
 }
 
 struct ClickCase {
@@ -130,7 +130,7 @@ TEST_F(ScrollBarTest, ClickOnTrackOrArrowMovesTheValueOnce) {
         ASSERT_EQ(scrollbar_at_pointer(), slot);
         scrollbar_click(scrollbar_at_pointer(), px, py);
         EXPECT_EQ(scrollbar_value(slot), c.expected);
-        expect_raised_thumb(scrollbar_thumb_pos(g_scrollbars[slot], c.expected));
+        expect_raised_thumb(scrollbar_thumb_pos(scrollbar_record(slot), c.expected));
     }
 }
 
@@ -163,13 +163,13 @@ TEST_F(ScrollBarTest, DraggingTheThumbFollowsThePointerAndStopsAtBothEnds) {
         SCOPED_TRACE(c.what);
         fresh_toolkit();
         int16_t slot = make_slider(128);
-        int16_t p = scrollbar_thumb_pos(g_scrollbars[slot], 128);
+        int16_t p = scrollbar_thumb_pos(scrollbar_record(slot), 128);
         script_hold_drag(BUTTON_LEFT, p + 3, SLIDER_MID_Y, c.to_x, SLIDER_MID_Y, 4);
         int16_t px, py;
         take_left_press(px, py);
         scrollbar_click(slot, px, py);
         EXPECT_EQ(scrollbar_value(slot), c.expected_value);
-        EXPECT_EQ(scrollbar_thumb_pos(g_scrollbars[slot], c.expected_value), c.expected_thumb);
+        EXPECT_EQ(scrollbar_thumb_pos(scrollbar_record(slot), c.expected_value), c.expected_thumb);
         expect_raised_thumb(c.expected_thumb);
         // The thumb is drawn once: no outline left behind at the start.
         if (c.expected_thumb != p) {
@@ -197,7 +197,7 @@ TEST_F(ScrollBarTest, VerticalBarScrollsAlongItsHeight) {
     int16_t slot = scrollbar_free_slot();
     scrollbar_create(slot, V_X1, V_Y1, V_X2, V_Y2, 20);
     scrollbar_draw(slot);
-    const ScrollBar& b = g_scrollbars[slot];
+    const ScrollBar& b = scrollbar_record(slot);
     // A white rectangle, not a raised frame.
     int16_t p = scrollbar_thumb_pos(b, 0);
     EXPECT_EQ(p, V_Y1 + 23);
@@ -237,7 +237,7 @@ TEST_F(ScrollBarTest, ShapeDecidesOrientationAndCornersAreOrdered) {
     for (const ShapeCase& c : cases) {
         scrollbars_init();
         scrollbar_create(1, c.x1, c.y1, c.x2, c.y2, 10);
-        const ScrollBar& b = g_scrollbars[1];
+        const ScrollBar& b = scrollbar_record(1);
         EXPECT_EQ(b.horizontal, c.horizontal);
         EXPECT_EQ(b.thickness, c.thickness);
         EXPECT_LE(b.x1, b.x2);
@@ -265,7 +265,7 @@ TEST_F(ScrollBarTest, SlotsAreTakenLowestFirstAndHitTestsCoverWholeBars) {
     scrollbar_create(1, 230, 260, 410, 270, 255);
     scrollbar_create(2, 230, 275, 410, 285, 255);
     EXPECT_EQ(scrollbar_free_slot(), 3);
-    EXPECT_EQ(g_scrollbar_count, 2);
+    EXPECT_EQ(scrollbar_count(), 2);
 
     script_on_dry(ScriptDry::Idle);  // only the pointer is read
     script_move(SLIDER_X2, 285);  // corner of bar 2
@@ -279,7 +279,7 @@ TEST_F(ScrollBarTest, SlotsAreTakenLowestFirstAndHitTestsCoverWholeBars) {
     EXPECT_FALSE(scrollbar_any_at_pointer());
 
     scrollbar_free(1);
-    EXPECT_EQ(g_scrollbar_count, 1);
+    EXPECT_EQ(scrollbar_count(), 1);
     EXPECT_EQ(scrollbar_free_slot(), 1);
     script_move(SLIDER_X1, SLIDER_Y1);
     mouse_position(x, y);

@@ -125,7 +125,7 @@ protected:
     // Redraws the track over a spoiled band and compares it with the band
     // painted by hand.
     void expect_drawn_as(int track, const std::function<void()>& paint) {
-        const int top = staff_top[track];
+        const int top = staff_top(track);
         const Region band = system_band(top);
         fill_region(band, MAGENTA);
         graphics_reset_state();
@@ -299,7 +299,7 @@ TEST_F(SheetRender, SampleOutsideTheColourTableIsBlack) {
 
 TEST_F(SheetRender, RedrawingMakesTheTrackResident) {
     append(4, {note(37, VALUE_HALF)});
-    make_resident(score, 1);
+    track_records(score, 1);
     expect_drawn_as(4, [&] { draw_half_note(19, 350 + 40, GREEN, true); });
 }
 

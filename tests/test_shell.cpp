@@ -64,8 +64,8 @@ bool under_title(int x, int y) {
 // The two columns that close each grand staff (x 1 and x 638 from its top
 // line to its bottom line).
 bool on_end_line(int x, int y) {
-    for (int top : EMPTY_STAFF_TOPS)
-        if ((x == 1 || x == 638) && y >= top && y <= top + 10 * 8) return true;
+    for (int t = 1; t <= TRACK_COUNT; ++t)
+        if ((x == 1 || x == 638) && y >= staff_top(t) && y <= staff_top(t) + 10 * 8) return true;
     return false;
 }
 
@@ -73,7 +73,8 @@ bool on_end_line(int x, int y) {
 // gap for middle C, from x 1 to 638, closed by a vertical line at each end.
 int empty_sheet_colour(int x, int y) {
     if (on_end_line(x, y)) return BLACK;
-    for (int top : EMPTY_STAFF_TOPS) {
+    for (int t = 1; t <= TRACK_COUNT; ++t) {
+        const int top = staff_top(t);
         const bool line_row = y >= top && y <= top + 10 * 8 && (y - top) % 8 == 0 && y != top + 5 * 8;
         if (line_row && x >= 1 && x <= 638) return BLACK;
     }
@@ -244,7 +245,7 @@ TEST_F(Shell, PullDownLeftWithoutChoiceRunsNothing) {
         EXPECT_EQ(grab(), before);
         EXPECT_FALSE(ed->quit_requested);
         EXPECT_EQ(window_depth(), 0);
-        make_resident(ed->score, 1);
+        track_records(ed->score, 1);
         EXPECT_EQ(ed->score.next_index[1], 1) << "the closing click placed no note";
     }
 }
@@ -334,7 +335,7 @@ TEST_F(Shell, HotKeysScreenAndMenusShowEveryKey) {
         bool listed = false;
         for (const HotKeyLine& l : lines) listed = listed || (l.name == name && names_key(l.keys, hot_key_name(k)));
         EXPECT_TRUE(listed) << name << " " << hot_key_name(k);
-        EXPECT_TRUE(names_key(g_menus[command_menu(k.command)].keys[command_item(k.command)], hot_key_name(k)))
+        EXPECT_TRUE(names_key(menu_item_keys_text(command_menu(k.command), command_item(k.command)), hot_key_name(k)))
             << name << " " << hot_key_name(k);
     }
     for (const char* extra : {"F11", "1..9", "Esc"}) {
@@ -476,10 +477,10 @@ TEST_F(Shell, RightDragCopyAndPasteThroughTheMenusGivesTwoNotes) {
     EXPECT_FALSE(hilight_active());
     EXPECT_EQ(clipboard_count(), 1);
     ScoreStore& score = ed->score;
-    make_resident(score, 1);
+    const TrackBuffer& records = track_records(score, 1);
     ASSERT_EQ(score.next_index[1], 3);
-    const NoteRecord& first = score.records.slot(1);
-    const NoteRecord& second = score.records.slot(2);
+    const NoteRecord& first = records.slot(1);
+    const NoteRecord& second = records.slot(2);
     EXPECT_EQ(first.period, uint16_t(period_table[53]));
     EXPECT_TRUE(notation_test::same_record(first, second));
     EXPECT_EQ(score.track_length[1], 2);
@@ -526,7 +527,7 @@ TEST_F(Shell, CopyOfNothingThroughTheMenusEmptiesTheClipboardAndPasteSaysSo) {
         EXPECT_EQ(clipboard_count(), 0);
         EXPECT_EQ(g_hilight.track, 1);
         EXPECT_EQ(g_hilight.right_x > g_hilight.left_x, c.band);
-        make_resident(ed->score, 1);
+        track_records(ed->score, 1);
         EXPECT_EQ(ed->score.next_index[1], 2) << "nothing was pasted";
     }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/drum_dialog.h"
 #include "app/edit_history.h"
 #include "app/editor.h"
 #include "app/file_commands.h"
@@ -149,6 +150,17 @@ std::vector<WalkCase> walk_cases() {
         {"RemoveSample", CMD_REMOVE_SAMPLE, true, nullptr, nullptr},
         {"PlaySample", CMD_PLAY_SAMPLE, true, [] { select_first_sample(); }, nullptr},
         {"Sample31", CMD_NONE, false, nullptr, [](EditorState&) { sample_31_dialog(); }},
+        {"ExportDrums", CMD_NONE, true, nullptr, [](EditorState& ed) {
+             DrumMarks marks{};
+             export_drums_dialog(ed.score, ed.song, marks);
+         }},
+        // Every sample played, each with a name as long as a name can be.
+        {"ExportDrumsFull", CMD_NONE, false, nullptr, [](EditorState&) {
+             SampleRoles roles{};
+             for (int s = 1; s <= SAMPLE_COUNT; ++s) roles[size_t(s)] = {true, s % 2 == 0, false, 0, "WWWWWWWWWWWWWWWWWWWWWW"};
+             DrumMarks marks{};
+             drum_marks_dialog(roles, marks);
+         }},
         {"NewQuestion", CMD_NONE, false, nullptr, [](EditorState& ed) {
              ed.modified = true;
              new_command(ed);

@@ -30,9 +30,9 @@ TEST_F(ToolkitGuards, ThumbDraggedOnABarWithNoRoomToTravelKeepsTheValue) {
         fresh_toolkit();
         const int16_t slot = scrollbar_free_slot();
         scrollbar_create(slot, X1, Y1, X1 + length, Y2, 10);
-        g_scrollbars[slot].value = 5;
+        scrollbar_record(slot).value = 5;
         scrollbar_draw(slot);
-        const int16_t p = scrollbar_thumb_pos(g_scrollbars[slot], 5);
+        const int16_t p = scrollbar_thumb_pos(scrollbar_record(slot), 5);
         script_hold_drag(BUTTON_LEFT, p + 3, MID_Y, 400, MID_Y, 3);
         int16_t px, py;
         take_left_press(px, py);

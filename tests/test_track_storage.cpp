@@ -4,14 +4,22 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+
+#include "editing/hilight.h"
+#include "editing/undo.h"
+#include "module/import.h"
+#include "notation/navigation.h"
+
 #include "platform/files.h"
 #include "score/score_model.h"
 #include "score/track_storage.h"
+#include "score/xms.h"
 #include "support/score_test_support.h"
 
 namespace {
 
-const char* const NO_XMS_TEXT = "Not enough freem XMS, you must use swap files";
+const char* const NO_XMS_TEXT = "Not enough free XMS, you must use swap files";
 const char* const NO_MANAGER_LINE = "You do not have Extended Memory!\n";
 
 // --- the extended-memory layer -----------------------------------------------
@@ -173,14 +181,14 @@ protected:
                             TRACK_SLOTS + 1);
     }
     void expect_notes(int track, int n, uint16_t base) {
-        make_resident(store, track);
+        const TrackBuffer& records = track_records(store, track);
         ASSERT_EQ(store.next_index[track], n + 1) << "track " << track;
         for (int i = 0; i < n; ++i) {
-            EXPECT_EQ(store.records.slot(i + 1).period, base + i) << "track " << track;
-            EXPECT_EQ(store.records.slot(i + 1).sample, track);
-            EXPECT_EQ(store.records.slot(i + 1).effect_word, 0x3000 + i);
+            EXPECT_EQ(records.slot(i + 1).period, base + i) << "track " << track;
+            EXPECT_EQ(records.slot(i + 1).sample, track);
+            EXPECT_EQ(records.slot(i + 1).effect_word, 0x3000 + i);
         }
-        EXPECT_EQ(store.records.slot(n + 1).period, 0) << "track " << track << " past its end";
+        EXPECT_EQ(records.slot(n + 1).period, 0) << "track " << track << " past its end";
     }
 };
 
@@ -198,11 +206,11 @@ TEST_F(TrackStorageTest, NoManagerMeansTheLineTheBoxAndFourSwapFiles) {
     release_store(store);
 
     EXPECT_TRUE(init_store_says_no_xms());
-    EXPECT_FALSE(g_track_storage.tracks_in_xms);
+    EXPECT_FALSE(tracks_in_extended_memory(store));
     expect_four_empty_swap_files();
     EXPECT_EQ(store.resident_track, 1);
-    EXPECT_NE(store.swap_file, nullptr);
-    EXPECT_EQ(period_table[1], 1712) << "the period table is read after the choice";
+    for (int t = 1; t <= TRACK_COUNT; ++t) EXPECT_NE(store.backing.swap_file[t], nullptr) << "track " << t;
+    EXPECT_EQ(period_table[1], 1712) << "the period table is there after the choice";
 }
 
 TEST_F(TrackStorageTest, ChoiceFollowsFreeMemory) {
@@ -224,7 +232,7 @@ TEST_F(TrackStorageTest, ChoiceFollowsFreeMemory) {
         std::filesystem::remove_all(swap);
         std::filesystem::create_directory(swap);
         EXPECT_EQ(init_store_says_no_xms(), c.box) << c.free_kb << " KB";
-        EXPECT_EQ(g_track_storage.tracks_in_xms, c.in_xms) << c.free_kb << " KB";
+        EXPECT_EQ(tracks_in_extended_memory(store), c.in_xms) << c.free_kb << " KB";
         EXPECT_EQ(swap_files_present(), c.in_xms ? 0 : 4) << c.free_kb << " KB";
         EXPECT_EQ(xms_free_total_kb(), c.in_xms ? c.free_kb - TRACK_BLOCKS_KB : c.free_kb)
             << "blocks held at " << c.free_kb << " KB";
@@ -242,7 +250,7 @@ TEST_F(TrackStorageTest, InitialisingAgainDoesNotLeakBlocks) {
     manager(true, 200);
     for (int i = 0; i < 5; ++i) {
         EXPECT_TRUE(init_store(store).messages.empty()) << "round " << i;
-        EXPECT_TRUE(g_track_storage.tracks_in_xms) << "round " << i;
+        EXPECT_TRUE(tracks_in_extended_memory(store)) << "round " << i;
     }
     EXPECT_EQ(xms_free_total_kb(), 200 - TRACK_BLOCKS_KB);
 }
@@ -251,21 +259,21 @@ TEST_F(TrackStorageTest, SwapOutWritesTheResidentBufferToItsFile) {
     manager(false, 0);
     ASSERT_TRUE(init_store_says_no_xms());
     put_notes(1, 50, 400);
-    const std::vector<uint8_t> before(reinterpret_cast<const uint8_t*>(&store.records),
-                                      reinterpret_cast<const uint8_t*>(&store.records) + TRACK_IMAGE_BYTES);
-    make_resident(store, 2);
+    const TrackBuffer& records = track_records(store, 1);
+    const std::vector<uint8_t> before(reinterpret_cast<const uint8_t*>(&records),
+                                      reinterpret_cast<const uint8_t*>(&records) + TRACK_IMAGE_BYTES);
+    track_records(store, 2);
     EXPECT_EQ(store.resident_track, 2);
     EXPECT_EQ(file_bytes(track_swap_path(1)), before);
-    EXPECT_EQ(store.records.slot(1).period, 0) << "track 2 came in empty";
+    EXPECT_EQ(records.slot(1).period, 0) << "track 2 came in empty";
 }
 
 TEST_F(TrackStorageTest, MakingTheResidentTrackResidentDoesNoIo) {
     manager(false, 0);
     ASSERT_TRUE(init_store_says_no_xms());
-    store.records.slot(1).period = 999;  // not yet in any file
+    edit_track_records(store, 1).slot(1).period = 999;  // not yet in any file
     std::filesystem::remove(track_swap_path(2));
-    make_resident(store, 1);
-    EXPECT_EQ(store.records.slot(1).period, 999);
+    EXPECT_EQ(track_records(store, 1).slot(1).period, 999);
     std::vector<uint8_t> file = file_bytes(track_swap_path(1));
     EXPECT_EQ(std::count(file.begin(), file.end(), 0), long(TRACK_IMAGE_BYTES)) << "nothing written";
     EXPECT_FALSE(std::filesystem::exists(track_swap_path(2))) << "nothing created";
@@ -279,7 +287,7 @@ TEST_F(TrackStorageTest, TracksSurviveSwapsInBothModes) {
             init_store(store);
         else
             ASSERT_TRUE(init_store_says_no_xms());
-        ASSERT_EQ(g_track_storage.tracks_in_xms, in_xms);
+        ASSERT_EQ(tracks_in_extended_memory(store), in_xms);
         for (int t = 1; t <= TRACK_COUNT; ++t) put_notes(t, 10 * t, uint16_t(100 * t));
         const int order[] = {2, 4, 1, 3, 3, 1};
         for (int t : order) expect_notes(t, 10 * t, uint16_t(100 * t));
@@ -295,7 +303,7 @@ TEST_F(TrackStorageTest, LostSwapDirectoryIsFatalAtTheNextSwap) {
     ASSERT_TRUE(init_store_says_no_xms()) << "creating the files reports nothing";
     int code = -1;
     try {
-        make_resident(store, 3);
+        track_records(store, 3);
     } catch (const ProgramExit& e) {
         code = e.code;
     }
@@ -305,11 +313,125 @@ TEST_F(TrackStorageTest, LostSwapDirectoryIsFatalAtTheNextSwap) {
 TEST_F(TrackStorageTest, ReleaseClosesTheSwapFile) {
     manager(false, 0);
     ASSERT_TRUE(init_store_says_no_xms());
-    make_resident(store, 4);
-    ASSERT_NE(store.swap_file, nullptr);
+    track_records(store, 4);
+    ASSERT_NE(store.backing.swap_file[4], nullptr);
     release_store(store);
-    EXPECT_EQ(store.swap_file, nullptr);
+    for (int t = 1; t <= TRACK_COUNT; ++t) EXPECT_EQ(store.backing.swap_file[t], nullptr) << "track " << t;
     release_store(store);  // twice is harmless
+}
+
+// Every way the program changes a track's records marks it changed, so
+// the change is written out when another track comes in: after a walk
+// through the other tracks it is still there. (A track only read is not
+// written back, so a path that changes records without saying so would
+// lose its change here.)
+TEST_F(TrackStorageTest, EveryEditSurvivesTheTracksComingAndGoing) {
+    struct Edit {
+        const char* name;
+        int track;
+        std::function<void()> edit;
+        std::function<bool(const TrackBuffer&)> took;
+    };
+    auto pitch = [](int index) { return uint16_t(period_table[index]); };
+    std::string song_name = "song";
+    const Edit edits[] = {
+        {"insert", 2, [&] { insert_at_index(store, 2, 7, VALUE_HALF, 9, 0, 1); },
+         [](const TrackBuffer& r) { return r.slot(1).period == 7; }},
+        {"delete", 3, [&] { delete_at_index(store, 3, 1); },
+         [&](const TrackBuffer& r) { return r.slot(1).period == pitch(31); }},
+        {"purge", 1, [&] {
+             edit_track_records(store, 1).slot(2).value_code = VALUE_MARKED;
+             purge_marked(store, 1);
+         },
+         [&](const TrackBuffer& r) { return r.slot(2).period == pitch(32); }},
+        {"clear all tracks", 4, [&] { clear_all_tracks(store); },
+         [](const TrackBuffer& r) { return r.slot(1).period == 0; }},
+        {"image of the resident track", 2, [&] {
+             TrackBuffer image{};
+             image.slot(1) = NoteRecord{pitch(50), VALUE_WHOLE, 3, 0};
+             track_records(store, 2);
+             write_track_image(store, 2, image);
+         },
+         [&](const TrackBuffer& r) { return r.slot(1).period == pitch(50) && r.slot(2).period == 0; }},
+        {"replace sample", 3, [&] { replace_sample(store, 3, 17); },
+         [](const TrackBuffer& r) { return r.slot(1).sample == 17 && r.slot(10).sample == 17; }},
+        {"merge notes", 1, [&] {
+             insert_at_index(store, 1, pitch(40), VALUE_QUARTER, 1, 0, 1);
+             insert_at_index(store, 1, 0, REST_QUARTER, 0, 0, 2);
+             track_records(store, 2);  // both written out, as before a Load's merging
+             merge_notes(store, VALUE_QUARTER);
+         },
+         [](const TrackBuffer& r) { return r.slot(1).value_code == VALUE_HALF; }},
+        {"rest markers", 2, [&] {
+             insert_at_index(store, 2, 0, REST_QUARTER, 0, REST_MARKER, 1);
+             track_records(store, 1);
+             clear_rest_markers(store);
+         },
+         [](const TrackBuffer& r) { return r.slot(1).effect_word == 0; }},
+        {"sheet filled with rests", 4, [&] {
+             store.sheet_first[4] = 11;  // past the track's last record
+             advance_track(store, 4);
+         },
+         [](const TrackBuffer& r) { return r.slot(11).value_code == REST_WHOLE; }},
+        {"transpose", 1, [&] {
+             g_hilight = Hilight{12, 620, 1};
+             transpose_hilight(store, 1, 0);
+         },
+         [&](const TrackBuffer& r) { return r.slot(1).period == pitch(30 + SEMITONES); }},
+        {"accidentals removed", 2, [&] {
+             g_hilight = Hilight{12, 620, 2};
+             remove_hilight_accidentals(store);
+         },
+         [](const TrackBuffer& r) { return !is_sharp(r.slot(1).effect_word); }},
+        {"effect", 3, [&] {
+             g_hilight = Hilight{12, 620, 3};
+             set_hilight_effect(store, 0xC, 1, 2);
+         },
+         [](const TrackBuffer& r) { return effect_command(r.slot(1).effect_word) == 0xC; }},
+        {"sample", 4, [&] {
+             g_hilight = Hilight{12, 620, 4};
+             set_hilight_sample(store, 21);
+         },
+         [](const TrackBuffer& r) { return r.slot(1).sample == 21; }},
+        {"cut", 1, [&] {
+             g_hilight = Hilight{12, 620, 1};
+             cut_hilight(store);
+         },
+         [&](const TrackBuffer& r) { return r.slot(1).period == pitch(34); }},
+        {"undo on the resident track", 2, [&] {
+             undo_reset();
+             undo_begin(store, song_name);
+             delete_at_index(store, 2, 1);
+             undo_commit(store, song_name, "Clear");
+             track_records(store, 1);
+             track_records(store, 2);
+             undo_step(store, song_name);
+         },
+         [&](const TrackBuffer& r) { return r.slot(1).period == pitch(30); }},
+    };
+    for (bool in_xms : {false, true}) {
+        for (const Edit& e : edits) {
+            SCOPED_TRACE(std::string(e.name) + (in_xms ? " (extended memory)" : " (swap files)"));
+            manager(in_xms, in_xms ? 1000 : 0);
+            init_store(store);
+            ASSERT_EQ(tracks_in_extended_memory(store), in_xms);
+            // Ten sharp quarter notes on every track, all written out.
+            for (int t = 1; t <= TRACK_COUNT; ++t)
+                for (int i = 0; i < 10; ++i)
+                    insert_at_index(store, t, pitch(30 + i), VALUE_QUARTER, uint8_t(t), uint16_t(0x3000 + i),
+                                    TRACK_SLOTS + 1);
+            for (int t = 1; t <= TRACK_COUNT; ++t) track_records(store, t);
+            reset_hilight();
+            e.edit();
+            for (int round = 0; round < 2; ++round)
+                for (int t = 1; t <= TRACK_COUNT; ++t)
+                    if (t != e.track) track_records(store, t);
+            EXPECT_TRUE(e.took(track_records(store, e.track)));
+            reset_hilight();
+            undo_reset();
+            release_store(store);
+        }
+    }
 }
 
 }  // namespace

@@ -102,14 +102,14 @@ TEST_F(History, UndoAndRedoRestoreEveryKindOfChangeExactly) {
         undo_reset();
         song_name = "song";
         append(2, {note(44), note(45, VALUE_EIGHTH)});
-        make_resident(score, 1);
+        track_records(score, 1);
         const WholeScore before = whole();
         ASSERT_TRUE(edit(c.label, [&] { c.change(); }));
         const WholeScore after = whole();
-        make_resident(score, 1);
+        track_records(score, 1);
         EXPECT_EQ(undo_step(score, song_name), c.label);
         expect_same(whole(), before);
-        make_resident(score, 3);  // residency must not matter
+        track_records(score, 3);  // residency must not matter
         EXPECT_EQ(redo_step(score, song_name), c.label);
         expect_same(whole(), after);
         EXPECT_FALSE(can_redo());
@@ -158,8 +158,8 @@ TEST_F(History, FullTrackEditsStayCompactAndUndoFast) {
     constexpr int EDITS = 1000;
     for (int i = 0; i < EDITS; ++i)
         edit("Transpose", [&] {
-            make_resident(score, 1);
-            for (int j = 1; j <= TRACK_SLOTS; ++j) score.records.slot(j).sample = uint8_t(1 + i % 30);
+            TrackBuffer& records = edit_track_records(score, 1);
+            for (int j = 1; j <= TRACK_SLOTS; ++j) records.slot(j).sample = uint8_t(1 + i % 30);
         });
     EXPECT_GE(undo_step_count(), UNDO_MIN_STEPS);
     EXPECT_LE(undo_history_bytes(), UNDO_MAX_BYTES + 2 * sizeof(TrackBuffer) * UNDO_MIN_STEPS);
@@ -179,7 +179,7 @@ TEST_F(History, FullTrackEditsStayCompactAndUndoFast) {
 class EditorHistory : public editor_test::EditorScenario {
 protected:
     int records_in(int track) {
-        make_resident(ed->score, track);
+        track_records(ed->score, track);
         return ed->score.next_index[track] - 1;
     }
     // The main loop drops keys already waiting when it starts to wait, so
@@ -197,8 +197,8 @@ TEST_F(EditorHistory, UndoAndRedoAreTheLastItemsOfTheEditMenu) {
     EXPECT_EQ(hot_key_command(KEY_CTRL_Y, 0), CMD_REDO);
     // The note about a step sits between the last title and the status line.
     start();
-    set_text_style(SMALL_FONT, HORIZ_DIR, g_menu_settings.text_size);
-    EXPECT_LT(title_left[MENU_COUNT_BAR] + text_width(g_menu_titles[MENU_COUNT_BAR]), HISTORY_NOTE_X1);
+    set_text_style(SMALL_FONT, HORIZ_DIR, menu_settings().text_size);
+    EXPECT_LT(menu_title_left(MENU_COUNT_BAR) + text_width(menu_title_text(MENU_COUNT_BAR)), HISTORY_NOTE_X1);
     EXPECT_LT(HISTORY_NOTE_X2, STATUS_BOX.x1);
 }
 
@@ -258,15 +258,14 @@ TEST_F(EditorHistory, UndoOfAFullTrackPutsItBack) {
         insert_at_index(ed->score, 1, uint16_t(period_table[10 + i % 60]), VALUE_32ND, 1, 0, TRACK_SLOTS + 1);
     ed->score.track_length[1] = MAX_TRACK_UNITS;
     history_before(*ed);
-    make_resident(ed->score, 1);
-    for (int j = 1; j <= TRACK_SLOTS; ++j) ed->score.records.slot(j).sample = 2;
+    TrackBuffer& records = edit_track_records(ed->score, 1);
+    for (int j = 1; j <= TRACK_SLOTS; ++j) records.slot(j).sample = 2;
     history_after(*ed, "Transpose");
     const auto t0 = std::chrono::steady_clock::now();
     undo_command(*ed);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     std::printf("[ history ] one Undo of a full track, with the repaint: %.2f ms\n", ms);
-    make_resident(ed->score, 1);
-    EXPECT_EQ(ed->score.records.slot(TRACK_SLOTS).sample, 1);
+    EXPECT_EQ(track_records(ed->score, 1).slot(TRACK_SLOTS).sample, 1);
 }
 
 TEST_F(EditorHistory, NothingToUndoSaysSo) {

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "backends/script.h"
 #include "ui/windows.h"
+#include "ui/ui_context.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ protected:
     }
     void TearDown() override {
         init_windows();
-        g_window_memory_limit = UINT32_MAX;
+        g_ui.window_memory_limit = UINT32_MAX;
     }
 
     // The frame in the border colour, the inside in the fill colour.
@@ -141,7 +142,7 @@ TEST_F(WindowManager, NoRoomForTheBackgroundEndsTheProgram) {
     open_window(10, 10, 100, 100, SOLID_LINE, WHITE, SOLID_FILL, CYAN);
     const Screen with_one = snapshot();
     // Room for what is held, not for one more byte of a second window.
-    g_window_memory_limit = image_size(10, 10, 100, 100);
+    g_ui.window_memory_limit = image_size(10, 10, 100, 100);
 
     testing::internal::CaptureStdout();
     int code = -1;

@@ -1,7 +1,8 @@
 // Load against libopenmpt: for each module given, the time of the editor's
 // Load (check, read, convert, optimise and draw) beside the time libopenmpt
 // takes to create a module from the same bytes, in the same process, and
-// their ratio. Run by hand:
+// their ratio (best of 20 each); then the median and the worst of the 20
+// Loads, where a file system's stalls show. Run by hand:
 //   cmake --build build --target bench_load
 //   ./build/bench_load [--patterns N] /usr/share/games/tecnoballz/musics/*.mod
 // With --patterns N each module is first grown to N patterns (its own
@@ -53,8 +54,12 @@ double best_openmpt(const std::vector<uint8_t>& bytes) {
     return best;
 }
 
-double best_load(const std::string& path, SongRecord& song, ScoreStore& store) {
-    double best = 1e9;
+struct LoadTimes {
+    double best = 1e9, median = 0, worst = 0;
+};
+
+LoadTimes time_loads(const std::string& path, SongRecord& song, ScoreStore& store) {
+    std::vector<double> times;
     for (int i = 0; i < ROUNDS; ++i) {
         script_reset();
         script_on_dry(ScriptDry::Throw);
@@ -66,9 +71,10 @@ double best_load(const std::string& path, SongRecord& song, ScoreStore& store) {
         } catch (const ScriptEnded&) {
             // a warning box waited: the load itself is done by then
         }
-        best = std::min(best, seconds_since(t0));
+        times.push_back(seconds_since(t0));
     }
-    return best;
+    std::sort(times.begin(), times.end());
+    return {times.front(), times[times.size() / 2], times.back()};
 }
 
 // The module with `patterns` patterns: its own repeated in turn, the order
@@ -115,7 +121,7 @@ int main(int argc, char** argv) {
     ScoreStore* store = bench.store.get();
     const std::string& dir = bench.dir;
 
-    std::printf("%-40s %12s %12s %8s\n", "module", "Load ms", "openmpt ms", "ratio");
+    std::printf("%-40s %12s %12s %8s %12s %12s\n", "module", "Load ms", "openmpt ms", "ratio", "median ms", "worst ms");
     double worst = 0;
     for (int i = first; i < argc; ++i) {
         std::ifstream in(argv[i], std::ios::binary);
@@ -127,12 +133,12 @@ int main(int argc, char** argv) {
             path = dir + "/grown.mod";
             std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         }
-        const double load = best_load(path, *song, *store);
+        const LoadTimes load = time_loads(path, *song, *store);
         const double mpt = best_openmpt(bytes);
-        const double ratio = load / mpt;
+        const double ratio = load.best / mpt;
         worst = std::max(worst, ratio);
-        std::printf("%-40s %12.3f %12.3f %8.2f\n", std::filesystem::path(argv[i]).filename().c_str(), load * 1e3,
-                    mpt * 1e3, ratio);
+        std::printf("%-40s %12.3f %12.3f %8.2f %12.3f %12.3f\n", std::filesystem::path(argv[i]).filename().c_str(),
+                    load.best * 1e3, mpt * 1e3, ratio, load.median * 1e3, load.worst * 1e3);
     }
     std::printf("worst ratio %.2f (below 1: Load is faster than libopenmpt's module creation)\n", worst);
     release_store(*store);

@@ -24,6 +24,7 @@
 #include "playback/playback.h"
 #include "playback/player.h"
 #include "playback/render.h"
+#include "samples/sample_bank.h"
 #include "score/track_storage.h"
 
 namespace {
@@ -91,8 +92,8 @@ bool load_quietly(QuietSession& s, const std::string& path) {
 bool write_session(QuietSession& s, const CommandLine& c, int& error) {
     error = 0;
     switch (c.export_kind) {
-        case ExportFormat::musicxml: return export_musicxml(c.export_path, *s.score, *s.song, &error);
-        case ExportFormat::midi: return export_midi(c.export_path, *s.score, *s.song);
+        case ExportFormat::musicxml: return export_musicxml(c.export_path, *s.score, *s.song, heard_brightness(*s.song), &error);
+        case ExportFormat::midi: return export_midi(c.export_path, *s.score, *s.song, heard_brightness(*s.song));
         case ExportFormat::mod:
             return take_messages(s.messages, save_module(c.export_path, *s.song, *s.score, sample_colour,
                                                          PendingMode::Replace, &error));

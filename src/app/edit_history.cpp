@@ -79,14 +79,14 @@ void show_history_note(const std::string& text) {
     TextSettings saved;
     get_text_settings(saved);
     mouse_hide();
-    set_fill_style(SOLID_FILL, g_menu_settings.bg_colour);
+    set_fill_style(SOLID_FILL, menu_settings().bg_colour);
     bar(HISTORY_NOTE_X1, HISTORY_NOTE_Y1, HISTORY_NOTE_X2, HISTORY_NOTE_Y2);
     ViewPort whole;
     get_viewport(whole);
     set_viewport(HISTORY_NOTE_X1, HISTORY_NOTE_Y1, HISTORY_NOTE_X2, HISTORY_NOTE_Y2, true);
     set_text_style(SMALL_FONT, HORIZ_DIR, HISTORY_NOTE_TEXT_SIZE);
     set_text_justify(LEFT_TEXT, TOP_TEXT);
-    set_colour(g_menu_settings.fg_colour);
+    set_colour(menu_settings().fg_colour);
     std::vector<std::string> lines = wrap_text(text, HISTORY_NOTE_X2 - HISTORY_NOTE_X1 - 1);
     if (lines.size() == 1) {
         out_text_xy(0, 0, text);

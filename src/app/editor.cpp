@@ -58,7 +58,8 @@ std::string g_dropped_file;
 
 // Four empty grand staves, as the score shows them.
 void draw_empty_staves() {
-    for (int16_t top : EMPTY_STAFF_TOPS) draw_staff(SHEET_LEFT_X, top, STAFF_SPACING, SHEET_STAFF_WIDTH, BLACK);
+    for (int t = 1; t <= TRACK_COUNT; ++t)
+        draw_staff(SHEET_LEFT_X, staff_top(t), STAFF_SPACING, SHEET_STAFF_WIDTH, BLACK);
 }
 
 void display_memory() { message_box(memory_text(largest_free_block())); }

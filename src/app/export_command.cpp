@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "app/command_line.h"
+#include "app/drum_dialog.h"
 #include "app/editor.h"
 #include "app/messages.h"
 #include "config/config.h"
@@ -15,6 +17,7 @@
 #include "platform/platform.h"
 #include "playback/playback.h"
 #include "playback/render.h"
+#include "samples/sample_bank.h"
 #include "ui/boxes.h"
 #include "ui/dialog.h"
 #include "ui/fileselect.h"
@@ -32,45 +35,39 @@ constexpr int16_t PROGRESS_EMPTY = WHITE, PROGRESS_DONE = BLUE, PROGRESS_FRAME =
 constexpr uint32_t CANCEL_POLL_MS = 30;
 
 struct ProgressWindow {
-    bool open = false;
+    std::optional<Dialog> dialog;  // while it is on the screen
     int16_t filled = -1;  // pixels of the bar drawn filled
+    bool open() const { return dialog.has_value(); }
 };
 
 void progress_open(ProgressWindow& w) {
-    mouse_hide();
-    dialog_open(RENDER_PROGRESS_WINDOW);
-    dialog_button(DIALOG_BUTTON_1, RENDER_CANCEL_BUTTON, "Cancel");
+    Dialog& dialog = w.dialog.emplace();
+    const HiddenPointer hidden;
+    dialog.open(RENDER_PROGRESS_WINDOW);
+    dialog.button(DIALOG_BUTTON_1, RENDER_CANCEL_BUTTON, "Cancel");
     button_draw(DIALOG_BUTTON_1);
     dialog_label(PROGRESS_TITLE_X, PROGRESS_TITLE_Y, PROGRESS_TITLE);
     set_fill_style(SOLID_FILL, PROGRESS_EMPTY);
     bar(PROGRESS_BAR.x1, PROGRESS_BAR.y1, PROGRESS_BAR.x2, PROGRESS_BAR.y2);
     set_colour(PROGRESS_FRAME);
     rectangle(PROGRESS_BAR.x1, PROGRESS_BAR.y1, PROGRESS_BAR.x2, PROGRESS_BAR.y2);
-    mouse_show();
-    w.open = true;
 }
 
 void progress_show(ProgressWindow& w, double fraction) {
     const int16_t inner = int16_t(PROGRESS_BAR.x2 - PROGRESS_BAR.x1 - 1);
     const int16_t filled = int16_t(std::clamp(fraction, 0.0, 1.0) * inner);
     if (filled <= w.filled) return;
-    mouse_hide();
+    const HiddenPointer hidden;
     set_fill_style(SOLID_FILL, PROGRESS_DONE);
     bar(PROGRESS_BAR.x1 + 1, PROGRESS_BAR.y1 + 1, PROGRESS_BAR.x1 + filled, PROGRESS_BAR.y2 - 1);
-    mouse_show();
     w.filled = filled;
 }
 
-void progress_close(ProgressWindow& w) {
-    if (!w.open) return;
-    dialog_close();
-    buttons_clear();
-    w.open = false;
-}
+void progress_close(ProgressWindow& w) { w.dialog.reset(); }
 
 // A press on Cancel of an open window.
 bool cancel_pressed(const ProgressWindow& w) {
-    if (!w.open || !mouse_pressed(BUTTON_LEFT)) return false;
+    if (!w.open() || !mouse_pressed(BUTTON_LEFT)) return false;
     return dialog_pressed_button() == DIALOG_BUTTON_1;
 }
 
@@ -98,8 +95,8 @@ bool render_with_progress(const std::string& module_path, const std::string& out
             const uint32_t now = platform_ticks();
             if (now - last_poll < CANCEL_POLL_MS) continue;
             last_poll = now;
-            if (!window.open && now - start >= RENDER_PROGRESS_AFTER_MS) progress_open(window);
-            if (window.open) progress_show(window, render_progress(job));
+            if (!window.open() && now - start >= RENDER_PROGRESS_AFTER_MS) progress_open(window);
+            if (window.open()) progress_show(window, render_progress(job));
             if (cancel_pressed(window)) {
                 render_cancel(job);
                 progress_close(window);
@@ -121,16 +118,16 @@ bool render_with_progress(const std::string& module_path, const std::string& out
 
 }  // namespace
 
-bool export_score_to(EditorState& ed, const std::string& path) {
+bool export_score_to(EditorState& ed, const std::string& path, const DrumMarks& drums) {
     switch (export_kind_for(path)) {
         case ExportFormat::musicxml: {
             int error = 0;
-            if (export_musicxml(path, ed.score, ed.song, &error)) return true;
+            if (export_musicxml(path, ed.score, ed.song, heard_brightness(ed.song), &error, drums)) return true;
             message_box(export_failed_text(error));
             return false;
         }
         case ExportFormat::midi:
-            if (export_midi(path, ed.score, ed.song)) return true;
+            if (export_midi(path, ed.score, ed.song, heard_brightness(ed.song), drums)) return true;
             message_box(EXPORT_FAILED_MESSAGE);
             return false;
         case ExportFormat::wav:
@@ -153,5 +150,10 @@ void export_command(EditorState& ed) {
     target.title = EXPORT_TITLE;
     const std::string path = choose_file_to_write(target);
     if (path.empty()) return;
-    export_score_to(ed, path);
+    // A score (not a render) asks which samples are drums.
+    DrumMarks drums{};
+    const ExportFormat kind = export_kind_for(path);
+    if ((kind == ExportFormat::musicxml || kind == ExportFormat::midi) && !export_drums_dialog(ed.score, ed.song, drums))
+        return;
+    export_score_to(ed, path, drums);
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "module/score_reading.h"
 #include "ui/dialog.h"
 
 struct EditorState;
@@ -18,6 +19,7 @@ constexpr Rect RENDER_CANCEL_BUTTON = {285, 248, 355, 268};
 
 void export_command(EditorState& ed);
 
-// The score to `path` by its extension, without the file selector. False
-// after the message that says why, or when the render was cancelled.
-bool export_score_to(EditorState& ed, const std::string& path);
+// The score to `path` by its extension, without the file selector;
+// MusicXML and MIDI take `drums` over the drum rule. False after the
+// message that says why, or when the render was cancelled.
+bool export_score_to(EditorState& ed, const std::string& path, const DrumMarks& drums = {});

@@ -11,6 +11,7 @@
 #include "notation/sheet.h"
 #include "platform/files.h"
 #include "ui/boxes.h"
+#include "ui/dialog.h"
 #include "ui/fileselect.h"
 #include "ui/mouse.h"
 #include "ui/selector.h"
@@ -32,7 +33,7 @@ constexpr const char* ELLIPSIS = "...";
 
 std::string source_line(int n, const ImportSource& s, const std::string& name) {
     std::string line = std::to_string(n) + "  " + name + "  " + std::to_string(s.notes) + " notes";
-    if (s.notes > 0 && !s.drums) line += "  " + key_name(s.lowest) + "-" + key_name(s.highest);
+    if (s.notes > 0 && !s.drums) line += "  " + range_name(s);
     if (s.drums) line += "  (drums)";
     return line;
 }
@@ -73,7 +74,7 @@ bool choose_by_dialog(const NotationScore& score, ImportMapping& mapping, void*)
 }  // namespace
 
 bool import_mapping_dialog(const NotationScore& score, ImportMapping& mapping) {
-    const KeepTextSettings keep_text;
+    Dialog dialog(DialogEnd::drop_clicks);
     const std::vector<ImportSource> sources = import_sources(score);
     bool drums = false;
     for (const ImportSource& s : sources) drums |= s.drums;
@@ -82,74 +83,74 @@ bool import_mapping_dialog(const NotationScore& score, ImportMapping& mapping) {
     for (int t = 1; t <= TRACK_COUNT; ++t)
         if (mapping.source[t] >= IMPORT_SOURCES_OFFERED) mapping.source[t] = NO_SOURCE;
 
-    OptionSelector source_sel[TRACK_COUNT + 1], sample_sel[TRACK_COUNT + 1], chords, drum_sel[DRUM_SOUNDS];
+    OptionSelector* source_sel[TRACK_COUNT + 1]{};
+    OptionSelector* sample_sel[TRACK_COUNT + 1]{};
+    OptionSelector* drum_sel[DRUM_SOUNDS]{};
     for (int t = 1; t <= TRACK_COUNT; ++t) {
         const int16_t y = int16_t(IMPORT_TRACK_Y + (t - 1) * IMPORT_ROW_STEP);
-        selector_create(source_sel[t], IMPORT_SOURCE_SELECTOR_X, y, DIALOG_SELECTOR_COLOUR, DIALOG_FONT, DIALOG_TEXT_SIZE,
-                        int16_t(mapping.source[t] + 2), parts, "");
-        selector_create(sample_sel[t], IMPORT_SAMPLE_SELECTOR_X, y, DIALOG_SELECTOR_COLOUR, DIALOG_FONT, DIALOG_TEXT_SIZE,
-                        int16_t(mapping.sample[t] + 1), samples, "");
+        source_sel[t] = &dialog.selector(IMPORT_SOURCE_SELECTOR_X, y, int16_t(mapping.source[t] + 2), parts);
+        sample_sel[t] = &dialog.selector(IMPORT_SAMPLE_SELECTOR_X, y, int16_t(mapping.sample[t] + 1), samples);
     }
-    selector_create(chords, IMPORT_CHORDS_SELECTOR_X, IMPORT_CHORDS_Y, DIALOG_SELECTOR_COLOUR, DIALOG_FONT,
-                    DIALOG_TEXT_SIZE, mapping.chords == ChordRule::split ? 1 : 2,
-                    "Split;Drop Lower", "");
+    OptionSelector& chords = dialog.selector(IMPORT_CHORDS_SELECTOR_X, IMPORT_CHORDS_Y,
+                                             mapping.chords == ChordRule::split ? 1 : 2, "Split;Drop Lower");
     for (int d = 0; d < DRUM_SOUNDS; ++d)
-        selector_create(drum_sel[d], int16_t(DRUM_COLUMN_X[d % 3] + DRUM_SELECTOR_DX),
-                        int16_t(IMPORT_DRUMS_Y + (d / 3) * IMPORT_ROW_STEP), DIALOG_SELECTOR_COLOUR, DIALOG_FONT,
-                        DIALOG_TEXT_SIZE, int16_t(mapping.drum_sample[d] + 1), samples, "");
-    dialog_button(DIALOG_BUTTON_1, IMPORT_OK, "OK");
-    dialog_button(DIALOG_BUTTON_2, IMPORT_CANCEL, "Cancel");
+        drum_sel[d] = &dialog.selector(int16_t(DRUM_COLUMN_X[d % 3] + DRUM_SELECTOR_DX),
+                                       int16_t(IMPORT_DRUMS_Y + (d / 3) * IMPORT_ROW_STEP),
+                                       int16_t(mapping.drum_sample[d] + 1), samples);
+    dialog.button(DIALOG_BUTTON_1, IMPORT_OK, "OK");
+    dialog.button(DIALOG_BUTTON_2, IMPORT_CANCEL, "Cancel");
 
-    mouse_hide();
-    dialog_open(IMPORT_WINDOW);
-    dialog_label(TITLE_X, TITLE_Y, IMPORT_TITLE);
-    for (size_t i = 0; i < sources.size() && i < size_t(IMPORT_SOURCES_SHOWN); ++i)
-        dialog_label(LIST_X, int16_t(LIST_Y + i * LIST_STEP), source_line(int(i + 1), sources[i]));
-    if (sources.size() > size_t(IMPORT_SOURCES_SHOWN))
-        dialog_label(LIST_X, int16_t(LIST_Y + IMPORT_SOURCES_SHOWN * LIST_STEP),
-                     "... and " + std::to_string(sources.size() - IMPORT_SOURCES_SHOWN) + " more");
-    for (int t = 1; t <= TRACK_COUNT; ++t) {
-        const int16_t y = int16_t(IMPORT_TRACK_Y + (t - 1) * IMPORT_ROW_STEP);
-        dialog_label(LABEL_X, y, "Track " + std::to_string(t));
-        dialog_label(SAMPLE_LABEL_X, y, "Sample");
-        selector_draw(source_sel[t]);
-        selector_draw(sample_sel[t]);
-    }
-    dialog_label(LABEL_X, IMPORT_CHORDS_Y, "Chords");
-    selector_draw(chords);
-    if (drums)
-        for (int d = 0; d < DRUM_SOUNDS; ++d) {
-            dialog_label(DRUM_COLUMN_X[d % 3], int16_t(IMPORT_DRUMS_Y + (d / 3) * IMPORT_ROW_STEP),
-                         drum_sound_name(DrumSound(d)));
-            selector_draw(drum_sel[d]);
+    {
+        const HiddenPointer hidden;
+        dialog.open(IMPORT_WINDOW);
+        dialog_label(TITLE_X, TITLE_Y, IMPORT_TITLE);
+        for (size_t i = 0; i < sources.size() && i < size_t(IMPORT_SOURCES_SHOWN); ++i)
+            dialog_label(LIST_X, int16_t(LIST_Y + i * LIST_STEP), source_line(int(i + 1), sources[i]));
+        if (sources.size() > size_t(IMPORT_SOURCES_SHOWN))
+            dialog_label(LIST_X, int16_t(LIST_Y + IMPORT_SOURCES_SHOWN * LIST_STEP),
+                         "... and " + std::to_string(sources.size() - IMPORT_SOURCES_SHOWN) + " more");
+        for (int t = 1; t <= TRACK_COUNT; ++t) {
+            const int16_t y = int16_t(IMPORT_TRACK_Y + (t - 1) * IMPORT_ROW_STEP);
+            dialog_label(LABEL_X, y, "Track " + std::to_string(t));
+            dialog_label(SAMPLE_LABEL_X, y, "Sample");
+            selector_draw(*source_sel[t]);
+            selector_draw(*sample_sel[t]);
         }
-    button_draw(DIALOG_BUTTON_1);
-    button_draw(DIALOG_BUTTON_2);
-    mouse_show();
+        dialog_label(LABEL_X, IMPORT_CHORDS_Y, "Chords");
+        selector_draw(chords);
+        if (drums)
+            for (int d = 0; d < DRUM_SOUNDS; ++d) {
+                dialog_label(DRUM_COLUMN_X[d % 3], int16_t(IMPORT_DRUMS_Y + (d / 3) * IMPORT_ROW_STEP),
+                             drum_sound_name(DrumSound(d)));
+                selector_draw(*drum_sel[d]);
+            }
+        button_draw(DIALOG_BUTTON_1);
+        button_draw(DIALOG_BUTTON_2);
+    }
 
     bool ok = false;
     for (;;) {
-        const int16_t input = dialog_wait_input(BUTTON_LEFT);
+        const int16_t input = dialog.next(BUTTON_LEFT).input;
         if (input == DIALOG_ENTER || input == DIALOG_ESCAPE) {
             ok = dialog_key_button(input) == DIALOG_BUTTON_1;
             break;
         }
         bool picked = false;
         for (int t = 1; t <= TRACK_COUNT && !picked; ++t) {
-            if (selector_hit(source_sel[t])) {
-                mapping.source[t] = selector_pick(source_sel[t]) - 2;
-                selector_draw(source_sel[t]);
+            if (selector_hit(*source_sel[t])) {
+                mapping.source[t] = selector_pick(*source_sel[t]) - 2;
+                selector_draw(*source_sel[t]);
                 picked = true;
-            } else if (selector_hit(sample_sel[t])) {
-                mapping.sample[t] = uint8_t(selector_pick(sample_sel[t]) - 1);
-                selector_draw(sample_sel[t]);
+            } else if (selector_hit(*sample_sel[t])) {
+                mapping.sample[t] = uint8_t(selector_pick(*sample_sel[t]) - 1);
+                selector_draw(*sample_sel[t]);
                 picked = true;
             }
         }
         for (int d = 0; d < DRUM_SOUNDS && drums && !picked; ++d)
-            if (selector_hit(drum_sel[d])) {
-                mapping.drum_sample[d] = uint8_t(selector_pick(drum_sel[d]) - 1);
-                selector_draw(drum_sel[d]);
+            if (selector_hit(*drum_sel[d])) {
+                mapping.drum_sample[d] = uint8_t(selector_pick(*drum_sel[d]) - 1);
+                selector_draw(*drum_sel[d]);
                 picked = true;
             }
         if (!picked && selector_hit(chords)) {
@@ -165,37 +166,26 @@ bool import_mapping_dialog(const NotationScore& score, ImportMapping& mapping) {
         }
     }
 
-    for (int t = 1; t <= TRACK_COUNT; ++t) {
-        selector_free(source_sel[t]);
-        selector_free(sample_sel[t]);
-    }
-    selector_free(chords);
-    for (OptionSelector& s : drum_sel) selector_free(s);
-    buttons_clear();
-    dialog_close();
-    mouse_flush();
     return ok;
 }
 
 void import_report_window(const std::vector<std::string>& lines) {
     if (lines.empty()) return;
-    const KeepTextSettings keep_text;
-    dialog_button(DIALOG_BUTTON_1, IMPORT_REPORT_CONTINUE, "Continue");
-    mouse_hide();
-    dialog_open(IMPORT_REPORT_WINDOW);
-    dialog_label(REPORT_X, REPORT_Y, IMPORT_REPORT_TITLE);
-    for (size_t i = 0; i < lines.size() && i < REPORT_LINES_SHOWN; ++i)
-        dialog_label(REPORT_X, int16_t(REPORT_Y + (i + 1) * REPORT_STEP), lines[i]);
-    button_draw(DIALOG_BUTTON_1);
-    mouse_show();
+    Dialog dialog(DialogEnd::drop_clicks);
+    dialog.button(DIALOG_BUTTON_1, IMPORT_REPORT_CONTINUE, "Continue");
+    {
+        const HiddenPointer hidden;
+        dialog.open(IMPORT_REPORT_WINDOW);
+        dialog_label(REPORT_X, REPORT_Y, IMPORT_REPORT_TITLE);
+        for (size_t i = 0; i < lines.size() && i < REPORT_LINES_SHOWN; ++i)
+            dialog_label(REPORT_X, int16_t(REPORT_Y + (i + 1) * REPORT_STEP), lines[i]);
+        button_draw(DIALOG_BUTTON_1);
+    }
     for (;;) {
-        const int16_t input = dialog_wait_input(BUTTON_LEFT);
+        const int16_t input = dialog.next(BUTTON_LEFT).input;
         if (input == DIALOG_ENTER || input == DIALOG_ESCAPE) break;
         if (dialog_pressed_button() == DIALOG_BUTTON_1) break;
     }
-    buttons_clear();
-    dialog_close();
-    mouse_flush();
 }
 
 bool import_score_file(EditorState& ed, const std::string& path) {

@@ -41,18 +41,11 @@ constexpr Line SETTINGS_LINES[] = {
     {230, 240, "Optimize notes up to value ..."},
 };
 
-// With the pointer hidden: the window and its lines of text. The caller
-// draws its widgets and shows the pointer.
+// The window and its lines of text; the caller has hidden the pointer.
 template <size_t N>
-void open_dialog(const Rect& r, const Line (&lines)[N]) {
-    mouse_hide();
-    dialog_open(r);
+void open_dialog(Dialog& dialog, const Rect& r, const Line (&lines)[N]) {
+    dialog.open(r);
     for (const Line& line : lines) dialog_label(line.x, line.y, line.text);
-}
-
-void close_dialog() {
-    buttons_clear();
-    dialog_close();
 }
 
 // The screen to the right of a window that selectors reach over: the
@@ -71,68 +64,61 @@ Overhang save_overhang(const Rect& window, std::initializer_list<const OptionSel
         if (s->x + s->width > o.x2) o.x2 = int16_t(s->x + s->width);
     if (o.x2 >= o.x1) {
         o.image.resize(image_size(o.x1, window.y1, o.x2, window.y2));
-        mouse_hide();
+        const HiddenPointer hidden;
         get_image(o.x1, window.y1, o.x2, window.y2, o.image.data());
-        mouse_show();
     }
     return o;
 }
 
 void restore_overhang(const Overhang& o) {
     if (o.image.empty()) return;
-    mouse_hide();
+    const HiddenPointer hidden;
     put_image(o.x1, o.window->y1, o.image.data(), o.image.size(), COPY_PUT);
-    mouse_show();
 }
 
 // Waits until OK is chosen: a press of either mouse button on it (also the
 // press that ends typing in the field), or Enter, in the field or outside
 // it. Esc does nothing: sample 31 must move, there is no way out without a
 // number.
-void wait_for_ok(TextField& field) {
+void wait_for_ok(Dialog& dialog) {
     for (;;) {
-        const int16_t input = dialog_wait_input(BUTTON_EITHER);
-        if (input < 0) {
-            if (dialog_key_button(input) == DIALOG_BUTTON_1) return;
+        const DialogInput in = dialog.next(BUTTON_EITHER);
+        if (in.input == DIALOG_TYPED) {
+            if (in.exit == FieldExit::Enter) return;
+            if (in.exit != FieldExit::Escape) dialog.carry(in);
             continue;
         }
-        int16_t px = 0, py = 0;
-        mouse_position(px, py);
-        int16_t ending_press = input;
-        if (text_field_hit(field, px, py)) {
-            const FieldExit exit = edit_text_field(field);
-            if (exit == FieldExit::Enter) return;
-            if (exit != FieldExit::LeftPressOutside && exit != FieldExit::RightPressOutside) continue;
-            ending_press = exit == FieldExit::LeftPressOutside ? BUTTON_LEFT : BUTTON_RIGHT;
+        if (in.input < 0) {
+            if (dialog_key_button(in.input) == DIALOG_BUTTON_1) return;
+            continue;
         }
-        if (dialog_pressed_button(ending_press) == DIALOG_BUTTON_1) return;
+        if (dialog_pressed_button(in.input) == DIALOG_BUTTON_1) return;
     }
 }
 
 }  // namespace
 
 uint8_t sample_31_dialog() {
-    const KeepTextSettings keep_text;
-    dialog_button(DIALOG_BUTTON_1, SAMPLE_31_OK, "OK");
-    TextField field{};
-    create_text_field(field, SAMPLE_31_FIELD_X, SAMPLE_31_FIELD_Y, DIALOG_FONT, DIALOG_TEXT_SIZE, DIALOG_FIELD_COLOUR,
-                      SAMPLE_31_FIELD_WIDTH, SAMPLE_31_FIRST_GUESS);
+    Dialog dialog;
+    dialog.button(DIALOG_BUTTON_1, SAMPLE_31_OK, "OK");
+    TextField& field = dialog.field(SAMPLE_31_FIELD_X, SAMPLE_31_FIELD_Y, SAMPLE_31_FIELD_WIDTH, SAMPLE_31_FIRST_GUESS);
 
-    mouse_hide();
-    dialog_open(SAMPLE_31_WINDOW);
-    int16_t y = SAMPLE_31_FIRST_LINE_Y;
-    for (const char* line : SAMPLE_31_TEXT) {
-        dialog_label(SAMPLE_31_TEXT_X, y, line);
-        y = int16_t(y + SAMPLE_31_LINE_STEP);
+    {
+        const HiddenPointer hidden;
+        dialog.open(SAMPLE_31_WINDOW);
+        int16_t y = SAMPLE_31_FIRST_LINE_Y;
+        for (const char* line : SAMPLE_31_TEXT) {
+            dialog_label(SAMPLE_31_TEXT_X, y, line);
+            y = int16_t(y + SAMPLE_31_LINE_STEP);
+        }
+        button_draw(DIALOG_BUTTON_1);
+        draw_text_field(field);
     }
-    button_draw(DIALOG_BUTTON_1);
-    draw_text_field(field);
-    mouse_show();
 
     // No way out without a number: sample 31 is the editor's own.
     long n = 0;
     for (;;) {
-        wait_for_ok(field);
+        wait_for_ok(dialog);
         if (!parse_whole_number(field.text, n))
             message_box(SAMPLE_31_INVALID_MESSAGE);
         else if (n <= 0 || n > SCORE_SAMPLES)
@@ -140,33 +126,31 @@ uint8_t sample_31_dialog() {
         else
             break;
     }
-
-    close_dialog();
     return uint8_t(n);
 }
 
 void file_settings_dialog(int16_t& read_sharps_as, int16_t& optimize_up_to) {
-    const KeepTextSettings keep_text;
+    Dialog dialog;
     const int16_t old_read_sharps_as = read_sharps_as;
-    OptionSelector sharps, optimisation;
-    selector_create(sharps, SHARPS_SELECTOR_X, SHARPS_SELECTOR_Y, DIALOG_SELECTOR_COLOUR, DIALOG_FONT, DIALOG_TEXT_SIZE, read_sharps_as,
-                    SHARPS_CHOICES, "");
-    selector_create(optimisation, OPTIMIZE_SELECTOR_X, OPTIMIZE_SELECTOR_Y, DIALOG_SELECTOR_COLOUR, DIALOG_FONT, DIALOG_TEXT_SIZE,
-                    optimize_up_to, OPTIMIZE_CHOICES, "");
-    dialog_button(DIALOG_BUTTON_1, SETTINGS_OK, "OK");
-    dialog_button(DIALOG_BUTTON_2, SETTINGS_CANCEL, "Cancel");
+    OptionSelector& sharps = dialog.selector(SHARPS_SELECTOR_X, SHARPS_SELECTOR_Y, read_sharps_as, SHARPS_CHOICES);
+    OptionSelector& optimisation =
+        dialog.selector(OPTIMIZE_SELECTOR_X, OPTIMIZE_SELECTOR_Y, optimize_up_to, OPTIMIZE_CHOICES);
+    dialog.button(DIALOG_BUTTON_1, SETTINGS_OK, "OK");
+    dialog.button(DIALOG_BUTTON_2, SETTINGS_CANCEL, "Cancel");
 
     const Overhang overhang = save_overhang(SETTINGS_WINDOW, {&sharps, &optimisation});
-    open_dialog(SETTINGS_WINDOW, SETTINGS_LINES);
-    button_draw(DIALOG_BUTTON_1);
-    button_draw(DIALOG_BUTTON_2);
-    selector_draw(sharps);
-    selector_draw(optimisation);
-    mouse_show();
+    {
+        const HiddenPointer hidden;
+        open_dialog(dialog, SETTINGS_WINDOW, SETTINGS_LINES);
+        button_draw(DIALOG_BUTTON_1);
+        button_draw(DIALOG_BUTTON_2);
+        selector_draw(sharps);
+        selector_draw(optimisation);
+    }
 
     for (;;) {
         // Enter is OK, Esc Cancel.
-        const int16_t key_button = dialog_key_button(dialog_wait_input(BUTTON_LEFT));
+        const int16_t key_button = dialog_key_button(dialog.next(BUTTON_LEFT).input);
         if (key_button == 0 && selector_hit(sharps)) {
             read_sharps_as = selector_pick(sharps);
             selector_draw(sharps);
@@ -181,8 +165,6 @@ void file_settings_dialog(int16_t& read_sharps_as, int16_t& optimize_up_to) {
         }
     }
 
-    selector_free(sharps);
-    selector_free(optimisation);
-    close_dialog();
+    dialog.close();
     restore_overhang(overhang);
 }

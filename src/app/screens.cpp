@@ -28,18 +28,18 @@ void show_title_picture() {
     image_extent(picture.data(), w, h);
     if (w != TITLE_W || h != TITLE_H) runtime_error_report(BAD_DATA_ERROR, "read", path);
 
-    mouse_hide();
-    get_image(TITLE_X, TITLE_Y, TITLE_X + TITLE_W - 1, TITLE_Y + TITLE_H - 1, saved.data());
-    put_image(TITLE_X, TITLE_Y, picture.data(), picture.size(), PUT_COPY);
-    mouse_show();
+    {
+        const HiddenPointer hidden;
+        get_image(TITLE_X, TITLE_Y, TITLE_X + TITLE_W - 1, TITLE_Y + TITLE_H - 1, saved.data());
+        put_image(TITLE_X, TITLE_Y, picture.data(), picture.size(), PUT_COPY);
+    }
 
     // Neither the key nor the click is taken here: the caller sees them.
     while (!key_waiting() && !mouse_pressed(BUTTON_EITHER)) {
     }
 
-    mouse_hide();
+    const HiddenPointer hidden;
     put_image(TITLE_X, TITLE_Y, saved.data(), saved.size(), PUT_COPY);
-    mouse_show();
 }
 
 namespace {
@@ -104,40 +104,38 @@ HotKeysLayout hot_keys_layout() {
 }
 
 void show_hot_keys() {
-    const KeepTextSettings keep_text;
+    Dialog dialog;
     const std::vector<HotKeyLine> lines = hot_key_lines();
     const HotKeysLayout h = hot_keys_layout();
-    dialog_button(HOT_KEYS_DONE_BUTTON, h.done, "DONE");
-    mouse_hide();
-    dialog_open(h.window, BLUE);
-    button_draw(HOT_KEYS_DONE_BUTTON);
-    set_colour(WHITE);
-    set_text_justify(CENTER_TEXT, TOP_TEXT);
-    set_text_style(TRIPLEX_FONT, HORIZ_DIR, 1);
-    out_text_xy(SCREEN_CENTRE_X, h.window.y1 + HOT_KEYS_TITLE_DY, "HOT KEYS");
-    set_text_justify(LEFT_TEXT, TOP_TEXT);
-    set_text_style(SMALL_FONT, HORIZ_DIR, HOT_KEYS_TEXT_SIZE);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const int16_t column = int16_t(i / size_t(h.rows_per_column)), row = int16_t(i % size_t(h.rows_per_column));
-        const int16_t x = int16_t(h.window.x1 + HOT_KEYS_MARGIN + column * (h.column_width + HOT_KEYS_MARGIN));
-        const int16_t y = int16_t(h.window.y1 + HOT_KEYS_FIRST_ROW_DY + row * HOT_KEYS_ROW_PITCH);
-        out_text_xy(x, y, lines[i].name);
-        out_text_xy(x + h.keys_dx, y, lines[i].keys);
+    dialog.button(HOT_KEYS_DONE_BUTTON, h.done, "DONE");
+    {
+        const HiddenPointer hidden;
+        dialog.open(h.window, BLUE);
+        button_draw(HOT_KEYS_DONE_BUTTON);
+        set_colour(WHITE);
+        set_text_justify(CENTER_TEXT, TOP_TEXT);
+        set_text_style(TRIPLEX_FONT, HORIZ_DIR, 1);
+        out_text_xy(SCREEN_CENTRE_X, h.window.y1 + HOT_KEYS_TITLE_DY, "HOT KEYS");
+        set_text_justify(LEFT_TEXT, TOP_TEXT);
+        set_text_style(SMALL_FONT, HORIZ_DIR, HOT_KEYS_TEXT_SIZE);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const int16_t column = int16_t(i / size_t(h.rows_per_column)), row = int16_t(i % size_t(h.rows_per_column));
+            const int16_t x = int16_t(h.window.x1 + HOT_KEYS_MARGIN + column * (h.column_width + HOT_KEYS_MARGIN));
+            const int16_t y = int16_t(h.window.y1 + HOT_KEYS_FIRST_ROW_DY + row * HOT_KEYS_ROW_PITCH);
+            out_text_xy(x, y, lines[i].name);
+            out_text_xy(x + h.keys_dx, y, lines[i].keys);
+        }
     }
-    mouse_show();
 
     // Done, Enter or Esc close it; other presses do nothing.
     for (;;) {
-        const int16_t input = dialog_wait_input(BUTTON_LEFT);
+        const int16_t input = dialog.next(BUTTON_LEFT).input;
         if (input == DIALOG_ENTER || input == DIALOG_ESCAPE) break;
         if (button_at_pointer() == HOT_KEYS_DONE_BUTTON) {
             button_press(HOT_KEYS_DONE_BUTTON);
             break;
         }
     }
-
-    buttons_clear();
-    dialog_close();
 }
 
 namespace {

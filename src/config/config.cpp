@@ -43,22 +43,32 @@ bool same_name_ignoring_case(const std::string& a, const char* b) {
 
 
 // The program's own swap files in the swap directory: regular files and, so
-// that they can be removed, links under those names (never followed).
-std::vector<std::string> swap_files(const AppConfig& cfg, bool with_links) {
-    std::vector<std::string> paths;
+// that they can be removed, links under those names (never followed); each
+// with what lstat says of it.
+struct SwapFile {
+    std::string path;
+    struct stat st;
+};
+std::vector<SwapFile> swap_file_entries(const AppConfig& cfg, bool with_links) {
+    std::vector<SwapFile> files;
     std::string dir = config_text(cfg.swap_dir);
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return paths;
+    if (!d) return files;
     while (dirent* e = readdir(d)) {
         std::string name = e->d_name;
         if (!is_own_swap_file_name(name)) continue;
-        std::string path = join_path(dir, name);
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0) continue;
-        if (S_ISREG(st.st_mode) || (with_links && S_ISLNK(st.st_mode))) paths.push_back(path);
+        SwapFile f{join_path(dir, name), {}};
+        if (lstat(f.path.c_str(), &f.st) != 0) continue;
+        if (S_ISREG(f.st.st_mode) || (with_links && S_ISLNK(f.st.st_mode))) files.push_back(f);
     }
     closedir(d);
-    std::sort(paths.begin(), paths.end());
+    std::sort(files.begin(), files.end(), [](const SwapFile& a, const SwapFile& b) { return a.path < b.path; });
+    return files;
+}
+
+std::vector<std::string> swap_files(const AppConfig& cfg, bool with_links) {
+    std::vector<std::string> paths;
+    for (const SwapFile& f : swap_file_entries(cfg, with_links)) paths.push_back(f.path);
     return paths;
 }
 
@@ -358,8 +368,13 @@ std::string configured_swap_dir(const AppConfig& cfg) {
 }
 
 void empty_swap_files(const AppConfig& cfg, const char* keep) {
-    for (const std::string& path : swap_files(cfg, false))
-        if (!keep || !same_name_ignoring_case(file_name_of(path), keep)) create_empty_file(path);
+    for (const SwapFile& f : swap_file_entries(cfg, false)) {
+        if (keep && same_name_ignoring_case(file_name_of(f.path), keep)) continue;
+        // A file of ours that is empty already is not cut again: every cut
+        // is a change the file system records.
+        if (f.st.st_size == 0 && f.st.st_nlink == 1) continue;
+        create_empty_file(f.path);
+    }
 }
 
 void empty_sample_swap_file(const AppConfig& cfg) { create_empty_file(swap_file_path(SAMPLE_SWAP_FILE, cfg)); }

@@ -71,31 +71,30 @@ bool parse_whole_number(const std::string& text, long& value) {
 }
 
 void transpose_dialog(ScoreStore& store) {
-    const KeepTextSettings keep_text;
-    dialog_button(DIALOG_BUTTON_1, TRANSPOSE_DONE, "Done");
-    dialog_button(DIALOG_BUTTON_2, TRANSPOSE_CANCEL, "Cancel");
-    OptionSelector octave_selector, half_step_selector;
-    selector_create(octave_selector, OCTAVE_SELECTOR_X, OCTAVE_SELECTOR_Y, DIALOG_SELECTOR_COLOUR, DIALOG_FONT, DIALOG_TEXT_SIZE,
-                    OCTAVE_ZERO_CHOICE, OCTAVE_CHOICES, "");
-    selector_create(half_step_selector, HALF_STEP_SELECTOR_X, HALF_STEP_SELECTOR_Y, DIALOG_SELECTOR_COLOUR, DIALOG_FONT,
-                    DIALOG_TEXT_SIZE, HALF_STEP_ZERO_CHOICE, HALF_STEP_CHOICES, "");
+    Dialog dialog;
+    dialog.button(DIALOG_BUTTON_1, TRANSPOSE_DONE, "Done");
+    dialog.button(DIALOG_BUTTON_2, TRANSPOSE_CANCEL, "Cancel");
+    OptionSelector& octave_selector = dialog.selector(OCTAVE_SELECTOR_X, OCTAVE_SELECTOR_Y, OCTAVE_ZERO_CHOICE, OCTAVE_CHOICES);
+    OptionSelector& half_step_selector =
+        dialog.selector(HALF_STEP_SELECTOR_X, HALF_STEP_SELECTOR_Y, HALF_STEP_ZERO_CHOICE, HALF_STEP_CHOICES);
 
-    mouse_hide();
-    dialog_open(TRANSPOSE_WINDOW);
-    button_draw(DIALOG_BUTTON_1);
-    button_draw(DIALOG_BUTTON_2);
-    selector_draw(octave_selector);
-    selector_draw(half_step_selector);
-    dialog_label(225, 173, "Transpose HiLighted Notes", TITLE_SIZE);
-    dialog_label(230, 193, "Octaves to Transpose.....", DIALOG_TEXT_SIZE);
-    dialog_label(230, 213, "HalfSteps to Transpose ..", DIALOG_TEXT_SIZE);
-    mouse_show();
+    {
+        const HiddenPointer hidden;
+        dialog.open(TRANSPOSE_WINDOW);
+        button_draw(DIALOG_BUTTON_1);
+        button_draw(DIALOG_BUTTON_2);
+        selector_draw(octave_selector);
+        selector_draw(half_step_selector);
+        dialog_label(225, 173, "Transpose HiLighted Notes", TITLE_SIZE);
+        dialog_label(230, 193, "Octaves to Transpose.....", DIALOG_TEXT_SIZE);
+        dialog_label(230, 213, "HalfSteps to Transpose ..", DIALOG_TEXT_SIZE);
+    }
 
     int16_t octaves = 0, half_steps = 0;
     for (;;) {
-        const int16_t input = dialog_wait_input(BUTTON_LEFT);
+        const int16_t input = dialog.next(BUTTON_LEFT).input;
         if (input < 0) {
-            dialog_close();
+            dialog.close();
             if (dialog_key_button(input) == DIALOG_BUTTON_1) transpose_hilight(store, octaves, half_steps);
             break;
         }
@@ -108,16 +107,12 @@ void transpose_dialog(ScoreStore& store) {
         } else {
             const int16_t b = dialog_pressed_button();
             if (b == 0) continue;
-            dialog_close();
+            dialog.close();
             // The staff is repainted only after the window has put it back.
             if (b == DIALOG_BUTTON_1) transpose_hilight(store, octaves, half_steps);
             break;
         }
     }
-
-    selector_free(octave_selector);
-    selector_free(half_step_selector);
-    buttons_clear();
 }
 
 namespace {
@@ -138,29 +133,29 @@ bool key_signature_answer(ScoreStore& store, int16_t b, uint8_t old_flats, uint8
 }  // namespace
 
 void key_signature_dialog(ScoreStore& store) {
-    const KeepTextSettings keep_text;
+    Dialog dialog;
     const uint8_t old_flats = store.key_flats, old_sharps = store.key_sharps;
-    OptionSelector sharps_selector, flats_selector;
-    selector_create(sharps_selector, SHARPS_SELECTOR_X, SHARPS_SELECTOR_Y, DIALOG_SELECTOR_COLOUR, DIALOG_FONT, DIALOG_TEXT_SIZE,
-                    int16_t(store.key_sharps + 1), KEY_CHOICES, "");
-    selector_create(flats_selector, FLATS_SELECTOR_X, FLATS_SELECTOR_Y, DIALOG_SELECTOR_COLOUR, DIALOG_FONT, DIALOG_TEXT_SIZE,
-                    int16_t(store.key_flats + 1), KEY_CHOICES, "");
-    dialog_button(DIALOG_BUTTON_1, KEY_OK, "OK");
-    dialog_button(DIALOG_BUTTON_2, KEY_CANCEL, "Cancel");
+    OptionSelector& sharps_selector =
+        dialog.selector(SHARPS_SELECTOR_X, SHARPS_SELECTOR_Y, int16_t(store.key_sharps + 1), KEY_CHOICES);
+    OptionSelector& flats_selector =
+        dialog.selector(FLATS_SELECTOR_X, FLATS_SELECTOR_Y, int16_t(store.key_flats + 1), KEY_CHOICES);
+    dialog.button(DIALOG_BUTTON_1, KEY_OK, "OK");
+    dialog.button(DIALOG_BUTTON_2, KEY_CANCEL, "Cancel");
 
-    mouse_hide();
-    dialog_open(KEY_WINDOW);
-    dialog_label(260, 203, "SELECT KEY SIGNATURE", DIALOG_TEXT_SIZE);
-    dialog_label(230, 220, "Enter the number of sharps...", DIALOG_TEXT_SIZE);
-    dialog_label(230, 240, "Enter the number of flats...", DIALOG_TEXT_SIZE);
-    button_draw(DIALOG_BUTTON_1);
-    button_draw(DIALOG_BUTTON_2);
-    selector_draw(sharps_selector);
-    selector_draw(flats_selector);
-    mouse_show();
+    {
+        const HiddenPointer hidden;
+        dialog.open(KEY_WINDOW);
+        dialog_label(260, 203, "SELECT KEY SIGNATURE", DIALOG_TEXT_SIZE);
+        dialog_label(230, 220, "Enter the number of sharps...", DIALOG_TEXT_SIZE);
+        dialog_label(230, 240, "Enter the number of flats...", DIALOG_TEXT_SIZE);
+        button_draw(DIALOG_BUTTON_1);
+        button_draw(DIALOG_BUTTON_2);
+        selector_draw(sharps_selector);
+        selector_draw(flats_selector);
+    }
 
     for (;;) {
-        const int16_t input = dialog_wait_input(BUTTON_LEFT);
+        const int16_t input = dialog.next(BUTTON_LEFT).input;
         if (input < 0) {
             if (!key_signature_answer(store, dialog_key_button(input), old_flats, old_sharps)) continue;
             break;
@@ -175,26 +170,24 @@ void key_signature_dialog(ScoreStore& store) {
             if (key_signature_answer(store, dialog_pressed_button(), old_flats, old_sharps)) break;
         }
     }
-
-    selector_free(sharps_selector);
-    selector_free(flats_selector);
-    buttons_clear();
-    dialog_close();
 }
 
 namespace {
 
 // Opens the window of a one-field dialog with its title, field and the two
-// buttons already defined in slots 1 and 2.
-void show_field_dialog(const Rect& window, int16_t title_x, int title_size, const char* title,
+// buttons already defined in slots 1 and 2; typing goes into the field from
+// the start.
+void show_field_dialog(Dialog& dialog, const Rect& window, int16_t title_x, int title_size, const char* title,
                        TextField& field) {
-    mouse_hide();
-    dialog_open(window);
-    dialog_label(title_x, FIELD_DIALOG_TITLE_Y, title, int16_t(title_size));
-    draw_text_field(field);
-    button_draw(DIALOG_BUTTON_1);
-    button_draw(DIALOG_BUTTON_2);
-    mouse_show();
+    {
+        const HiddenPointer hidden;
+        dialog.open(window);
+        dialog_label(title_x, FIELD_DIALOG_TITLE_Y, title, int16_t(title_size));
+        draw_text_field(field);
+        button_draw(DIALOG_BUTTON_1);
+        button_draw(DIALOG_BUTTON_2);
+    }
+    dialog.start_typing(field);
 }
 
 // What one press in a one-field dialog did: the field was edited, button 1
@@ -211,8 +204,8 @@ int16_t pressed_dialog_button(int16_t mouse_button) {
 }
 
 // What ending the typing in the field means for the dialog: Esc cancels, a
-// press outside may choose a button (either mouse button, as the dialog's
-// loop reads both), Enter only ends the typing.
+// press outside may choose a button at once (either mouse button, as the
+// dialog's loop reads both), Enter only ends the typing.
 FieldDialogEvent after_typing(FieldExit exit) {
     if (exit == FieldExit::Escape) return {false, DIALOG_BUTTON_2};
     if (exit == FieldExit::Enter) return {true, 0};
@@ -225,18 +218,12 @@ FieldDialogEvent after_typing(FieldExit exit) {
 // button that ends the editing chooses the button too, so typing and then
 // clicking OK takes one click. Out of the field, Enter is OK and Esc is
 // Cancel.
-FieldDialogEvent next_field_dialog_event(TextField& field, bool& typing) {
-    if (typing) {
-        typing = false;
-        return after_typing(type_into_text_field(field));
-    }
+FieldDialogEvent next_field_dialog_event(Dialog& dialog) {
     for (;;) {
-        const int16_t input = dialog_wait_input(BUTTON_EITHER);
-        if (input < 0) return {false, dialog_key_button(input)};
-        int16_t px = 0, py = 0;
-        mouse_position(px, py);
-        if (text_field_hit(field, px, py)) return after_typing(edit_text_field(field));
-        const int16_t b = pressed_dialog_button(input);
+        const DialogInput in = dialog.next(BUTTON_EITHER);
+        if (in.input == DIALOG_TYPED) return after_typing(in.exit);
+        if (in.input < 0) return {false, dialog_key_button(in.input)};
+        const int16_t b = pressed_dialog_button(in.input);
         if (b != 0) return {false, b};
     }
 }
@@ -244,18 +231,16 @@ FieldDialogEvent next_field_dialog_event(TextField& field, bool& typing) {
 }  // namespace
 
 void goto_page_dialog(ScoreStore& store) {
-    const KeepTextSettings keep_text;
+    Dialog dialog;
     long chosen = 1;
-    TextField field{};
-    create_text_field(field, PAGE_FIELD_X, PAGE_FIELD_Y, DIALOG_FONT, DIALOG_TEXT_SIZE, DIALOG_FIELD_COLOUR, PAGE_FIELD_WIDTH, "1");
-    dialog_button(DIALOG_BUTTON_1, PAGE_OK, "OK");
-    dialog_button(DIALOG_BUTTON_2, PAGE_CANCEL, "Cancel");
+    TextField& field = dialog.field(PAGE_FIELD_X, PAGE_FIELD_Y, PAGE_FIELD_WIDTH, "1");
+    dialog.button(DIALOG_BUTTON_1, PAGE_OK, "OK");
+    dialog.button(DIALOG_BUTTON_2, PAGE_CANCEL, "Cancel");
 
-    show_field_dialog(PAGE_WINDOW, 293, DIALOG_TEXT_SIZE, "Goto Page", field);
+    show_field_dialog(dialog, PAGE_WINDOW, 293, DIALOG_TEXT_SIZE, "Goto Page", field);
 
-    bool typing = true;
     for (;;) {
-        const FieldDialogEvent ev = next_field_dialog_event(field, typing);
+        const FieldDialogEvent ev = next_field_dialog_event(dialog);
         // Cancel discards whatever was typed, so the text is not checked.
         // After a message the dialog stays open with the number chosen before.
         if (ev.edited && ev.button != DIALOG_BUTTON_2) {
@@ -275,8 +260,7 @@ void goto_page_dialog(ScoreStore& store) {
         break;
     }
 
-    buttons_clear();
-    dialog_close();
+    dialog.close();
     if (chosen != 0) {
         // The band belongs to the sheet being left.
         drop_hilight();
@@ -285,24 +269,17 @@ void goto_page_dialog(ScoreStore& store) {
 }
 
 void song_name_dialog(std::string& song_name) {
-    const KeepTextSettings keep_text;
-    TextField field{};
-    create_text_field(field, NAME_FIELD_X, NAME_FIELD_Y, DIALOG_FONT, DIALOG_TEXT_SIZE, DIALOG_FIELD_COLOUR, NAME_FIELD_WIDTH,
-                      song_name);
-    dialog_button(DIALOG_BUTTON_1, NAME_OK, "OK");
-    dialog_button(DIALOG_BUTTON_2, NAME_CANCEL, "Cancel");
+    Dialog dialog(DialogEnd::drop_clicks);
+    TextField& field = dialog.field(NAME_FIELD_X, NAME_FIELD_Y, NAME_FIELD_WIDTH, song_name);
+    dialog.button(DIALOG_BUTTON_1, NAME_OK, "OK");
+    dialog.button(DIALOG_BUTTON_2, NAME_CANCEL, "Cancel");
 
-    show_field_dialog(NAME_WINDOW, 287, TITLE_SIZE, "Song Name", field);
+    show_field_dialog(dialog, NAME_WINDOW, 287, TITLE_SIZE, "Song Name", field);
 
-    bool typing = true;
     for (;;) {
-        const FieldDialogEvent ev = next_field_dialog_event(field, typing);
+        const FieldDialogEvent ev = next_field_dialog_event(dialog);
         if (ev.button == 0) continue;
         if (ev.button == DIALOG_BUTTON_1) song_name = utf8_cut(field.text, SONG_NAME_MAX);
         break;
     }
-
-    buttons_clear();
-    dialog_close();
-    mouse_flush();
 }

@@ -29,7 +29,7 @@ void draw_band(int track, int16_t a, int16_t b) {
     if (!valid_track(track)) return;
     if (a > b) std::swap(a, b);
     if (a < 0) return;
-    const int16_t top = staff_top[track];
+    const int16_t top = staff_top(track);
     mouse_hide();
     set_line_style(SOLID_LINE, 0, NORM_WIDTH);
     set_write_mode(XOR_PUT);
@@ -116,7 +116,7 @@ void start_hilight() {
     int16_t shown_left = NO_BOUNDARY, shown_right = NO_BOUNDARY;
 
     for (int t = 1; t <= TRACK_COUNT; ++t) {
-        const int16_t top = staff_top[t];
+        const int16_t top = staff_top(t);
         if (!in_rect(HILIGHT_AREA_LEFT, int16_t(top - BAND_TOP_ABOVE), HILIGHT_AREA_RIGHT,
                      int16_t(top + BAND_BOTTOM_BELOW), x, y))
             continue;
@@ -223,7 +223,7 @@ void transpose_hilight(ScoreStore& store, int16_t octaves, int16_t half_steps) {
     if (t == 0) return;
     const HilightSelection sel = hilight_selection(store);
     for (int i = sel.first; i < sel.first + sel.count; ++i) {
-        NoteRecord& rec = track_records(store, t).slot(i);
+        NoteRecord& rec = edit_track_records(store, t).slot(i);
         if (is_rest(rec.value_code)) continue;
         const int n = SEMITONES * octaves + period_to_index(int16_t(rec.period)) + half_steps;
         if (n < FIRST_PITCH || n > LAST_PITCH) continue;
@@ -250,7 +250,7 @@ void remove_hilight_accidentals(ScoreStore& store) {
     if (t == 0) return;
     const HilightSelection sel = hilight_selection(store);
     for (int i = sel.first; i < sel.first + sel.count; ++i) {
-        NoteRecord& rec = track_records(store, t).slot(i);
+        NoteRecord& rec = edit_track_records(store, t).slot(i);
         const bool sharp = is_sharp(rec.effect_word), flat = is_flat(rec.effect_word);
         if (!sharp && !flat) continue;
         rec.effect_word = effect_without_accidental(rec.effect_word);
@@ -268,7 +268,7 @@ void set_hilight_effect(ScoreStore& store, int16_t command, int16_t digit1, int1
     if (t == 0) return;
     const HilightSelection sel = hilight_selection(store);
     for (int i = sel.first; i < sel.first + sel.count; ++i) {
-        uint16_t& w = track_records(store, t).slot(i).effect_word;
+        uint16_t& w = edit_track_records(store, t).slot(i).effect_word;
         if (command != -1) w = with_effect_command(w, command);
         if (digit1 != -1) w = with_effect_digit_high(w, digit1);
         if (digit2 != -1) w = with_effect_digit_low(w, digit2);
@@ -280,7 +280,7 @@ void set_hilight_sample(ScoreStore& store, uint8_t sample) {
     const int t = active_track();
     if (t == 0) return;
     const HilightSelection sel = hilight_selection(store);
-    for (int i = sel.first; i < sel.first + sel.count; ++i) track_records(store, t).slot(i).sample = sample;
+    for (int i = sel.first; i < sel.first + sel.count; ++i) edit_track_records(store, t).slot(i).sample = sample;
     refresh_staff(store, int16_t(t), true);
 }
 

@@ -102,7 +102,7 @@ void apply_step(ScoreStore& score, std::string& song_name, const UndoStep& step,
     for (const TrackPatch& p : step.tracks) {
         const std::vector<NoteRecord>& runs = forward ? p.after : p.before;
         if (p.track == score.resident_track) {
-            std::memcpy(&track_records(score, p.track).slot(p.first), runs.data(), runs.size() * sizeof(NoteRecord));
+            std::memcpy(&edit_track_records(score, p.track).slot(p.first), runs.data(), runs.size() * sizeof(NoteRecord));
             continue;
         }
         read_track_image(score, p.track, image);

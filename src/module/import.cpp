@@ -74,7 +74,7 @@ int merge_run(NoteRecord* records, int count, Merge merge) {
 
 template <typename Merge>
 void merge_track(ScoreStore& store, int t, Merge merge) {
-    store.next_index[t] = int16_t(1 + merge_run(&track_records(store, t).slot(1), store.next_index[t] - 1, merge));
+    store.next_index[t] = int16_t(1 + merge_run(&edit_track_records(store, t).slot(1), store.next_index[t] - 1, merge));
 }
 
 template <typename Joins>
@@ -95,7 +95,7 @@ bool rest_joins(uint8_t w, const NoteRecord& a, const NoteRecord& b) {
 template <typename Change>
 void change_every_record(ScoreStore& store, Change change) {
     for (int t = 1; t <= TRACK_COUNT; ++t) {
-        TrackBuffer& records = track_records(store, t);
+        TrackBuffer& records = edit_track_records(store, t);
         for (int i = 1; i < store.next_index[t]; ++i) change(records.slot(i));
     }
 }
@@ -157,7 +157,7 @@ void optimize(ScoreStore& store, int16_t level) {
     // Tracks merge independently, so every pass of one track runs while it
     // is resident: four track swaps instead of forty.
     for (int t = 1; t <= TRACK_COUNT; ++t) {
-        TrackBuffer& records = track_records(store, t);
+        TrackBuffer& records = edit_track_records(store, t);
         store.next_index[t] = int16_t(1 + optimize_records(&records.slot(1), store.next_index[t] - 1, level));
     }
 }
@@ -169,9 +169,12 @@ void clear_rest_markers(ScoreStore& store) {
 }
 
 bool uses_sample(ScoreStore& store, uint8_t sample) {
-    bool used = false;
-    change_every_record(store, [&used, sample](const NoteRecord& r) { used = used || r.sample == sample; });
-    return used;
+    for (int t = 1; t <= TRACK_COUNT; ++t) {
+        const TrackBuffer& records = track_records(store, t);
+        for (int i = 1; i < store.next_index[t]; ++i)
+            if (records.slot(i).sample == sample) return true;
+    }
+    return false;
 }
 
 void replace_sample(ScoreStore& store, uint8_t from, uint8_t to) {
@@ -190,16 +193,12 @@ LoadOutcome load_module(const ModuleInput& input, SongRecord& song, ScoreStore& 
         out.messages.push_back(read_error_text("it is one of DavaDez's own swap files"));
         return out;
     }
-    const std::string problem = module_input_problem(input);
-    if (!problem.empty()) {
-        out.messages.push_back(read_error_text(problem));
-        return out;
-    }
     // The module and its sample bytes are read before anything is emptied:
-    // a file that fails, or a swap directory that takes no more, keeps the score.
+    // a file that fails the check, or a swap directory that takes no more,
+    // keeps the score (the read checks the header it reads, once).
     ReadFailure failure = ReadFailure::None;
     if (!take_messages(out.messages, read_module(input, song, &failure))) {
-        if (failure != ReadFailure::Memory) return out;
+        if (failure != ReadFailure::Memory && failure != ReadFailure::Lost) return out;
         // The record was cleared: the score cannot stay beside it.
         out.result = LoadResult::Emptied;
         empty_swap_files();

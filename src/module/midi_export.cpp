@@ -137,14 +137,16 @@ std::string reading_to_midi(const ScoreReading& r, const std::string& title) {
     return out;
 }
 
-std::string score_to_midi(ScoreStore& store, const SongRecord& song) {
+std::string score_to_midi(ScoreStore& store, const SongRecord& song, const SampleBrightness& brightness,
+                          const DrumMarks& drums) {
     ScoreReading reading;
-    if (!read_score(store, song, reading)) return {};
+    if (!read_score(store, song, brightness, reading, drums)) return {};
     return reading_to_midi(reading, song.song_name);
 }
 
-bool export_midi(const std::string& path, ScoreStore& store, const SongRecord& song) {
-    const std::string bytes = score_to_midi(store, song);
+bool export_midi(const std::string& path, ScoreStore& store, const SongRecord& song, const SampleBrightness& brightness,
+                 const DrumMarks& drums) {
+    const std::string bytes = score_to_midi(store, song, brightness, drums);
     if (bytes.empty()) return false;
     PendingFile out;
     if (!pending_open_beside(out, path)) return false;

@@ -5,8 +5,11 @@
 
 #include <libopenmpt/libopenmpt.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
@@ -14,13 +17,15 @@
 #include "config/config.h"
 #include "platform/files.h"
 #include "platform/file_transfer.h"
+#include "platform/in_place_file.h"
 
 namespace {
 
 constexpr const char* READ_MEMORY_MESSAGE = "Out of Memory Read Module, Mod is Probably Corrupt";
 
-enum class ReadResult { Done, Refused, SwapFailed, OutOfMemory };
-int g_swap_error = 0;  // errno of the last SwapFailed
+// SwapLost and ModuleLost: the copy failed after the old sample bytes were overwritten.
+enum class ReadResult { Done, Refused, SwapFailed, SwapLost, ModuleLost, OutOfMemory };
+int g_swap_error = 0;  // errno of the last SwapFailed or SwapLost
 
 bool read_header(const std::string& path, uint8_t header[MOD_HEADER_BYTES]) {
     // Only a plain file is opened: a FIFO would wait for a writer for ever.
@@ -32,8 +37,28 @@ bool read_header(const std::string& path, uint8_t header[MOD_HEADER_BYTES]) {
     return ok;
 }
 
+// `bytes` bytes of the input from `offset`: a read at that place of the
+// file (its stream position untouched), or straight from the memory.
+bool read_at(const ModuleInput& input, uint64_t offset, void* buffer, size_t bytes) {
+    if (input.size < 0 || offset + bytes > uint64_t(input.size)) return false;
+    if (input.data) {
+        std::memcpy(buffer, input.data + offset, bytes);
+        return true;
+    }
+    uint8_t* at = static_cast<uint8_t*>(buffer);
+    while (bytes > 0) {
+        const ssize_t n = pread(fileno(input.file), at, bytes, off_t(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += n;
+        offset += uint64_t(n);
+        bytes -= size_t(n);
+    }
+    return true;
+}
+
 bool read_header(const ModuleInput& input, uint8_t header[MOD_HEADER_BYTES]) {
-    return input.file && std::fseek(input.file, 0, SEEK_SET) == 0 && read_exactly(input.file, header, MOD_HEADER_BYTES);
+    return input.file && read_at(input, 0, header, MOD_HEADER_BYTES);
 }
 
 bool orders_below_limit(const uint8_t header[MOD_HEADER_BYTES]) {
@@ -91,47 +116,55 @@ bool header_passes_check(const uint8_t header[MOD_HEADER_BYTES], long long size)
 // Samples 1..30 of an own module; everything after the patterns otherwise
 // (sample 31's data and any trailing bytes go along). Data cut short by the
 // end of the file is filled with zeros, so the swap file always holds at
-// least the bytes the sample table claims.
-bool copy_sample_data(FILE* module, FILE* swap, const SongRecord& song) {
-    uint32_t claimed = sample_bytes_total(song);
-    uint64_t limit = carries_data_area(song) ? claimed : UINT64_MAX;
-    uint64_t copied = 0;
-    if (!copy_rest(module, swap, limit, copied)) return false;
-    return copied >= claimed || write_zeros(swap, claimed - copied);
+// least the bytes the sample table claims. The bytes go from the module to
+// the swap file in one pass; the old swap file is rewritten in place, and
+// `lost` says whether a failure came after some of its bytes were.
+bool copy_sample_data(const ModuleInput& input, uint64_t samples_at, const SongRecord& song, bool& lost,
+                      bool& module_failed) {
+    lost = module_failed = false;
+    const uint32_t claimed = sample_bytes_total(song);
+    const uint64_t available = uint64_t(input.size) > samples_at ? uint64_t(input.size) - samples_at : 0;
+    const uint64_t from_module = carries_data_area(song) ? std::min<uint64_t>(available, claimed) : available;
+    InPlaceFile swap;
+    if (!in_place_open(swap, swap_file_path(SAMPLE_SWAP_FILE), std::max<uint64_t>(from_module, claimed))) {
+        g_swap_error = swap.error;
+        return false;
+    }
+    uint64_t copied = from_module;
+    bool ok = input.data ? in_place_write(swap, input.data + samples_at, size_t(from_module))
+                         : in_place_copy(swap, fileno(input.file), samples_at, from_module, copied);
+    // A module that cannot be read further is the file's fault; else the swap file's.
+    module_failed = !ok && swap.source_failed;
+    ok = ok && in_place_finish(swap, std::max<uint64_t>(copied, claimed));
+    if (ok) return true;
+    in_place_close(swap);
+    g_swap_error = swap.error;
+    lost = swap.changed;
+    return false;
 }
 
-// Fills `song` (a fresh record) from the open module file of `size` bytes,
-// which passes the whole check first.
-ReadResult read_into(FILE* module, long long size, SongRecord& song) {
+// Fills `song` (a fresh record) from the module input, which passes the
+// whole check first. The header and the patterns are read once each, the
+// sample bytes are never held here.
+ReadResult read_into(const ModuleInput& input, SongRecord& song) {
     uint8_t header[MOD_HEADER_BYTES];
-    if (!read_exactly(module, header, MOD_HEADER_BYTES) || !header_passes_check(header, size))
+    if (!read_at(input, 0, header, MOD_HEADER_BYTES) || !header_passes_check(header, input.size))
         return ReadResult::Refused;
     decode_header(header, song);
-    uint8_t bytes[MOD_PATTERN_BYTES];
-    for (int p = 0; p <= song.highest_pattern; ++p) {
+    const size_t pattern_count = size_t(song.highest_pattern) + 1;
+    std::vector<uint8_t> bytes(pattern_count * MOD_PATTERN_BYTES);
+    if (!read_at(input, MOD_HEADER_BYTES, bytes.data(), bytes.size())) return ReadResult::Refused;
+    for (size_t p = 0; p < pattern_count; ++p) {
         song.patterns[p] = new_pattern_block();
         if (!song.patterns[p]) return ReadResult::OutOfMemory;
-        if (!read_exactly(module, bytes, MOD_PATTERN_BYTES)) return ReadResult::Refused;
-        decode_pattern(bytes, *song.patterns[p]);
+        decode_pattern(bytes.data() + p * MOD_PATTERN_BYTES, *song.patterns[p]);
     }
     if (carries_data_area(song)) song.samples[SAMPLE_COUNT].length = 0;  // its bytes stay in the module
 
-    PendingFile swap;
-    if (!pending_open_as(swap, swap_file_path(SAMPLE_SWAP_FILE), swap_file_path(SAMPLE_SCRATCH_FILE))) {
-        g_swap_error = swap.error;
-        return ReadResult::SwapFailed;
-    }
-    errno = 0;
-    if (!copy_sample_data(module, swap.file, song)) {
-        // A module that cannot be read further is the file's fault; else the swap file's.
-        const bool module_failed = std::ferror(module) != 0;
-        g_swap_error = errno ? errno : EIO;
-        pending_discard(swap);
-        return module_failed ? ReadResult::Refused : ReadResult::SwapFailed;
-    }
-    if (pending_commit(swap)) return ReadResult::Done;
-    g_swap_error = swap.error;
-    return ReadResult::SwapFailed;
+    bool lost = false, module_failed = false;
+    if (copy_sample_data(input, MOD_HEADER_BYTES + bytes.size(), song, lost, module_failed)) return ReadResult::Done;
+    if (lost) return module_failed ? ReadResult::ModuleLost : ReadResult::SwapLost;
+    return module_failed ? ReadResult::Refused : ReadResult::SwapFailed;
 }
 
 }  // namespace
@@ -140,9 +173,9 @@ std::string read_error_text(const std::string& reason) {
     return reason.empty() ? READ_ERROR_MESSAGE : std::string(READ_ERROR_MESSAGE) + ": " + reason;
 }
 
-std::string swap_failure_text(int error_number) {
-    return "Cannot load: the swap file " + swap_file_path(SAMPLE_SCRATCH_FILE) + " cannot be written (" +
-           file_error_text(error_number) + "). The score was kept.";
+std::string swap_failure_text(int error_number, bool kept) {
+    return "Cannot load: the swap file " + swap_file_path(SAMPLE_SWAP_FILE) + " cannot be written (" +
+           file_error_text(error_number) + (kept ? "). The score was kept." : "). The score was emptied.");
 }
 
 std::string module_file_problem(const std::string& path) {
@@ -192,7 +225,10 @@ ModuleInput module_input_from_memory(const uint8_t* data, size_t size) {
     ModuleInput input;
     if (size == 0) return input;
     input.file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
-    if (input.file) input.size = static_cast<long long>(size);
+    if (input.file) {
+        input.size = static_cast<long long>(size);
+        input.data = data;
+    }
     return input;
 }
 
@@ -218,14 +254,18 @@ Outcome read_module(const ModuleInput& input, SongRecord& song, ReadFailure* fai
         const std::string problem = module_input_problem(input);
         return read_error_text(problem.empty() ? "the file cannot be read to its end" : problem);
     };
-    if (!input.file || std::fseek(input.file, 0, SEEK_SET) != 0) return Outcome::failed(file_problem());
+    if (!input.file) return Outcome::failed(file_problem());
     SongRecord read;
-    ReadResult result = read_into(input.file, input.size, read);
+    ReadResult result = read_into(input, read);
     if (result != ReadResult::Done) {
         free_patterns(read);
-        if (result == ReadResult::OutOfMemory) {
-            if (failure) *failure = ReadFailure::Memory;
+        const bool lost = result == ReadResult::SwapLost || result == ReadResult::ModuleLost;
+        if (result == ReadResult::OutOfMemory || lost) {
+            // The record cannot stay: memory ran out, or its sample bytes are gone.
+            if (failure) *failure = lost ? ReadFailure::Lost : ReadFailure::Memory;
             clear_song(song);
+            if (result == ReadResult::SwapLost) return Outcome::failed(swap_failure_text(g_swap_error, false));
+            if (result == ReadResult::ModuleLost) return Outcome::failed(file_problem());
             return Outcome::failed(READ_MEMORY_MESSAGE);
         }
         if (result == ReadResult::SwapFailed) {
@@ -253,8 +293,7 @@ Outcome read_data_area(const ModuleInput& input, DataArea& area) {
     uint8_t tail[DATA_AREA_TAIL_BYTES];
     const long long size = input.size;
     const bool ok = input.file && size >= static_cast<long long>(DATA_AREA_TAIL_BYTES) &&
-                    std::fseek(input.file, long(size - static_cast<long long>(DATA_AREA_TAIL_BYTES)), SEEK_SET) == 0 &&
-                    read_exactly(input.file, tail, DATA_AREA_TAIL_BYTES);
+                    read_at(input, uint64_t(size) - DATA_AREA_TAIL_BYTES, tail, DATA_AREA_TAIL_BYTES);
     if (!ok) return Outcome::failed(read_error_text("its data area is cut short"));
     decode_data_area_tail(tail, area);
     return {};

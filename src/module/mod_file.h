@@ -31,15 +31,18 @@ bool module_file_is_valid(const std::string& path);
 // is long enough for its header and every pattern its order table names.
 bool module_file_check(const std::string& path);
 
-// What Load says when the sample bytes cannot go to the swap directory.
-std::string swap_failure_text(int error_number);
-// Why a read failed.
-enum class ReadFailure { None, File, Swap, Memory };
+// What Load says when the sample bytes cannot go to the swap directory:
+// before the old ones changed (the score is kept), or after (it is emptied).
+std::string swap_failure_text(int error_number, bool kept = true);
+// Why a read failed. Lost: the sample swap file was half rewritten when the
+// module or the swap file failed, so the record was cleared.
+enum class ReadFailure { None, File, Swap, Memory, Lost };
 // A module opened for reading: a regular file or bytes in memory.
 struct ModuleInput {
     FILE* file = nullptr;
     long long size = -1;
-    std::string path;  // empty for bytes in memory
+    std::string path;             // empty for bytes in memory
+    const uint8_t* data = nullptr;  // the bytes in memory
 };
 // Null `file` when the path names no regular file that can be opened.
 ModuleInput module_input_from_file(const std::string& path);
@@ -50,10 +53,12 @@ void close_module_input(ModuleInput& input);
 // it passes module_file_check.
 std::string module_input_problem(const ModuleInput& input);
 
-// Reads a module into `song`, its sample bytes into SAMPFILE.$$$ (replaced
-// only once complete). Not ok (with "Error Reading Module" and why, the swap
-// directory's trouble or the out-of-memory message) when it could not;
-// `failure` says which. Unless memory ran out, nothing has been touched.
+// Reads a module into `song`, its sample bytes into SAMPFILE.$$$ (rewritten
+// in place once the header and patterns are read and room is made for
+// them). Not ok (with "Error Reading Module" and why, the swap directory's
+// trouble or the out-of-memory message) when it could not; `failure` says
+// which. Unless memory ran out or the swap file was lost halfway (the
+// record is cleared then), nothing has been touched.
 Outcome read_module(const ModuleInput& input, SongRecord& song, ReadFailure* failure = nullptr);
 Outcome read_module(const std::string& path, SongRecord& song, ReadFailure* failure = nullptr);
 // Reads the data area from the end of a module known to carry one;

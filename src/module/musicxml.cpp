@@ -1,7 +1,8 @@
 // MusicXML export: the musical reading laid out as a score. Each part has
-// a pitched staff, a one-line percussion staff, or both; one voice a
-// staff; bars and tempo marks as the song plays; note values spelled by
-// the beat with ties, dots and beams.
+// a pitched staff (two, a grand staff, where it spans both clefs), a
+// one-line percussion staff, or both; one voice a staff; bars and tempo
+// marks as the song plays; note values spelled by the beat with ties,
+// dots and beams.
 #include "module/musicxml.h"
 
 #include <cerrno>
@@ -22,7 +23,8 @@ constexpr int XML_OCTAVE_OF_INDEX_1 = 1;  // index 37 (middle C) is C4
 constexpr int XML_HIGHEST_OCTAVE = 9;
 constexpr int16_t MIDDLE_C_Y = 40;        // the ledger position between the staves
 constexpr int CLEF_PASSAGE_BARS = 8;      // a clef holds at least this long
-constexpr int CLEF_HYSTERESIS = 3;        // semitones past a boundary before the clef changes
+constexpr int CLEF_HYSTERESIS = 3;        // semitones past a boundary before the clef changes or a grand
+                                          // staff's notes move to the other staff
 constexpr int NAME_GAP_ROWS = ROWS_PER_BAR;  // an instrument's name at most once a bar
 
 // Letter and alteration of semitones 1..12, spelled with sharps and with flats.
@@ -136,6 +138,65 @@ std::vector<Clef> bar_clefs(const std::vector<ReadBar>& bars, const std::vector<
     return out;
 }
 
+// --- grand staff -------------------------------------------------------------
+
+// A part spans both clefs where one staff would write many of its notes on
+// three or more ledger lines: G4 and above is that far over a bass staff,
+// F3 and below that far under a treble staff. A passage (the clef's eight
+// bars) spans both when a fifth of its notes lie that high and a fifth that
+// low; a part whose spanning passages hold a quarter of its notes gets a
+// grand staff, every other part one staff whose clef follows its passages.
+constexpr int HIGH_OVER_BASS = 67;   // G4
+constexpr int LOW_UNDER_TREBLE = 53;  // F3
+constexpr int SPAN_SHARE = 5;        // 1/5 high and 1/5 low: a passage spans both
+constexpr int GRAND_SHARE = 4;       // 1/4 of the part's notes in such passages
+constexpr int MIDDLE_C = 60;
+
+bool spans_both_clefs(const std::vector<ReadBar>& bars, const std::vector<const ReadNote*>& notes) {
+    struct Count {
+        int all = 0, high = 0, low = 0;
+    };
+    std::vector<Count> passage((bars.size() + CLEF_PASSAGE_BARS - 1) / CLEF_PASSAGE_BARS);
+    size_t b = 0;
+    for (const ReadNote* n : notes) {
+        while (b + 1 < bars.size() && bars[b + 1].first <= n->start) ++b;
+        Count& c = passage[b / CLEF_PASSAGE_BARS];
+        ++c.all;
+        c.high += n->midi >= HIGH_OVER_BASS;
+        c.low += n->midi <= LOW_UNDER_TREBLE;
+    }
+    int spanning = 0;
+    for (const Count& c : passage)
+        if (c.all > 0 && c.high * SPAN_SHARE >= c.all && c.low * SPAN_SHARE >= c.all) spanning += c.all;
+    return !notes.empty() && spanning * GRAND_SHARE >= int(notes.size());
+}
+
+// The staff of each note of a grand staff, 1 (treble) or 2 (bass), chosen
+// per beat (a quarter from the bar's start) by the median of the notes
+// that start in it: a beat stays on the staff of the beat before unless its
+// median lies three semitones past middle C on the other side. A note
+// keeps its staff to its end; the other staff rests.
+std::vector<uint8_t> grand_staff_split(const std::vector<ReadBar>& bars, const std::vector<const ReadNote*>& notes) {
+    std::vector<uint8_t> out(notes.size(), MUSICXML_TREBLE_STAFF);
+    int staff = 0;  // none chosen yet
+    size_t b = 0, i = 0;
+    while (i < notes.size()) {
+        while (b + 1 < bars.size() && bars[b + 1].first <= notes[i]->start) ++b;
+        const int beat = (notes[i]->start - bars[b].first) / ROWS_PER_QUARTER;
+        const int beat_end = std::min(bars[b].first + (beat + 1) * ROWS_PER_QUARTER, bars[b].first + bars[b].rows);
+        size_t j = i;
+        std::vector<int> keys;
+        while (j < notes.size() && notes[j]->start < beat_end) keys.push_back(notes[j++]->midi);
+        std::nth_element(keys.begin(), keys.begin() + long(keys.size() / 2), keys.end());
+        const int median = keys[keys.size() / 2];
+        if (staff == 0) staff = median >= MIDDLE_C ? MUSICXML_TREBLE_STAFF : MUSICXML_BASS_STAFF;
+        else if (staff == MUSICXML_TREBLE_STAFF && median <= MIDDLE_C - CLEF_HYSTERESIS) staff = MUSICXML_BASS_STAFF;
+        else if (staff == MUSICXML_BASS_STAFF && median >= MIDDLE_C + CLEF_HYSTERESIS) staff = MUSICXML_TREBLE_STAFF;
+        for (; i < j; ++i) out[i] = uint8_t(staff);
+    }
+    return out;
+}
+
 // --- time signatures --------------------------------------------------------
 
 void time_of_bar(int rows, int& beats, int& beat_type) {
@@ -174,11 +235,29 @@ struct PartPlan {
     bool drums;
     bool paired;  // the track has a part of each kind
     std::vector<const ReadNote*> notes;
-    std::vector<Clef> clefs;
-    bool has_tempo = false;  // the first part carries the tempo marks
+    std::vector<Clef> clefs;  // one staff: the clef of each bar
+    bool has_tempo = false;   // the first part carries the tempo marks
+    bool grand = false;       // a treble and a bass staff
+    std::vector<uint8_t> staff_of;  // a grand staff: each note's staff
+    std::vector<std::pair<int, int>> instruments;  // pitched: (row, sample) where the written instrument changes
+    int staves() const { return grand ? 2 : 1; }
+    int staff_of_note(size_t i) const { return grand ? staff_of[i] : 1; }
     std::string id() const { return "P" + std::to_string(track) + (drums && paired ? "D" : ""); }
     std::string name() const { return "Track " + std::to_string(track) + (drums && paired ? " drums" : ""); }
 };
+
+// Where a pitched part's written instrument changes, each change named by
+// words: at its first note, then at a note of another sample at least a bar
+// after the last change. Notes in between keep the instrument named last,
+// so a track that alternates samples note by note does not make a reader
+// stack an instrument change over every note.
+std::vector<std::pair<int, int>> instrument_changes(const std::vector<const ReadNote*>& notes) {
+    std::vector<std::pair<int, int>> out;
+    for (const ReadNote* n : notes)
+        if (out.empty() || (n->sample != out.back().second && n->start - out.back().first >= NAME_GAP_ROWS))
+            out.push_back({n->start, n->sample});
+    return out;
+}
 
 std::string pitched_instrument_id(const PartPlan& p, int sample) { return p.id() + "-I" + std::to_string(sample); }
 std::string drum_instrument_id(const PartPlan& p, int key) { return p.id() + "-D" + std::to_string(key); }
@@ -262,7 +341,11 @@ struct Writer {
             x += "<time><beats>" + std::to_string(beats) + "</beats><beat-type>" + std::to_string(type) +
                  "</beat-type></time>";
         }
-        if (!p.drums && (first || clef_change)) x += clef_xml(p.clefs[bar], 1);
+        if (first && p.grand)
+            x += "<staves>2</staves><part-symbol>brace</part-symbol>" + clef_xml(Clef::treble, MUSICXML_TREBLE_STAFF) +
+                 clef_xml(Clef::bass, MUSICXML_BASS_STAFF);
+        else if (!p.drums && (first || clef_change))
+            x += clef_xml(p.clefs[bar], 1);
         if (first && p.drums)
             x += "<clef number=\"1\"><sign>percussion</sign></clef><staff-details number=\"1\">"
                  "<staff-lines>1</staff-lines></staff-details>";
@@ -300,19 +383,32 @@ struct Writer {
         x += "<octave>" + std::to_string(p.octave) + "</octave></pitch>";
     }
 
-    const ReadNote* rest_instrument = nullptr;
-    int accent_from = 99;  // dynamic step from which a note of this bar is accented  // the note whose instrument a rest names
+    int accent_from = 99;  // dynamic step from which a note of this bar is accented
 
-    std::string instrument_of(const PartPlan& p, const ReadNote* n) const {
-        if (n == nullptr) return pitched_instrument_id(p, 0);
-        return n->drum ? drum_instrument_id(p, n->midi) : pitched_instrument_id(p, n->sample);
+    // The instrument a note or rest at `row` names: a drum's own sound; on a
+    // pitched part the one named last by then (else its first).
+    static std::string instrument_of(const PartPlan& p, const ReadNote* n, int row) {
+        if (n != nullptr && n->drum) return drum_instrument_id(p, n->midi);
+        if (p.instruments.empty()) return pitched_instrument_id(p, 0);
+        const auto after = std::upper_bound(p.instruments.begin(), p.instruments.end(), row,
+                                            [](int at, const std::pair<int, int>& c) { return at < c.first; });
+        return pitched_instrument_id(p, (after == p.instruments.begin() ? after : after - 1)->second);
     }
 
     bool spelled_flat(const ReadNote& n) const { return use_editor_spelling ? n.flat : r.key_fifths < 0; }
 
+    // The note whose instrument a rest at `row` names: the last one begun
+    // by then, else the part's first.
+    static const ReadNote* sounding_at(const PartPlan& p, int row) {
+        if (p.notes.empty()) return nullptr;
+        const auto after = std::upper_bound(p.notes.begin(), p.notes.end(), row,
+                                            [](int at, const ReadNote* n) { return at < n->start; });
+        return after == p.notes.begin() ? p.notes.front() : *(after - 1);
+    }
+
     // One written piece: the note (and its arpeggio's chord tones) or a rest.
-    void piece(const PartPlan& p, const Piece& pc, int staff, const char* beam, bool slide_out, bool whole_bar,
-               int bar_rows) {
+    void piece(const PartPlan& p, const Piece& pc, int staff, const char* beam, bool slide_in, bool slide_out,
+               bool whole_bar, int bar_rows, int row, const ReadNote* rest_instrument) {
         const ReadNote* n = pc.note;
         std::vector<int> tones;
         if (n != nullptr) {
@@ -345,7 +441,7 @@ struct Writer {
                 if (pc.tie_out) x += "<tie type=\"start\"/>";
             }
             // Rests too: a reader takes a note without one for a change of instrument.
-            x += "<instrument id=\"" + instrument_of(p, n != nullptr ? n : rest_instrument) + "\"/>";
+            x += "<instrument id=\"" + instrument_of(p, n != nullptr ? n : rest_instrument, row) + "\"/>";
             x += "<voice>" + std::to_string(staff) + "</voice>";
             if (!(whole_bar && n == nullptr) || bar_rows == ROWS_PER_BAR) {
                 x += "<type>";
@@ -367,11 +463,19 @@ struct Writer {
                 if (pc.tie_in) marks += "<tied type=\"stop\"/>";
                 if (pc.tie_out) marks += "<tied type=\"start\"/>";
                 if (t == 0) {
-                    if (n->slide && !pc.tie_in) marks += "<slide type=\"stop\" number=\"1\"/>";
-                    if (slide_out && !pc.tie_out) marks += "<slide type=\"start\" line-type=\"solid\" number=\"1\"/>";
+                    // Lines are numbered by staff: the staves of a part are
+                    // written one after the other, so a line still open on
+                    // the first is not closed by one of the second.
+                    const std::string number = " number=\"" + std::to_string(staff) + "\"/>";
+                    if (slide_in && !pc.tie_in) marks += "<slide type=\"stop\"" + number;
+                    if (slide_out && !pc.tie_out) marks += "<slide type=\"start\" line-type=\"solid\"" + number;
+                    // Vibrato: a wavy line over the tied values of a note;
+                    // over a single value a trill sign, since a line that
+                    // starts and stops on one note is lost in MuseScore 3.
                     std::string orn;
-                    if (n->vibrato && !pc.tie_in) orn += "<wavy-line type=\"start\" number=\"1\"/>";
-                    if (n->vibrato && !pc.tie_out) orn += "<wavy-line type=\"stop\" number=\"1\"/>";
+                    if (n->vibrato && !pc.tie_in && !pc.tie_out) orn += "<trill-mark/>";
+                    else if (n->vibrato && !pc.tie_in) orn += "<wavy-line type=\"start\"" + number;
+                    else if (n->vibrato && !pc.tie_out) orn += "<wavy-line type=\"stop\"" + number;
                     if (!orn.empty()) marks += "<ornaments>" + orn + "</ornaments>";
                 }
                 if (tones.size() > 1 && !pc.tie_in) marks += "<arpeggiate/>";
@@ -384,7 +488,8 @@ struct Writer {
     }
 
     // The pieces of one staff in one bar, split also at `cuts` (rows of the walk).
-    std::vector<Piece> staff_pieces(const PartPlan& s, size_t& first, const ReadBar& bar, const std::vector<int>& cuts) {
+    std::vector<Piece> staff_pieces(const PartPlan& s, int staff, size_t& first, const ReadBar& bar,
+                                    const std::vector<int>& cuts) {
         std::vector<Piece> out;
         const int bar_end = bar.first + bar.rows;
         while (first < s.notes.size() && s.notes[first]->start + s.notes[first]->rows <= bar.first) ++first;
@@ -407,6 +512,7 @@ struct Writer {
             }
         };
         for (size_t i = first; i < s.notes.size() && s.notes[i]->start < bar_end; ++i) {
+            if (s.staff_of_note(i) != staff) continue;
             const ReadNote& n = *s.notes[i];
             const int from = std::max(n.start, bar.first), to = std::min(n.start + n.rows, bar_end);
             if (from < t) continue;  // overlaps the note before (cannot happen on one track)
@@ -441,48 +547,75 @@ struct Writer {
         return out;
     }
 
+    // What goes before a note piece: a dynamic, an instrument's name.
+    struct Marking {
+        const char* dynamic = nullptr;
+        bool name = false;
+    };
+
     void bar(const PartPlan& p, size_t& first, size_t bar_index, const std::vector<int>& cuts, size_t& tempo_next,
-             int& last_level, int& last_sample, int& last_name_row) {
-        const PartPlan& s = p;
+             int& last_level) {
         const ReadBar& bar = r.bars[bar_index];
-        const std::vector<Piece> pieces = staff_pieces(p, first, bar, cuts);
+        const int staves = p.staves();
+        std::vector<std::vector<Piece>> pieces(size_t(staves + 1));
+        std::vector<std::vector<Marking>> marking(size_t(staves + 1));
+        // Where notes begin, in time order over the staves.
+        std::vector<std::pair<int, std::pair<int, size_t>>> onsets;
+        for (int st = 1; st <= staves; ++st) {
+            size_t from = first;
+            // Tempo marks sit on the first staff, so only its pieces are cut at them.
+            pieces[size_t(st)] = staff_pieces(p, st, from, bar, st == 1 ? cuts : std::vector<int>{});
+            if (st == staves) first = from;
+            marking[size_t(st)].resize(pieces[size_t(st)].size());
+            for (size_t i = 0; i < pieces[size_t(st)].size(); ++i) {
+                const Piece& pc = pieces[size_t(st)][i];
+                if (pc.note != nullptr && !pc.tie_in) onsets.push_back({pc.at, {st, i}});
+            }
+        }
+        std::sort(onsets.begin(), onsets.end());
         // One dynamic a bar at most: the level most of its notes start at
         // (the louder on a draw), marked at the first note of that level;
         // notes two steps or more above it get an accent.
         int count[8] = {};
-        for (const Piece& pc : pieces)
-            if (pc.note != nullptr && !pc.tie_in) ++count[dynamic_step(pc.note->volume)];
+        for (const auto& o : onsets) ++count[dynamic_step(pieces[size_t(o.second.first)][o.second.second].note->volume)];
         int bar_level = 0;
         for (int l = 1; l < 8; ++l)
             if (count[l] > 0 && count[l] >= count[bar_level]) bar_level = l;
         accent_from = bar_level == 0 ? 99 : bar_level + 2;
-        const std::vector<const char*> beam = beams(pieces);
-        for (size_t i = 0; i < pieces.size(); ++i) {
-            const Piece& pc = pieces[i];
-            const int row = bar.first + pc.at;
-            if (p.has_tempo)
-                while (tempo_next < r.tempos.size() && r.tempos[tempo_next].row <= row) {
-                    tempo_direction(r.tempos[tempo_next].bpm, r.tempos[tempo_next].shown);
-                    ++tempo_next;
-                }
-            const ReadNote* n = pc.note;
-            if (n != nullptr && !pc.tie_in) {
-                if (bar_level != 0 && bar_level != last_level && dynamic_step(n->volume) == bar_level) {
-                    dynamics(dynamic_for_volume(n->volume), n->volume, 1);
-                    last_level = bar_level;
-                }
-                if (!n->drum && n->sample != last_sample) {
-                    if (row - last_name_row >= NAME_GAP_ROWS || last_name_row < 0) {
-                        words(xml_text(r.samples[n->sample].name), 1);
-                        last_name_row = row;
-                    }
-                    last_sample = n->sample;
-                }
+        for (const auto& o : onsets) {
+            const ReadNote* n = pieces[size_t(o.second.first)][o.second.second].note;
+            Marking& m = marking[size_t(o.second.first)][o.second.second];
+            const int row = bar.first + o.first;
+            if (bar_level != 0 && bar_level != last_level && dynamic_step(n->volume) == bar_level) {
+                m.dynamic = dynamic_for_volume(n->volume);
+                last_level = bar_level;
             }
-            const bool slide_out = n != nullptr && !n->drum && size_t(pc.index + 1) < s.notes.size() &&
-                                   s.notes[size_t(pc.index + 1)]->slide;
-            if (n != nullptr) rest_instrument = n;
-            piece(p, pc, 1, beam[i], slide_out, pieces.size() == 1 && n == nullptr, bar.rows);
+            if (!n->drum)
+                m.name = std::binary_search(p.instruments.begin(), p.instruments.end(), std::make_pair(row, int(n->sample)));
+        }
+        for (int st = 1; st <= staves; ++st) {
+            if (st > 1) x += "      <backup><duration>" + std::to_string(bar.rows) + "</duration></backup>\n";
+            const std::vector<Piece>& list = pieces[size_t(st)];
+            const std::vector<const char*> beam = beams(list);
+            for (size_t i = 0; i < list.size(); ++i) {
+                const Piece& pc = list[i];
+                const int row = bar.first + pc.at;
+                if (p.has_tempo && st == 1)
+                    while (tempo_next < r.tempos.size() && r.tempos[tempo_next].row <= row) {
+                        tempo_direction(r.tempos[tempo_next].bpm, r.tempos[tempo_next].shown);
+                        ++tempo_next;
+                    }
+                const ReadNote* n = pc.note;
+                if (marking[size_t(st)][i].dynamic != nullptr) dynamics(marking[size_t(st)][i].dynamic, n->volume, st);
+                if (marking[size_t(st)][i].name) words(xml_text(r.samples[n->sample].name), st);
+                // A slide joins two notes of one staff.
+                const size_t k = size_t(pc.index);
+                const bool slide_in = n != nullptr && n->slide && k > 0 && p.staff_of_note(k - 1) == st;
+                const bool slide_out = n != nullptr && !n->drum && k + 1 < p.notes.size() && p.notes[k + 1]->slide &&
+                                       p.staff_of_note(k + 1) == st;
+                piece(p, pc, st, beam[i], slide_in, slide_out, list.size() == 1 && n == nullptr, bar.rows,
+                      row, n != nullptr ? n : sounding_at(p, row));
+            }
         }
     }
 
@@ -491,18 +624,16 @@ struct Writer {
         std::vector<int> cuts;
         if (p.has_tempo)
             for (const TempoChange& c : r.tempos) cuts.push_back(c.row);
-        rest_instrument = p.notes.empty() ? nullptr : p.notes.front();
         size_t first = 0, tempo_next = 0;
         int last_level = 0;
-        int last_sample = -1, last_name_row = -1;
         int last_rows = -1;
         for (size_t b = 0; b < r.bars.size(); ++b) {
             const ReadBar& bar = r.bars[b];
             x += "    <measure number=\"" + std::to_string(b + 1) + "\">\n";
-            const bool clef_change = !p.drums && b > 0 && p.clefs[b] != p.clefs[b - 1];
+            const bool clef_change = !p.drums && !p.grand && b > 0 && p.clefs[b] != p.clefs[b - 1];
             attributes(p, b, bar.rows, last_rows, clef_change);
             last_rows = bar.rows;
-            this->bar(p, first, b, cuts, tempo_next, last_level, last_sample, last_name_row);
+            this->bar(p, first, b, cuts, tempo_next, last_level);
             if (b + 1 == r.bars.size()) x += "      <barline location=\"right\"><bar-style>light-heavy</bar-style></barline>\n";
             x += "    </measure>\n";
         }
@@ -547,12 +678,15 @@ std::string reading_to_musicxml(const ScoreReading& reading, const std::string& 
     x += "  <defaults><scaling><millimeters>5.6</millimeters><tenths>40</tenths></scaling></defaults>\n";
     std::vector<PartPlan> plans;
     for (int t = 1; t <= TRACK_COUNT; ++t) {
-        PartPlan pitched{t, false, false, {}, {}, plans.empty()}, drums{t, true, false, {}, {}, false};
+        PartPlan pitched{t, false, false, {}, {}, plans.empty(), false, {}, {}}, drums{t, true, false, {}, {}, false, false, {}, {}};
         for (const ReadNote& n : reading.notes[size_t(t)]) (n.drum ? drums : pitched).notes.push_back(&n);
         const bool has_pitched = !pitched.notes.empty() || drums.notes.empty();
         pitched.paired = drums.paired = has_pitched && !drums.notes.empty();
         if (has_pitched) {
             pitched.clefs = bar_clefs(reading.bars, pitched.notes);
+            pitched.grand = spans_both_clefs(reading.bars, pitched.notes);
+            if (pitched.grand) pitched.staff_of = grand_staff_split(reading.bars, pitched.notes);
+            pitched.instruments = instrument_changes(pitched.notes);
             plans.push_back(std::move(pitched));
         }
         if (!drums.notes.empty()) {
@@ -580,14 +714,16 @@ std::string reading_to_musicxml(const ScoreReading& reading, const std::string& 
     return x;
 }
 
-std::string score_to_musicxml(ScoreStore& store, const SongRecord& song) {
+std::string score_to_musicxml(ScoreStore& store, const SongRecord& song, const SampleBrightness& brightness,
+                              const DrumMarks& drums) {
     ScoreReading reading;
-    if (!read_score(store, song, reading)) return {};
+    if (!read_score(store, song, brightness, reading, drums)) return {};
     return reading_to_musicxml(reading, song.song_name);
 }
 
-bool export_musicxml(const std::string& path, ScoreStore& store, const SongRecord& song, int* error) {
-    const std::string text = score_to_musicxml(store, song);
+bool export_musicxml(const std::string& path, ScoreStore& store, const SongRecord& song,
+                     const SampleBrightness& brightness, int* error, const DrumMarks& drums) {
+    const std::string text = score_to_musicxml(store, song, brightness, drums);
     if (error) *error = 0;
     if (text.empty()) return false;
     PendingFile out;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "module/score_reading.h"
 #include "module/song.h"
 #include "score/score_model.h"
 
@@ -34,14 +35,16 @@ int musicxml_staff(uint16_t period, uint16_t effect_word);
 // The pitch of MIDI key `midi`, a black key spelled flat or sharp.
 XmlPitch spell_midi(int midi, bool flat);
 
-struct ScoreReading;
 // The document for a reading; `title` is the module's name.
 std::string reading_to_musicxml(const ScoreReading& reading, const std::string& title);
 
-// The whole score. Makes every track resident in turn and leaves the track
-// that was resident resident again. Empty when memory ran short.
-std::string score_to_musicxml(ScoreStore& store, const SongRecord& song);
+// The whole score, `drums` marking samples as drums or pitched over the
+// drum rule. Makes every track resident in turn and leaves the track that
+// was resident resident again. Empty when memory ran short.
+std::string score_to_musicxml(ScoreStore& store, const SongRecord& song, const SampleBrightness& brightness,
+                              const DrumMarks& drums = {});
 
 // Writes score_to_musicxml to `path` through a temporary file renamed into
 // place, so a failure leaves no file and an earlier file intact.
-bool export_musicxml(const std::string& path, ScoreStore& store, const SongRecord& song, int* error = nullptr);
+bool export_musicxml(const std::string& path, ScoreStore& store, const SongRecord& song,
+                     const SampleBrightness& brightness, int* error = nullptr, const DrumMarks& drums = {});

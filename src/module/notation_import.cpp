@@ -21,6 +21,7 @@ constexpr uint8_t SPEED_TEMPO_COMMAND = 0xF;
 constexpr uint8_t VOLUME_COMMAND = 0xC;
 
 const char* const KEY_NAMES[SEMITONES] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+const char* const FLAT_KEY_NAMES[SEMITONES] = {"C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B"};
 
 struct Placed {
     int start, end;  // units, end > start
@@ -273,9 +274,13 @@ std::vector<NoteRecord> records_of(const std::vector<Cell>& cells) {
 
 }  // namespace
 
-std::string key_name(int key) {
+std::string key_name(int key, bool flat) {
     const int k = std::clamp(key, 0, 127);
-    return std::string(KEY_NAMES[k % SEMITONES]) + std::to_string(k / SEMITONES - 1);
+    return std::string((flat ? FLAT_KEY_NAMES : KEY_NAMES)[k % SEMITONES]) + std::to_string(k / SEMITONES - 1);
+}
+
+std::string range_name(const ImportSource& source) {
+    return key_name(source.lowest, source.flats) + "-" + key_name(source.highest, source.flats);
 }
 
 std::vector<ImportSource> import_sources(const NotationScore& score) {
@@ -284,6 +289,7 @@ std::vector<ImportSource> import_sources(const NotationScore& score) {
         ImportSource s;
         s.name = v.name;
         s.drums = v.drums;
+        s.flats = score.has_key && score.key_fifths < 0;
         s.notes = int(v.notes.size());
         for (const NotationNote& n : v.notes) {
             if (&n == &v.notes.front() || n.pitch < s.lowest) s.lowest = n.pitch;
@@ -388,7 +394,7 @@ std::vector<std::string> import_report(const ImportCounts& c) {
 void apply_import(const ImportResult& result, ScoreStore& store, SongRecord& song) {
     clear_all_tracks(store);
     for (int t = 1; t <= TRACK_COUNT; ++t) {
-        TrackBuffer& records = track_records(store, t);
+        TrackBuffer& records = edit_track_records(store, t);
         int index = 1;
         for (const NoteRecord& rec : result.tracks[t])
             records.slot(index++) = rec;

@@ -25,10 +25,13 @@ struct ImportSource {
     int notes = 0;
     int lowest = 0, highest = 0;  // key numbers, when notes > 0
     bool drums = false;
+    bool flats = false;  // the file's key signature has flats: black keys are named as flats
 };
 std::vector<ImportSource> import_sources(const NotationScore& score);
-// "C4", "F#2": a key number as a note name.
-std::string key_name(int key);
+// "C4", "F#2" (or "Gb2" with `flat`): a key number as a note name.
+std::string key_name(int key, bool flat = false);
+// "Eb4-Eb5": a source's lowest and highest note, named as its file spells them.
+std::string range_name(const ImportSource& source);
 
 enum class ChordRule : uint8_t { split, drop };
 

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <set>
 
-#include "config/config.h"
 #include "module/export.h"
 #include "score/track_storage.h"
 
@@ -20,7 +19,6 @@ constexpr uint32_t SILENT_SAMPLE_BYTES = 4;   // a sample this short plays nothi
 constexpr uint32_t LOOP_NONE_BYTES = 2;       // a loop this short is no loop
 constexpr size_t MAX_DRUM_PITCHES = 3;
 constexpr int ABSORBED_REST_ROWS = 3;         // rests shorter than an eighth
-constexpr size_t BRIGHTNESS_BYTES = 8192;
 constexpr int MAX_VOLUME = 64;
 
 enum Command : uint8_t {
@@ -402,7 +400,8 @@ void guess_key(const std::array<double, 12>& weight, int& fifths, bool& minor) {
     minor = best_minor;
 }
 
-ScoreReading read_song(const SongRecord& song, int key_sharps, int key_flats, const SampleBrightness& brightness) {
+ScoreReading read_song(const SongRecord& song, int key_sharps, int key_flats, const SampleBrightness& brightness,
+                       const DrumMarks& drums) {
     ScoreReading out;
     out.rows = walk_song(song);
     out.bars = find_bars(out.rows);
@@ -426,7 +425,8 @@ ScoreReading read_song(const SongRecord& song, int key_sharps, int key_flats, co
         role.name = clean_sample_name(song.samples[size_t(s)].name);
         if (role.name.empty()) role.name = "Sample " + std::to_string(s);
         if (!role.used) continue;
-        role.drum = !loops(song.samples[size_t(s)]) && pitches[size_t(s)].size() <= MAX_DRUM_PITCHES;
+        role.drum_by_rule = !loops(song.samples[size_t(s)]) && pitches[size_t(s)].size() <= MAX_DRUM_PITCHES;
+        role.drum = drums[size_t(s)] == DrumMark::automatic ? role.drum_by_rule : drums[size_t(s)] == DrumMark::drum;
         std::vector<int>& m = midis[size_t(s)];
         std::nth_element(m.begin(), m.begin() + long(m.size() / 2), m.end());
         role.program = program_for(role.name, m[m.size() / 2]);
@@ -467,34 +467,25 @@ ScoreReading read_song(const SongRecord& song, int key_sharps, int key_flats, co
     return out;
 }
 
-SampleBrightness sample_brightness(const SongRecord& song) {
+SampleBrightness sample_brightness(const SampleHeads& heads) {
     SampleBrightness out{};
-    const std::string path = song.sample_data_file.empty() ? swap_file_path(SAMPLE_SWAP_FILE) : song.sample_data_file;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return out;
-    std::vector<signed char> bytes(BRIGHTNESS_BYTES);
-    long offset = 0;
     for (int s = 1; s <= SCORE_SAMPLES; ++s) {
-        const uint32_t length = song.samples[size_t(s)].length;
-        const size_t want = std::min<size_t>(length, BRIGHTNESS_BYTES);
-        if (want > 0 && std::fseek(f, offset, SEEK_SET) == 0) {
-            const size_t got = std::fread(bytes.data(), 1, want, f);
-            int crossings = 0, sign = 0;
-            for (size_t i = 0; i < got; ++i) {
-                const int v = bytes[i] > 0 ? 1 : bytes[i] < 0 ? -1 : 0;
-                if (v != 0 && sign != 0 && v != sign) ++crossings;
-                if (v != 0) sign = v;
-            }
-            // Two crossings make one wave; played at period 428.
-            if (got > 0) out[size_t(s)] = crossings / 2.0 / double(got) * (PAL_HALF_CLOCK / REFERENCE_PERIOD);
+        const std::vector<int8_t>& bytes = heads[size_t(s)];
+        const size_t got = std::min(bytes.size(), SAMPLE_HEAD_BYTES);
+        int crossings = 0, sign = 0;
+        for (size_t i = 0; i < got; ++i) {
+            const int v = bytes[i] > 0 ? 1 : bytes[i] < 0 ? -1 : 0;
+            if (v != 0 && sign != 0 && v != sign) ++crossings;
+            if (v != 0) sign = v;
         }
-        offset += long(length);
+        // Two crossings make one wave; played at period 428.
+        if (got > 0) out[size_t(s)] = crossings / 2.0 / double(got) * (PAL_HALF_CLOCK / REFERENCE_PERIOD);
     }
-    std::fclose(f);
     return out;
 }
 
-bool read_score(ScoreStore& store, const SongRecord& song, ScoreReading& out) {
+bool read_score(ScoreStore& store, const SongRecord& song, const SampleBrightness& brightness, ScoreReading& out,
+                const DrumMarks& drums) {
     const int was_resident = store.resident_track;
     SongRecord grid;
     grid.samples = song.samples;
@@ -508,7 +499,7 @@ bool read_score(ScoreStore& store, const SongRecord& song, ScoreReading& out) {
     int longest = 0;
     for (int t = 1; t <= TRACK_COUNT; ++t) longest = std::max<int>(longest, store.track_length[t]);
     if (longest == 0) grid.song_length = 0;
-    out = read_song(grid, store.key_sharps, store.key_flats, sample_brightness(song));
+    out = read_song(grid, store.key_sharps, store.key_flats, brightness, drums);
     free_patterns(grid);
     return true;
 }

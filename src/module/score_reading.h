@@ -95,7 +95,8 @@ struct ReadNote {
 // What the reading decided about one sample.
 struct SampleRole {
     bool used = false;
-    bool drum = false;    // unlooped and played at no more than three pitches
+    bool drum_by_rule = false;  // unlooped and played at no more than three pitches
+    bool drum = false;          // written as drums: the rule, or the user's mark
     uint8_t program = 0;  // General MIDI program 0..127 for a pitched sample
     std::string name;     // cleaned of decoration; "Sample N" when nothing is left
 };
@@ -103,6 +104,14 @@ struct SampleRole {
 // Zero crossings a second of a sample's first bytes played at period 428
 // (0 when its bytes were not read): the drum rule's measure of noise.
 using SampleBrightness = std::array<double, SAMPLE_COUNT + 1>;
+// The first bytes of samples 1..30 (0 unused), at most SAMPLE_HEAD_BYTES
+// each: what the drum rule listens to. The sample bank reads them.
+using SampleHeads = std::array<std::vector<int8_t>, SAMPLE_COUNT + 1>;
+constexpr size_t SAMPLE_HEAD_BYTES = 8192;
+
+// The user's word on a sample in the export dialog, over the drum rule.
+enum class DrumMark : uint8_t { automatic, drum, pitched };
+using DrumMarks = std::array<DrumMark, SAMPLE_COUNT + 1>;  // by sample 1..31; all automatic at first
 
 struct ScoreReading {
     std::vector<PlayedRow> rows;
@@ -118,18 +127,20 @@ struct ScoreReading {
 
 // The reading of a module in memory (blocks present). `key_sharps` and
 // `key_flats` are the editor's key; with neither the key is guessed.
-ScoreReading read_song(const SongRecord& song, int key_sharps, int key_flats, const SampleBrightness& brightness);
+// `drums` marks samples as drums or pitched whatever the drum rule says.
+ScoreReading read_song(const SongRecord& song, int key_sharps, int key_flats, const SampleBrightness& brightness,
+                       const DrumMarks& drums = {});
 
 // The score as the editor holds it: laid out into patterns one after the
 // other, whole records (a rest that names a sample selects it, as the
-// module it was read from did), sample bytes from the song's sample data
-// file. Every
+// module it was read from did), with the samples' `brightness`. Every
 // track is made resident in turn; the one resident before is again after.
 // False when memory for the patterns could not be had.
-bool read_score(ScoreStore& store, const SongRecord& song, ScoreReading& out);
+bool read_score(ScoreStore& store, const SongRecord& song, const SampleBrightness& brightness, ScoreReading& out,
+                const DrumMarks& drums = {});
 
-// Zero-crossing rates of the samples in the song's sample data file.
-SampleBrightness sample_brightness(const SongRecord& song);
+// Zero-crossing rates of the samples whose first bytes are `heads`.
+SampleBrightness sample_brightness(const SampleHeads& heads);
 
 // The drum sound of a sample of `brightness` played at `period` for
 // `seconds`: low → bass drum, mid → low tom, noise → snare, very short high

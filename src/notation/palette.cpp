@@ -7,6 +7,7 @@
 #include "editing/hilight.h"
 #include "notation/glyphs.h"
 #include "notation/navigation.h"
+#include "ui/dialog.h"
 #include "ui/frames.h"
 #include "ui/graphics.h"
 #include "ui/mouse.h"
@@ -138,13 +139,12 @@ void value_click(uint8_t& current_value, int16_t x, int16_t y) {
 }  // namespace
 
 void invert_rect(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-    mouse_hide();
+    const HiddenPointer hidden;
     set_line_style(SOLID_LINE, 0, NORM_WIDTH);
     set_write_mode(XOR_PUT);
     set_colour(WHITE);
     for (int16_t x = x1; x <= x2; ++x) line(x, y1, x, y2);
     set_write_mode(COPY_PUT);
-    mouse_show();
 }
 
 void clear_value_highlight() {
@@ -153,7 +153,7 @@ void clear_value_highlight() {
 
 void draw_palette() {
     const Pictures pictures = read_pictures();
-    mouse_hide();
+    const HiddenPointer hidden;
     set_line_style(SOLID_LINE, 0, NORM_WIDTH);
     set_colour(BLACK);
     line(0, PALETTE_TOP_LINE_Y, get_max_x(), PALETTE_TOP_LINE_Y);
@@ -186,7 +186,6 @@ void draw_palette() {
     set_line_style(SOLID_LINE, 0, NORM_WIDTH);
 
     highlight_value_button(VALUE_BUTTON[INITIAL_VALUE_BUTTON]);
-    mouse_show();
 }
 
 void handle_palette_click(ScoreStore& score, PaletteChoice& choice) {
@@ -260,9 +259,8 @@ constexpr int16_t NAME_GAP = 3;  // clear pixels between the name and "PATTERN:"
 }  // namespace
 
 void draw_status_line(int16_t sheet, int16_t effect_high_digit, int16_t effect_low_digit, const std::string& sample_name) {
-    TextSettings saved;
-    get_text_settings(saved);
-    mouse_hide();
+    const KeepTextSettings keep_text;
+    const HiddenPointer hidden;
     set_fill_style(SOLID_FILL, CYAN);
     bar(STATUS_BOX.x1, STATUS_BOX.y1, STATUS_BOX.x2, STATUS_BOX.y2);
     draw_sunken_box(STATUS_BOX.x1, STATUS_BOX.y1, STATUS_BOX.x2, STATUS_BOX.y2);
@@ -280,6 +278,4 @@ void draw_status_line(int16_t sheet, int16_t effect_high_digit, int16_t effect_l
     out_text_xy(STATUS_PAGE_X, STATUS_PAGE_Y, "PAGE:" + std::to_string(sheet));
     out_text_xy(STATUS_ENUM1_X, STATUS_ENUM1_Y, "ENum 1:" + hex_digit(effect_high_digit));
     out_text_xy(STATUS_ENUM2_X, STATUS_ENUM2_Y, "ENum 2:" + hex_digit(effect_low_digit));
-    mouse_show();
-    restore_text_settings(saved);
 }

@@ -48,7 +48,7 @@ void place_note_at_pointer(ScoreStore& score, const PaletteChoice& choice) {
     int16_t x = 0, y = 0;
     mouse_position(x, y);
     for (int16_t t = 1; t <= TRACK_COUNT; ++t) {
-        int16_t top = staff_top[t];
+        int16_t top = staff_top(t);
         if (!in_rect(ENTRY_LEFT_X, int16_t(top - ENTRY_ABOVE_TOP), ENTRY_RIGHT_X, int16_t(top + ENTRY_BELOW_TOP), x, y))
             continue;
         int16_t step = staff_step_at(int16_t(y - top));

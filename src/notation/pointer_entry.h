@@ -4,14 +4,9 @@
 #pragma once
 #include <cstdint>
 
+#include "notation/staff_geometry.h"
 #include "score/note_entry.h"
 #include "score/score_model.h"
-
-// The area of a system that takes clicks, relative to its top line.
-constexpr int16_t ENTRY_LEFT_X = 1;
-constexpr int16_t ENTRY_RIGHT_X = 637;
-constexpr int16_t ENTRY_ABOVE_TOP = 7;
-constexpr int16_t ENTRY_BELOW_TOP = 85;
 
 // Staff step (-1..21) of a pointer `d` pixels below the top line (d in -7..85).
 int16_t staff_step_at(int16_t d);

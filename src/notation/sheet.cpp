@@ -161,7 +161,7 @@ void render_track(ScoreStore& score, int16_t track) {
 
     int i = score.sheet_first[track];
     int p = score.sheet_offset[track] + 1;
-    int16_t top = staff_top[track];
+    int16_t top = staff_top(track);
     bool last_stem_up = true;  // a rest with no note before it takes the stem-up place
 
     while (p <= SHEET_UNITS && i < score.next_index[track]) {
@@ -183,7 +183,7 @@ void render_track(ScoreStore& score, int16_t track) {
 }
 
 void redraw_track(ScoreStore& score, int16_t track, int16_t band_above) {
-    int16_t top = staff_top[track];
+    int16_t top = staff_top(track);
     mouse_hide();
     set_fill_style(SOLID_FILL, WHITE);
     bar(SHEET_LEFT_X, top - band_above, SHEET_BAND_RIGHT_X, top + BAND_BELOW);

@@ -8,12 +8,15 @@
 #include "score/score_model.h"
 #include "ui/rect.h"
 
+// --- the four grand staves --------------------------------------------------------
+constexpr int16_t STAFF_TOP_FIRST = 50;   // top line of track 1's upper staff
+constexpr int16_t STAFF_TOP_STEP = 100;   // from one track's top line to the next
+// y of the top line of track t's staff (1..4): 50, 150, 250, 350.
+constexpr int16_t staff_top(int track) { return static_cast<int16_t>(STAFF_TOP_FIRST + (track - 1) * STAFF_TOP_STEP); }
+
 // --- areas of the main screen (corners included) ----------------------------
 constexpr Rect SHEET_AREA{0, 22, 639, 479};  // filled white at start-up
 constexpr Rect STAFF_AREA{1, 40, 639, 450};  // a left press here places a note
-constexpr int16_t EMPTY_STAFF_TOPS[TRACK_COUNT] = {STAFF_TOP_FIRST, STAFF_TOP_FIRST + STAFF_TOP_STEP,
-                                                   STAFF_TOP_FIRST + 2 * STAFF_TOP_STEP,
-                                                   STAFF_TOP_FIRST + 3 * STAFF_TOP_STEP};
 
 // --- one grand staff ------------------------------------------------------------
 constexpr int16_t SHEET_LEFT_X = 1;
@@ -23,6 +26,12 @@ constexpr int16_t STAFF_SPACING = 8;         // pixels between staff lines
 constexpr int16_t STEP_PIXELS = 4;           // one staff step (line or space)
 constexpr int16_t BAND_ABOVE = 12;           // band cleared from top - 12 ...
 constexpr int16_t BAND_BELOW = 87;           // ... to top + 87
+
+// --- the part of a system that takes note entry clicks, from its top line ----------
+constexpr int16_t ENTRY_LEFT_X = 1;
+constexpr int16_t ENTRY_RIGHT_X = 637;
+constexpr int16_t ENTRY_ABOVE_TOP = 7;
+constexpr int16_t ENTRY_BELOW_TOP = 85;
 
 // --- columns --------------------------------------------------------------------
 constexpr int16_t COLUMN_WIDTH = 19;  // x of a record starting at p is 19 * p

@@ -56,35 +56,36 @@ int16_t device_choice(int16_t device) {
 
 struct SettingsWidgets {
     int16_t slider[TRACKS];
-    OptionSelector speed, order, device;
+    OptionSelector* speed;
+    OptionSelector* order;
+    OptionSelector* device;
 };
 
-void create_settings_widgets(SettingsWidgets& w) {
+void create_settings_widgets(Dialog& dialog, SettingsWidgets& w) {
     for (int16_t t = 0; t < TRACKS; ++t) {
         // The dialog runs from the main loop, where no bar is in use: all
         // four slots are its own.
         w.slider[t] = int16_t(t + 1);
         const int16_t top = int16_t(SLIDER_TOP + SLIDER_PITCH * t);
-        scrollbar_create(w.slider[t], SLIDER_LEFT, top, SLIDER_RIGHT, int16_t(top + SLIDER_HEIGHT),
-                         PLAYER_MAX_VOLUME);
+        dialog.scrollbar(w.slider[t], SLIDER_LEFT, top, SLIDER_RIGHT, int16_t(top + SLIDER_HEIGHT), PLAYER_MAX_VOLUME);
         scrollbar_set_value(w.slider[t], g_playback.track_volume[t]);
     }
-    dialog_button(DIALOG_BUTTON_1, SETTINGS_DONE, "Done");
-    dialog_button(DIALOG_BUTTON_2, SETTINGS_CANCEL, "Cancel");
-    selector_create(w.speed, SPEED_SELECTOR_X, SPEED_SELECTOR_Y, DIALOG_SELECTOR_COLOUR, DIALOG_FONT,
-                    DIALOG_TEXT_SIZE, mixing_speed_choice(g_playback.mixing_speed), SPEED_CHOICES, "");
-    selector_create(w.order, ORDER_SELECTOR_X, ORDER_SELECTOR_Y, DIALOG_SELECTOR_COLOUR, DIALOG_FONT,
-                    DIALOG_TEXT_SIZE, order_choice(g_playback.playback_order), ORDER_CHOICES, "");
-    selector_create(w.device, DEVICE_SELECTOR_X, DEVICE_SELECTOR_Y, DIALOG_SELECTOR_COLOUR, DIALOG_FONT,
-                    DIALOG_TEXT_SIZE, device_choice(g_playback.output_device), DEVICE_CHOICES, "");
+    dialog.button(DIALOG_BUTTON_1, SETTINGS_DONE, "Done");
+    dialog.button(DIALOG_BUTTON_2, SETTINGS_CANCEL, "Cancel");
+    w.speed = &dialog.selector(SPEED_SELECTOR_X, SPEED_SELECTOR_Y, mixing_speed_choice(g_playback.mixing_speed),
+                               SPEED_CHOICES);
+    w.order = &dialog.selector(ORDER_SELECTOR_X, ORDER_SELECTOR_Y, order_choice(g_playback.playback_order),
+                               ORDER_CHOICES);
+    w.device = &dialog.selector(DEVICE_SELECTOR_X, DEVICE_SELECTOR_Y, device_choice(g_playback.output_device),
+                                DEVICE_CHOICES);
 }
 
 void draw_settings_widgets(const SettingsWidgets& w) {
     button_draw(DIALOG_BUTTON_1);
     button_draw(DIALOG_BUTTON_2);
-    selector_draw(w.speed);
-    selector_draw(w.order);
-    selector_draw(w.device);
+    selector_draw(*w.speed);
+    selector_draw(*w.order);
+    selector_draw(*w.device);
     for (int16_t slot : w.slider) scrollbar_draw(slot);
     dialog_label(240, 173, "Module Output Settings", TITLE_SIZE);
     dialog_label(230, 193, "Mixing Speed.................");
@@ -99,15 +100,15 @@ bool settings_widget_press(SettingsWidgets& w) {
         int16_t x = 0, y = 0;
         mouse_position(x, y);
         scrollbar_click(slot, x, y);
-    } else if (selector_hit(w.speed)) {
-        g_playback.mixing_speed = mixing_speed_of_choice(selector_pick(w.speed));
-        selector_draw(w.speed);
-    } else if (selector_hit(w.order)) {
-        g_playback.playback_order = selector_pick(w.order) == ORDER_ONCE_CHOICE ? PLAYER_PLAY_ONCE : PLAYER_LOOP;
-        selector_draw(w.order);
-    } else if (selector_hit(w.device)) {
-        g_playback.output_device = selector_pick(w.device);
-        selector_draw(w.device);
+    } else if (selector_hit(*w.speed)) {
+        g_playback.mixing_speed = mixing_speed_of_choice(selector_pick(*w.speed));
+        selector_draw(*w.speed);
+    } else if (selector_hit(*w.order)) {
+        g_playback.playback_order = selector_pick(*w.order) == ORDER_ONCE_CHOICE ? PLAYER_PLAY_ONCE : PLAYER_LOOP;
+        selector_draw(*w.order);
+    } else if (selector_hit(*w.device)) {
+        g_playback.output_device = selector_pick(*w.device);
+        selector_draw(*w.device);
     } else {
         return false;
     }
@@ -117,19 +118,20 @@ bool settings_widget_press(SettingsWidgets& w) {
 }  // namespace
 
 void playback_settings_dialog() {
-    const KeepTextSettings keep_text;
+    Dialog dialog;
     const PlaybackSettings before = g_playback;
 
-    mouse_hide();
-    dialog_open(SETTINGS_WINDOW);
     SettingsWidgets w{};
-    create_settings_widgets(w);
-    draw_settings_widgets(w);
-    mouse_show();
+    {
+        const HiddenPointer hidden;
+        dialog.open(SETTINGS_WINDOW);
+        create_settings_widgets(dialog, w);
+        draw_settings_widgets(w);
+    }
 
     for (;;) {
         // Enter is Done, Esc Cancel.
-        const int16_t input = dialog_wait_input(BUTTON_LEFT);
+        const int16_t input = dialog.next(BUTTON_LEFT).input;
         if (!dialog_key_button(input) && settings_widget_press(w)) continue;
         const int16_t b = dialog_key_button(input) ? dialog_key_button(input) : dialog_pressed_button();
         if (b == DIALOG_BUTTON_1) {
@@ -145,37 +147,29 @@ void playback_settings_dialog() {
             break;
         }
     }
-
-    for (int16_t slot : w.slider) scrollbar_free(slot);
-    selector_free(w.speed);
-    selector_free(w.order);
-    selector_free(w.device);
-    buttons_clear();
-    dialog_close();
 }
 
 int16_t play_track_dialog() {
-    const KeepTextSettings keep_text;
+    Dialog dialog;
     for (int16_t i = 1; i <= TRACK_CANCEL_BUTTON; ++i) {
         const int16_t top = int16_t(TRACK_BUTTON_TOP + TRACK_BUTTON_PITCH * (i - 1));
         const Rect r{TRACK_BUTTON_LEFT, top, TRACK_BUTTON_RIGHT, int16_t(top + TRACK_BUTTON_HEIGHT)};
-        dialog_button(i, r, i == TRACK_CANCEL_BUTTON ? std::string("Cancel") : "Track " + std::to_string(i));
+        dialog.button(i, r, i == TRACK_CANCEL_BUTTON ? std::string("Cancel") : "Track " + std::to_string(i));
     }
-    mouse_hide();
-    dialog_open(TRACK_WINDOW);
-    dialog_label(TRACK_TITLE_X, TRACK_TITLE_Y, "Play Track", TITLE_SIZE);
-    for (int16_t i = 1; i <= TRACK_CANCEL_BUTTON; ++i) button_draw(i);
-    mouse_show();
+    {
+        const HiddenPointer hidden;
+        dialog.open(TRACK_WINDOW);
+        dialog_label(TRACK_TITLE_X, TRACK_TITLE_Y, "Play Track", TITLE_SIZE);
+        for (int16_t i = 1; i <= TRACK_CANCEL_BUTTON; ++i) button_draw(i);
+    }
 
     int16_t chosen = 0;
     // Esc is Cancel; there is no default track for Enter.
     do {
-        const int16_t input = dialog_wait_input(BUTTON_LEFT);
+        const int16_t input = dialog.next(BUTTON_LEFT).input;
         if (input == DIALOG_ESCAPE) chosen = TRACK_CANCEL_BUTTON;
         else if (input != DIALOG_ENTER) chosen = dialog_pressed_button();
     } while (chosen == 0);
 
-    dialog_close();
-    buttons_clear();
     return chosen == TRACK_CANCEL_BUTTON ? 0 : chosen;
 }

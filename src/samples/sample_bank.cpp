@@ -1,5 +1,6 @@
 #include "samples/sample_bank.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -147,3 +148,26 @@ bool extract_sample_data(const SongRecord& song, int k, const std::string& targe
     }
     return pending_commit(target);
 }
+
+SampleHeads read_sample_heads(const SongRecord& song, size_t bytes) {
+    SampleHeads heads;
+    const std::string path = song.sample_data_file.empty() ? swap_file_path(SAMPLE_SWAP_FILE) : song.sample_data_file;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return heads;
+    // Sample k begins after samples 1..k-1: there is no index.
+    uint64_t offset = 0;
+    for (int s = 1; s <= SCORE_SAMPLES; ++s) {
+        const uint32_t length = song.samples[size_t(s)].length;
+        std::vector<int8_t>& head = heads[size_t(s)];
+        head.resize(std::min<size_t>(length, bytes));
+        if (!head.empty() && std::fseek(f, long(offset), SEEK_SET) == 0)
+            head.resize(std::fread(head.data(), 1, head.size(), f));
+        else
+            head.clear();
+        offset += length;
+    }
+    std::fclose(f);
+    return heads;
+}
+
+SampleBrightness heard_brightness(const SongRecord& song) { return sample_brightness(read_sample_heads(song)); }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "module/score_reading.h"
 #include "module/song.h"
 
 struct SampleLoad {
@@ -32,3 +33,9 @@ bool remove_sample_data(SongRecord& song, int k);
 bool extract_sample_data(const SongRecord& song, int k, const std::string& target_path);
 // Sample k's bytes from the swap file, in memory; false when they cannot be read.
 bool read_sample_bytes(const SongRecord& song, int k, std::vector<int8_t>& bytes);
+// The first `bytes` bytes of samples 1..30 (fewer where a sample or the file
+// is shorter) from the song's sample data file (the swap file unless the
+// song names another); none when it cannot be opened.
+SampleHeads read_sample_heads(const SongRecord& song, size_t bytes = SAMPLE_HEAD_BYTES);
+// What the score reading hears of each sample: the brightness of its first bytes.
+SampleBrightness heard_brightness(const SongRecord& song);

@@ -34,9 +34,9 @@ constexpr uint8_t LIST_ENTRY_WIDTH = 21;
 constexpr int16_t SELECT = DIALOG_BUTTON_1;
 constexpr int16_t CANCEL = DIALOG_BUTTON_2;
 
-void draw_sample_list(const std::string& title) {
-    mouse_hide();
-    dialog_open(SAMPLE_WINDOW);
+void draw_sample_list(Dialog& dialog, const std::string& title) {
+    const HiddenPointer hidden;
+    dialog.open(SAMPLE_WINDOW);
     set_text_style(DIALOG_FONT, HORIZ_DIR, TITLE_SIZE);
     set_text_justify(CENTER_TEXT, VCENTER_TEXT);
     set_colour(DIALOG_TEXT_COLOUR);
@@ -44,7 +44,6 @@ void draw_sample_list(const std::string& title) {
     list_draw(LIST);
     button_draw(SELECT);
     button_draw(CANCEL);
-    mouse_show();
 }
 
 // The directory the command started in is put back whatever the file
@@ -83,19 +82,19 @@ std::string sample_list_entry(int i, const SongRecord& song) {
 }
 
 int16_t select_sample(const std::string& title, const SongRecord& song) {
-    const KeepTextSettings keep_text;
+    Dialog dialog;
     mouse_flush();
     list_create(LIST, LIST_BOX.x1, LIST_BOX.y1, LIST_BOX.x2, LIST_BOX.y2, SCORE_SAMPLES, DIALOG_FONT,
                 DIALOG_TEXT_SIZE, LIST_COLOUR, LIST_ENTRY_WIDTH);
     for (int i = 1; i <= SCORE_SAMPLES; ++i) list_set_entry(LIST, int16_t(i), sample_list_entry(i, song));
-    dialog_button(SELECT, SELECT_BUTTON, "Select");
-    dialog_button(CANCEL, CANCEL_BUTTON, "Cancel");
-    draw_sample_list(title);
+    dialog.button(SELECT, SELECT_BUTTON, "Select");
+    dialog.button(CANCEL, CANCEL_BUTTON, "Cancel");
+    draw_sample_list(dialog, title);
 
     int16_t result = -1;
     while (result < 0) {
         // Enter is Select, Esc Cancel.
-        const int16_t input = dialog_wait_input(BUTTON_LEFT);
+        const int16_t input = dialog.next(BUTTON_LEFT).input;
         if (input == DIALOG_ENTER) result = int16_t(list_selected(LIST) + 1);
         if (input == DIALOG_ESCAPE) result = 0;
         if (result >= 0) break;
@@ -111,8 +110,7 @@ int16_t select_sample(const std::string& title, const SongRecord& song) {
         if (b == CANCEL) result = 0;
     }
 
-    dialog_close();
-    buttons_clear();
+    dialog.close();
     list_free(LIST);
     return result;
 }

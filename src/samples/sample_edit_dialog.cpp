@@ -62,10 +62,11 @@ void fill_rect(const Rect& r, int colour) {
 
 void draw_colour_box(int colour) { fill_rect(COLOUR_BOX, colour); }
 
-void draw_edit_dialog(std::array<TextField, FIELD_COUNT>& fields, const SampleInfo& sample, int colour) {
-    mouse_hide();
-    dialog_open(EDIT_WINDOW);
-    for (TextField& f : fields) draw_text_field(f);
+void draw_edit_dialog(Dialog& dialog, const std::array<TextField*, FIELD_COUNT>& fields, const SampleInfo& sample,
+                      int colour) {
+    const HiddenPointer hidden;
+    dialog.open(EDIT_WINDOW);
+    for (TextField* f : fields) draw_text_field(*f);
     draw_raised_box(SWATCH_FRAME.x1, SWATCH_FRAME.y1, SWATCH_FRAME.x2, SWATCH_FRAME.y2);
     for (int i = 0; i < COLOURS; ++i) {
         const int16_t x = int16_t(SWATCH_AREA.x1 + SWATCH_PITCH * i);
@@ -78,16 +79,14 @@ void draw_edit_dialog(std::array<TextField, FIELD_COUNT>& fields, const SampleIn
     dialog_label(LABEL_X, LENGTH_Y, "LENGTH:", LABEL_SIZE);
     dialog_label(LENGTH_VALUE_X, LENGTH_Y, std::to_string(sample.length), LABEL_SIZE);
     dialog_label(LABEL_X, COLOUR_LABEL_Y, "COLOR:", LABEL_SIZE);
-    mouse_show();
 }
 
 // The colour under the pointer becomes the sample's at once: a press on a
 // gap or the frame takes whatever is drawn there.
 void pick_colour(int k, int16_t x, int16_t y) {
-    mouse_hide();
+    const HiddenPointer hidden;
     sample_colour[k] = uint8_t(get_pixel(x, y));
     draw_colour_box(sample_colour[k]);
-    mouse_show();
 }
 
 // The staves again, notes in their samples' colours, and the band.
@@ -118,48 +117,43 @@ void store_sample_fields(SampleInfo& sample, const SampleFields& fields) {
 void edit_sample(SongRecord& song, ScoreStore& store) {
     const int16_t k = select_sample("Edit Attributes", song);
     if (k == 0) return;
-    const KeepTextSettings keep_text;
+    Dialog dialog;
     SampleInfo& sample = song.samples[k];
 
     const std::array<std::string, FIELD_COUNT> initial = {
         sample.name, std::to_string(sample.volume), std::to_string(sample.loop_start),
         std::to_string(sample.loop_length), std::to_string(sample.fine_tune)};
-    std::array<TextField, FIELD_COUNT> fields{};
+    std::array<TextField*, FIELD_COUNT> fields{};
     for (int i = 0; i < FIELD_COUNT; ++i) {
         const FieldPlace& p = FIELD_PLACES[i];
-        create_text_field(fields[i], p.x, p.y, DIALOG_FONT, DIALOG_TEXT_SIZE, DIALOG_FIELD_COLOUR, p.width,
-                          initial[i]);
+        fields[i] = &dialog.field(p.x, p.y, p.width, initial[i]);
     }
-    dialog_button(DIALOG_BUTTON_1, DONE_BUTTON, "Done");
-    draw_edit_dialog(fields, sample, sample_colour[k]);
+    dialog.button(DIALOG_BUTTON_1, DONE_BUTTON, "Done");
+    draw_edit_dialog(dialog, fields, sample, sample_colour[k]);
 
-    // A press that ended a field's editing is acted on without a new one.
-    // Enter is Done (in a field it ends the typing, as in every dialog);
-    // Esc leaves the sample as it was.
+    // A left press that ended a field's editing is acted on without a new
+    // one. Enter is Done (in a field it ends the typing, as in every
+    // dialog); Esc leaves the sample as it was.
     const uint8_t colour_before = sample_colour[k];
-    bool press_pending = false;
     bool cancelled = false;
     for (;;) {
-        const int16_t input = press_pending ? int16_t(BUTTON_LEFT) : dialog_wait_input(BUTTON_LEFT);
-        press_pending = false;
-        if (input == DIALOG_ENTER) break;
-        if (input == DIALOG_ESCAPE) {
+        const DialogInput in = dialog.next(BUTTON_LEFT);
+        if (in.input == DIALOG_TYPED) {
+            if (in.exit == FieldExit::Escape) {
+                cancelled = true;
+                break;
+            }
+            if (in.exit != FieldExit::Enter) dialog.carry(in);
+            continue;
+        }
+        if (in.input == DIALOG_ENTER) break;
+        if (in.input == DIALOG_ESCAPE) {
             cancelled = true;
             break;
         }
         int16_t px = 0, py = 0;
         mouse_position(px, py);
-        TextField* hit = nullptr;
-        for (TextField& f : fields)
-            if (text_field_hit(f, px, py)) hit = &f;
-        if (hit) {
-            const FieldExit exit = edit_text_field(*hit);
-            if (exit == FieldExit::Escape) {
-                cancelled = true;
-                break;
-            }
-            press_pending = exit == FieldExit::LeftPressOutside;
-        } else if (rect_hit(SWATCH_AREA, px, py)) {
+        if (rect_hit(SWATCH_AREA, px, py)) {
             pick_colour(k, px, py);
         } else if (dialog_pressed_button() == DIALOG_BUTTON_1) {
             break;
@@ -169,9 +163,8 @@ void edit_sample(SongRecord& song, ScoreStore& store) {
     if (cancelled)
         sample_colour[k] = colour_before;
     else
-        store_sample_fields(sample, {fields[NAME].text, fields[VOLUME].text, fields[LOOP_START].text,
-                                     fields[LOOP_LENGTH].text, fields[FINE_TUNE].text});
-    dialog_close();
+        store_sample_fields(sample, {fields[NAME]->text, fields[VOLUME]->text, fields[LOOP_START]->text,
+                                     fields[LOOP_LENGTH]->text, fields[FINE_TUNE]->text});
+    dialog.close();
     repaint_staves(store);
-    buttons_clear();
 }

@@ -97,26 +97,21 @@ bool patch_first_row(const std::string& module_path, int16_t period) {
     return std::fclose(f) == 0 && ok;
 }
 
-void open_preview_window() {
-    buttons_clear();
-    dialog_button(DONE, DONE_BUTTON, "Done");
-    dialog_button(PLAY, PLAY_BUTTON, "Play");
-    dialog_button(HIGHER, HIGHER_BUTTON, "HIGHER");
-    dialog_button(LOWER, LOWER_BUTTON, "LOWER");
-    mouse_hide();
-    dialog_open(PREVIEW_WINDOW);
+void open_preview_window(Dialog& dialog) {
+    dialog.button(DONE, DONE_BUTTON, "Done");
+    dialog.button(PLAY, PLAY_BUTTON, "Play");
+    dialog.button(HIGHER, HIGHER_BUTTON, "HIGHER");
+    dialog.button(LOWER, LOWER_BUTTON, "LOWER");
+    const HiddenPointer hidden;
+    dialog.open(PREVIEW_WINDOW);
     for (int16_t b = DONE; b <= LOWER; ++b) button_draw(b);
-    mouse_show();
 }
 
 }  // namespace
 
 void preview_sample(const SongRecord& song) {
     const int16_t k = select_sample("Play Sample", song);
-    if (k == 0) {
-        buttons_clear();
-        return;
-    }
+    if (k == 0) return;
     const std::string data_path = swap_file_path(PLAY_SAMPLE_FILE);
     const std::string module_path = swap_file_path(PREVIEW_MODULE_FILE);
     std::remove(data_path.c_str());
@@ -127,11 +122,11 @@ void preview_sample(const SongRecord& song) {
     if (!write_preview_module(song, k, data_path, module_path)) {
         // Nothing to play: no window for it.
         message_box(PREVIEW_WRITE_MESSAGE);
-        buttons_clear();
         return;
     }
 
-    open_preview_window();
+    Dialog dialog(DialogEnd::drop_clicks);
+    open_preview_window(dialog);
     draw_info_line(NAME_Y, sample_text(song, k));
     draw_info_line(PITCH_Y, pitch_text(FIRST_PITCH_INDEX, FIRST_PERIOD));
     play_file(module_path);
@@ -139,7 +134,7 @@ void preview_sample(const SongRecord& song) {
     int16_t pitch = FIRST_PITCH_INDEX;
     for (;;) {
         // Enter and Esc close it as Done does.
-        const int16_t input = dialog_wait_input(BUTTON_LEFT);
+        const int16_t input = dialog.next(BUTTON_LEFT).input;
         const int16_t b = input == DIALOG_ENTER || input == DIALOG_ESCAPE ? DONE : dialog_pressed_button();
         if (b == DONE) break;
         if (b == PLAY) {
@@ -161,7 +156,5 @@ void preview_sample(const SongRecord& song) {
     }
 
     player_stop();
-    dialog_close();
-    mouse_flush();
-    buttons_clear();
+    dialog.close();
 }

@@ -6,8 +6,10 @@
 #include "platform/files.h"
 #include "score/track_storage.h"
 
-int16_t staff_top[TRACK_COUNT + 1] = {0, 50, 150, 250, 350};
 int16_t period_table[PERIOD_COUNT + 1];
+namespace {
+bool g_period_table_read = false;  // Note.Val is read once, by the first store initialised
+}
 uint8_t sample_colour[SCORE_SAMPLES + 1];
 
 namespace {
@@ -62,6 +64,7 @@ void load_period_table() {
         period_table[n] = int16_t(value);
     }
     checked_close(f, path);
+    g_period_table_read = true;
 }
 
 int16_t period_to_index(int16_t period) {
@@ -82,12 +85,13 @@ int16_t period_to_index(int16_t period) {
 bool insert_at_index(ScoreStore& store, int track, uint16_t period, uint8_t value_code, uint8_t sample,
                      uint16_t effect_word, int index) {
     if (!valid_track(track) || index < 1) return false;
-    make_resident(store, track);
+    track_records(store, track);  // resident even when the record is refused
     int next = store.next_index[track];
     if (next > TRACK_SLOTS) return false;  // every slot holds a record
     if (next < index) index = next;
-    for (int i = next - 1; i >= index; --i) store.records.slot(i + 1) = store.records.slot(i);
-    store.records.slot(index) = NoteRecord{period, value_code, sample, effect_word};
+    TrackBuffer& records = edit_track_records(store, track);
+    for (int i = next - 1; i >= index; --i) records.slot(i + 1) = records.slot(i);
+    records.slot(index) = NoteRecord{period, value_code, sample, effect_word};
     store.next_index[track] = int16_t(next + 1);
     store.track_length[track] = int16_t(store.track_length[track] + value_units(value_code));
     return true;
@@ -95,36 +99,36 @@ bool insert_at_index(ScoreStore& store, int track, uint16_t period, uint8_t valu
 
 bool delete_at_index(ScoreStore& store, int track, int index) {
     if (!valid_track(track)) return false;
-    make_resident(store, track);  // costs nothing when the caller already did
+    track_records(store, track);  // resident even when there is nothing to remove
     int next = store.next_index[track];
     if (index < 1 || index >= next) return false;  // a free slot is no record
-    store.track_length[track] =
-        int16_t(store.track_length[track] - value_units(store.records.slot(index).value_code));
-    for (int i = index + 1; i < next; ++i) store.records.slot(i - 1) = store.records.slot(i);
+    TrackBuffer& records = edit_track_records(store, track);
+    store.track_length[track] = int16_t(store.track_length[track] - value_units(records.slot(index).value_code));
+    for (int i = index + 1; i < next; ++i) records.slot(i - 1) = records.slot(i);
     store.next_index[track] = int16_t(next - 1);
     return true;
 }
 
 void purge_marked(ScoreStore& store, int track) {
     if (!valid_track(track)) return;
-    make_resident(store, track);
+    TrackBuffer& records = edit_track_records(store, track);
     int removed = 0;
     int next = store.next_index[track];
     for (int i = 1; i < next; ++i) {
-        if (store.records.slot(i).value_code == VALUE_MARKED)
+        if (records.slot(i).value_code == VALUE_MARKED)
             ++removed;
         else if (removed)
-            store.records.slot(i - removed) = store.records.slot(i);
+            records.slot(i - removed) = records.slot(i);
     }
     store.next_index[track] = int16_t(next - removed);
 }
 
 void clear_all_tracks(ScoreStore& store) {
     for (int t = 1; t <= TRACK_COUNT; ++t) {
-        make_resident(store, t);
+        TrackBuffer& records = edit_track_records(store, t);
         // One slot past the last record too, but never past the buffer.
         int last = store.next_index[t] < TRACK_SLOTS ? store.next_index[t] : TRACK_SLOTS;
-        for (int i = 1; i <= last; ++i) store.records.slot(i) = NoteRecord{};
+        for (int i = 1; i <= last; ++i) records.slot(i) = NoteRecord{};
         store.next_index[t] = 1;
         store.sheet_first[t] = 1;
         store.sheet_offset[t] = 0;
@@ -142,13 +146,13 @@ void reset_tracks(ScoreStore& store) {
         store.track_length[t] = 0;
     }
     std::memset(&store.records, 0, sizeof store.records);
+    store.backing.resident_changed = true;  // until init_store makes the images match
 }
 
 void reset_model_tables(ScoreStore& store) {
     store.current_sheet = 1;
-    for (int t = 1; t <= TRACK_COUNT; ++t) staff_top[t] = int16_t(STAFF_TOP_FIRST + (t - 1) * STAFF_TOP_STEP);
     std::memset(sample_colour, 0, sizeof sample_colour);
-    load_period_table();
+    if (!g_period_table_read) load_period_table();
 }
 
 void reset_store(ScoreStore& store) {

@@ -104,10 +104,19 @@ struct TrackBuffer {
 static_assert(sizeof(TrackBuffer) == 24576, "a track image is 24,576 bytes");
 constexpr uint32_t TRACK_IMAGE_BYTES = sizeof(TrackBuffer);
 
+// Where the tracks that are not resident wait; score/track_storage.cpp
+// alone reads and changes it.
+struct TrackBacking {
+    bool in_xms = false;                     // extended-memory blocks, else swap files
+    uint16_t xms_handle[TRACK_COUNT + 1]{};  // per track; 0 = none
+    FILE* swap_file[TRACK_COUNT + 1]{};      // per track, open while the tracks live in swap files
+    bool resident_changed = false;           // the buffer differs from the resident track's image
+};
+
 // Every field starts empty, so a store declared anywhere is safe to
 // initialise or release. Per-track tables are indexed by track 1..4.
 struct ScoreStore {
-    TrackBuffer records{};                    // the resident track
+    TrackBuffer records{};                    // the resident track: read through track_records()
     int16_t next_index[TRACK_COUNT + 1]{0, 1, 1, 1, 1};  // first free slot = records + 1
     int16_t sheet_first[TRACK_COUNT + 1]{0, 1, 1, 1, 1};  // first record beginning on the current sheet
     int16_t sheet_offset[TRACK_COUNT + 1]{};  // units of the sheet covered by an earlier record
@@ -116,24 +125,20 @@ struct ScoreStore {
     uint8_t resident_track = 1;               // 1..4
     uint8_t key_flats = 0;                    // 0..5
     uint8_t key_sharps = 0;                   // 0..5
-    FILE* swap_file = nullptr;                // resident track's swap file (swap-file mode)
-    uint16_t xms_handle[TRACK_COUNT + 1]{};   // per-track block (extended-memory mode); 0 = none
+    TrackBacking backing;
 };
 
 // --- fixed tables -----------------------------------------------------------
-extern int16_t staff_top[TRACK_COUNT + 1];       // 50, 150, 250, 350
 extern int16_t period_table[PERIOD_COUNT + 1];   // 1..120, strictly descending
 extern uint8_t sample_colour[SCORE_SAMPLES + 1];  // 1..30
-
-constexpr int16_t STAFF_TOP_FIRST = 50;
-constexpr int16_t STAFF_TOP_STEP = 100;
 
 // Colour of a sample's notes; 0 for numbers outside 1..30.
 uint8_t sample_colour_of(int sample);
 
 // --- operations ---------------------------------------------------------------
 constexpr const char* PERIOD_TABLE_FILE = "Note.Val";
-// Reads Note.Val; a missing or short file ends the program with a run-time error.
+// Reads Note.Val; a missing or short file ends the program with a run-time
+// error. The first store initialised calls it; later ones keep the table.
 void load_period_table();
 // Binary search; a period not in the table gives the last index probed.
 int16_t period_to_index(int16_t period);
@@ -157,6 +162,6 @@ void clear_all_tracks(ScoreStore& store);
 
 // The two halves of reset_store; init_store chooses the storage between them.
 void reset_tracks(ScoreStore& store);        // track tables, resident track, buffer
-void reset_model_tables(ScoreStore& store);  // sheet, staff tops, colours, periods
+void reset_model_tables(ScoreStore& store);  // sheet, staff tops, colours (periods once)
 void reset_store(ScoreStore& store);
-// make_resident, init_store and release_store live in score/track_storage.h.
+// init_store, release_store and the records of a track: score/track_storage.h.

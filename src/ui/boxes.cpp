@@ -9,9 +9,8 @@
 #include "ui/graphics.h"
 #include "ui/input_driver.h"
 #include "ui/mouse.h"
+#include "ui/ui_context.h"
 #include "ui/windows.h"
-
-ButtonRecord g_buttons[BUTTON_SLOTS + 1];
 
 namespace {
 
@@ -36,6 +35,8 @@ constexpr int BOX_BORDER = LIGHTGRAY;
 constexpr uint8_t BOX_BUTTON_COLOUR = LIGHTGRAY;
 
 bool valid_slot(int16_t slot) { return slot >= 1 && slot <= BUTTON_SLOTS; }
+
+ButtonRecord& slot_record(int16_t slot) { return g_ui.buttons[size_t(slot - 1)]; }
 
 
 // Lines in colour a along the left and top edges, in colour b along the
@@ -147,31 +148,31 @@ void close_box() {
 
 }  // namespace
 
-void buttons_init() {
-    for (ButtonRecord& b : g_buttons) b = ButtonRecord{};
-}
+const ButtonRecord& button_record(int16_t slot) { return slot_record(slot); }
+
+void buttons_init() { g_ui.buttons = {}; }
 
 void buttons_clear() { buttons_init(); }
 
 void button_delete(int16_t slot) {
-    if (valid_slot(slot)) g_buttons[slot] = ButtonRecord{};
+    if (valid_slot(slot)) slot_record(slot) = ButtonRecord{};
 }
 
 int16_t button_free_slot() {
     for (int16_t s = 1; s <= BUTTON_SLOTS; ++s)
-        if (g_buttons[s].caption.empty()) return s;
+        if (slot_record(s).caption.empty()) return s;
     return 0;
 }
 
 void button_define(int16_t slot, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour,
                    const std::string& caption) {
     if (!valid_slot(slot)) return;
-    g_buttons[slot] = ButtonRecord{x1, y1, x2, y2, colour, caption.substr(0, BUTTON_CAPTION_CHARS)};
+    slot_record(slot) = ButtonRecord{x1, y1, x2, y2, colour, caption.substr(0, BUTTON_CAPTION_CHARS)};
 }
 
 void button_draw(int16_t slot) {
     if (!valid_slot(slot)) return;
-    const ButtonRecord& b = g_buttons[slot];
+    const ButtonRecord& b = slot_record(slot);
     TextSettings saved;
     get_text_settings(saved);
     mouse_hide();
@@ -197,7 +198,7 @@ void button_draw(int16_t slot) {
 
 void button_press(int16_t slot, int16_t mouse_button) {
     if (!valid_slot(slot)) return;
-    const ButtonRecord& b = g_buttons[slot];
+    const ButtonRecord& b = slot_record(slot);
     const int ix1 = b.x1 + 3, iy1 = b.y1 + 3, ix2 = b.x2 - 3, iy2 = b.y2 - 3;
 
     mouse_hide();
@@ -223,7 +224,7 @@ int16_t button_at_pointer() {
     int16_t px, py;
     mouse_position(px, py);
     for (int16_t s = 1; s <= BUTTON_SLOTS; ++s) {
-        const ButtonRecord& b = g_buttons[s];
+        const ButtonRecord& b = slot_record(s);
         if (!b.caption.empty() && in_rect(b.x1, b.y1, b.x2, b.y2, px, py)) return s;
     }
     return 0;

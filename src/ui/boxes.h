@@ -14,7 +14,10 @@ struct ButtonRecord {
     std::string caption;  // at most 25 characters; empty = free slot
 };
 
-extern ButtonRecord g_buttons[BUTTON_SLOTS + 1];  // slots 1..5; 0 unused
+// Buttons are addressed by slot, 1..BUTTON_SLOTS; 0 means none. The records
+// live in the toolkit's context (ui/ui_context.h).
+// The record in a slot (1..BUTTON_SLOTS).
+const ButtonRecord& button_record(int16_t slot);
 
 void buttons_init();
 void buttons_clear();

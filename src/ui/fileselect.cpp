@@ -15,6 +15,7 @@
 #include "ui/mouse.h"
 #include "ui/scrollbar.h"
 #include "ui/textfield.h"
+#include "ui/ui_context.h"
 #include "ui/utf8_text.h"
 #include "ui/windows.h"
 
@@ -83,9 +84,10 @@ bool is_folder(const std::string& dir, const dirent* e) {
 
 // What the dialog holds besides its widgets.
 struct Selector {
+    TextField& dir_field;   // the dialog's own fields
+    TextField& name_field;
     std::string mask;
     std::vector<FileEntry> entries;  // in list order
-    TextField dir_field{}, name_field{};
     FileSelectorLayout at;
     bool picked = false;  // an entry of this list was clicked
     bool writing = false;  // a file to be written: no list entry by default
@@ -134,10 +136,10 @@ void set_field(TextField& field, int16_t x, int16_t y, const std::string& text) 
     create_text_field(field, x, y, UI_FONT, UI_SIZE, FIELD_COLOUR, FIELD_WIDTH, text);
 }
 
-void draw_dialog(const std::string& title, Selector& s) {
+void draw_dialog(Dialog& dialog, const std::string& title, Selector& s) {
     const FileSelectorLayout& a = s.at;
-    mouse_hide();
-    open_window(a.window.x1, a.window.y1, a.window.x2, a.window.y2, WINDOW_LINE_STYLE, WHITE, SOLID_FILL, CYAN);
+    const HiddenPointer hidden;
+    dialog.open(a.window, CYAN, WINDOW_LINE_STYLE);
     set_text_style(UI_FONT, HORIZ_DIR, TITLE_SIZE);
     set_text_justify(CENTER_TEXT, VCENTER_TEXT);
     out_text_xy(a.title_x, a.title_y, title);
@@ -153,7 +155,6 @@ void draw_dialog(const std::string& title, Selector& s) {
     list_draw(LIST);
     button_draw(DONE_BUTTON);
     button_draw(CANCEL_BUTTON);
-    mouse_show();
 }
 
 // The mask with another folder in place of its own, the pattern kept.
@@ -212,7 +213,7 @@ std::string done_result(Selector& s, bool& done) {
         if (s.name_field.text.empty()) done = false;
         return s.name_field.text;
     }
-    int16_t sel = g_listbox.count > 0 ? list_selected(LIST) : int16_t(-1);
+    int16_t sel = g_ui.listbox.count > 0 ? list_selected(LIST) : int16_t(-1);
     // Nothing picked: the first file (selected when the list was made).
     if (!s.picked && sel >= 0 && s.entries[size_t(sel)].folder) sel = -1;
     const bool picked_name = sel >= 0 && !s.entries[size_t(sel)].folder &&
@@ -229,21 +230,15 @@ std::string done_result(Selector& s, bool& done) {
 
 // Typing in the name field has ended. With a name typed the dialog is done:
 // `result` is the name, or empty when Esc or a press on Cancel ended it.
-// With the field empty only Esc ends the dialog; otherwise `input` carries
-// the key or press on to the dialog (Enter is then Done).
-bool name_typing_ended(FieldExit exit, Selector& s, std::string& result, int16_t& input) {
+// With the field empty only Esc ends the dialog; otherwise the key or press
+// that ended the typing goes on to the dialog (Enter is then Done).
+bool name_typing_ended(FieldExit exit, Selector& s, std::string& result) {
     const TextField& field = s.name_field;
     if (exit == FieldExit::Escape) {
         result.clear();
         return true;
     }
-    if (field.text.empty()) {
-        if (exit == FieldExit::Enter)
-            input = DIALOG_ENTER;
-        else
-            input = exit == FieldExit::LeftPressOutside ? BUTTON_LEFT : BUTTON_RIGHT;
-        return false;
-    }
+    if (field.text.empty()) return false;
     const bool on_cancel = exit == FieldExit::LeftPressOutside && button_any_at_pointer() &&
                            dialog_pressed_button() == CANCEL_BUTTON;
     if (on_cancel) {
@@ -356,40 +351,47 @@ namespace {
 
 std::string run_selector(const std::string& mask_in, const std::string& title, const std::string& preset,
                          bool writing, std::string* final_mask) {
-    Selector s;
-    s.mask = mask_in;
-    s.writing = writing;
-    s.at = file_selector_layout();
     const KeepCurrentDirectory start_dir;
     std::string result;
-    const KeepTextSettings keep_text;
+    Dialog dialog(DialogEnd::drop_clicks);
+    // The name field is made first: a press on it is looked at first.
+    TextField& name_field = dialog.field();
+    Selector s{dialog.field(), name_field, mask_in, {}, file_selector_layout(), false, writing};
 
     scrollbars_init();
     fill_list(s);
-    dialog_button(DONE_BUTTON, s.at.done, "Done");
-    dialog_button(CANCEL_BUTTON, s.at.cancel, "Cancel");
+    dialog.button(DONE_BUTTON, s.at.done, "Done");
+    dialog.button(CANCEL_BUTTON, s.at.cancel, "Cancel");
     set_field(s.dir_field, s.at.dir_field_x, s.at.dir_field_y, s.mask);
     set_field(s.name_field, s.at.name_field_x, s.at.name_field_y, preset);
-    draw_dialog(title, s);
+    draw_dialog(dialog, title, s);
 
     // Typing goes into the name field from the moment the dialog opens.
     // Enter there chooses the name, Esc cancels; a press elsewhere ends the
     // typing and counts as a press of the dialog below.
+    dialog.start_typing(s.name_field);
+    bool opening = true;
     bool done = false;
-    bool typing = true;
-    bool carrying = false;  // typing in an empty name field ended with `carried`
-    int16_t carried = 0;
     while (!done) {
-        int16_t input;
-        if (typing) {
-            typing = false;
-            if (name_typing_ended(type_into_text_field(s.name_field), s, result, input)) break;
-        } else if (carrying) {
-            input = carried;
-            carrying = false;
-        } else {
-            input = dialog_wait_input(BUTTON_EITHER);
+        const DialogInput in = dialog.next(BUTTON_EITHER);
+        const bool typed_at_opening = opening;
+        opening = false;
+        if (in.input == DIALOG_TYPED && in.field == &s.name_field) {
+            if (name_typing_ended(in.exit, s, result)) {
+                // A carried-on name ends the dialog at once; typed later,
+                // its release is dropped first.
+                if (!typed_at_opening) mouse_flush();
+                break;
+            }
+            dialog.carry(in);
+            continue;
         }
+        if (in.input == DIALOG_TYPED) {  // the DIRECTORY field
+            try_new_mask(s);
+            mouse_flush();
+            continue;
+        }
+        const int16_t input = in.input;
         if (input == DIALOG_ESCAPE) break;
         const bool left = input == BUTTON_LEFT || input == DIALOG_ENTER;
         int16_t px, py;
@@ -417,12 +419,6 @@ std::string run_selector(const std::string& mask_in, const std::string& title, c
                     }
                 }
             }
-        } else if (text_field_hit(s.name_field, px, py)) {
-            done = name_typing_ended(edit_text_field(s.name_field), s, result, carried);
-            carrying = !done;
-        } else if (text_field_hit(s.dir_field, px, py)) {
-            edit_text_field(s.dir_field);
-            try_new_mask(s);
         } else if (left && button_any_at_pointer()) {
             b = dialog_pressed_button();
         }
@@ -432,13 +428,11 @@ std::string run_selector(const std::string& mask_in, const std::string& title, c
             result.clear();
             done = true;
         }
-        if (!carrying) mouse_flush();  // a carried press keeps its release
+        mouse_flush();
     }
 
     list_free(LIST);
-    dialog_close();
-    mouse_flush();
-    buttons_clear();
+    dialog.close();
     change_back(start_dir);
     if (final_mask) *final_mask = s.mask;
     return result;

@@ -4,8 +4,7 @@
 
 #include "platform/files.h"
 #include "ui/text_metrics.h"
-
-FontMetrics g_font_metrics = {};
+#include "ui/ui_context.h"
 
 std::string font_metrics_file_name(TextFace face) {
     const int font = static_cast<int>(face);
@@ -25,11 +24,13 @@ void load_font_metrics(TextFace font) {
     checked_read(f, loaded.width, METRIC_FILE_BYTES, path);
     checked_close(f, path);
     loaded.font = font;
-    g_font_metrics = loaded;
+    g_ui.font_metrics = loaded;
 }
 
 int metric_char_width(int ch, int size) {
     if (size < 1 || size > METRIC_SIZES) return 0;
     if (ch < METRIC_FIRST_CHAR || ch >= METRIC_FIRST_CHAR + METRIC_CHARS) ch = ' ';
-    return g_font_metrics.width[ch - METRIC_FIRST_CHAR][size - 1];
+    return g_ui.font_metrics.width[ch - METRIC_FIRST_CHAR][size - 1];
 }
+
+TextFace loaded_metrics_face() { return g_ui.font_metrics.font; }

@@ -19,7 +19,9 @@ struct FontMetrics {
     TextFace font;  // the loaded face; face 0 before the first load
 };
 
-extern FontMetrics g_font_metrics;
+// The loaded face's metrics live in the toolkit's context (ui/ui_context.h).
+// The face loaded last; face 0 before the first load.
+TextFace loaded_metrics_face();
 
 // Reads Font<n>.Siz (found through data_file_path). A missing or short file
 // ends the program with the run-time error report.

@@ -1,11 +1,14 @@
 // The graphics layer: a 640x480 surface of 16 indexed colours with the
 // drawing model of a classic PC graphics kernel (ends included, exclusive-or
-// lines, viewports, fill patterns, stored images, bitmap and stroked text).
-// It draws into g_framebuffer; the back end only presents that buffer.
+// lines, viewports, fill patterns, stored images; its text faces are in
+// ui/graphics_text.h). It draws into g_framebuffer; the back end only
+// presents that buffer.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "ui/graphics_text.h"
 
 constexpr int SCREEN_W = 640;
 constexpr int SCREEN_H = 480;
@@ -38,23 +41,6 @@ enum WriteMode : int { COPY_PUT = 0, XOR_PUT = 1 };
 // put_image operations.
 enum PutOp : int { PUT_COPY = 0, PUT_XOR = 1, PUT_OR = 2, PUT_AND = 3, PUT_NOT = 4 };
 
-// Text faces by their classic numbers: 0 (8x8 bitmap), 1 (stroked serif)
-// and 2 (small stroked) are drawn; 3..5 have metrics only and are drawn as
-// nothing else asks (set_text_style keeps the face it had).
-enum class TextFace : int { bitmap = 0, triplex = 1, small = 2, sans_serif = 3, gothic = 4, script = 5 };
-constexpr TextFace DEFAULT_FONT = TextFace::bitmap;
-constexpr TextFace TRIPLEX_FONT = TextFace::triplex;
-constexpr TextFace SMALL_FONT = TextFace::small;
-enum TextDirection : int { HORIZ_DIR = 0, VERT_DIR = 1 };
-enum class HJustify : int { left = 0, center = 1, right = 2 };
-enum class VJustify : int { bottom = 0, vcenter = 1, top = 2 };
-constexpr HJustify LEFT_TEXT = HJustify::left;
-constexpr HJustify CENTER_TEXT = HJustify::center;
-constexpr HJustify RIGHT_TEXT = HJustify::right;
-constexpr VJustify BOTTOM_TEXT = VJustify::bottom;
-constexpr VJustify VCENTER_TEXT = VJustify::vcenter;
-constexpr VJustify TOP_TEXT = VJustify::top;
-
 struct LineSettings {
     int style;
     unsigned pattern;  // 16-bit pattern, used with USERBIT_LINE
@@ -67,12 +53,6 @@ struct FillSettings {
 struct ViewPort {
     int x1, y1, x2, y2;
     bool clip;
-};
-struct TextSettings {
-    TextFace font;
-    int direction, size;
-    HJustify horiz;
-    VJustify vert;
 };
 
 // Start-up and shut-down of graphics mode. Returns 0 or a negative error
@@ -132,19 +112,6 @@ void put_image(int x, int y, const void* buffer, size_t buffer_bytes, int op);
 bool image_fits(const void* buffer, size_t buffer_bytes);
 // The width and height a stored image's header gives.
 void image_extent(const void* buffer, int& width, int& height);
-
-// Text.
-void set_text_style(TextFace font, int direction, int size);
-void set_text_justify(HJustify horiz, VJustify vert);
-void get_text_settings(TextSettings& out);
-// Puts back what get_text_settings saved (widgets do so on exit).
-void restore_text_settings(const TextSettings& saved);
-void out_text_xy(int x, int y, const std::string& text);
-int text_width(const std::string& text);
-int text_height(const std::string& text);
-// The advance of one character code in a face and size: exactly what
-// out_text_xy moves by, and what text_width sums.
-int char_advance(TextFace font, int size, unsigned char ch);
 
 // Restores every drawing setting to its start-up value (tests use it).
 void graphics_reset_state();

@@ -18,6 +18,8 @@
 // Vertical text is the horizontal layout turned 90 degrees counter-clockwise
 // about (x, y). Text is always drawn solid, one pixel thin, in copy mode and
 // the current colour, clipped like every other drawing.
+#include "ui/graphics_text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

@@ -9,8 +9,7 @@
 #include "ui/scrollbar.h"
 #include "ui/text_log.h"
 #include "ui/text_metrics.h"
-
-ListBox g_listbox;
+#include "ui/ui_context.h"
 
 namespace {
 
@@ -90,11 +89,11 @@ int16_t list_scroll_max(const ListBox& l) {
     return l.count - rows + (rows * row_pitch(l) >= (l.y2 - l.y1) ? 1 : 0);
 }
 
-void list_init() { g_listbox = ListBox{}; }
+void list_init() { g_ui.listbox = ListBox{}; }
 
 void list_create(int16_t, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t count, TextFace font,
                  int16_t size, uint8_t colour, uint8_t max_length) {
-    ListBox& l = g_listbox;
+    ListBox& l = g_ui.listbox;
     l = ListBox{};
     l.exists = true;
     l.x1 = x1;
@@ -113,21 +112,21 @@ void list_create(int16_t, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_
 }
 
 void list_set_entry(int16_t, int16_t i, const std::string& text) {
-    ListBox& l = g_listbox;
+    ListBox& l = g_ui.listbox;
     if (i >= 1 && i <= l.count) l.entries[i - 1] = text;
 }
 
 void list_sort(int16_t) {
-    ListBox& l = g_listbox;
+    ListBox& l = g_ui.listbox;
     std::sort(l.entries.begin(), l.entries.end());
 }
 
 void list_draw(int16_t) {
-    ListBox& l = g_listbox;
+    ListBox& l = g_ui.listbox;
     if (!l.exists) return;
     mouse_hide();
     scrollbar_create(l.bar, l.x2 - BAR_INSET_LEFT, l.y1 + 1, l.x2 - 1, l.y2 - 1, list_scroll_max(l));
-    g_scrollbars[l.bar].value = l.top;  // 0 unless list_select scrolled
+    if (l.bar != 0) scrollbar_record(l.bar).value = l.top;  // 0 unless list_select scrolled
     set_fill_style(SOLID_FILL, l.colour);
     set_colour(WHITE);
     bar(l.x1, l.y1, l.x2, l.y2);
@@ -147,7 +146,7 @@ void list_draw(int16_t) {
 }
 
 int16_t list_at(int16_t x, int16_t y) {
-    const ListBox& l = g_listbox;
+    const ListBox& l = g_ui.listbox;
     return l.exists && in_rect(l.x1, l.y1, l.x2, l.y2, x, y) ? 1 : 0;
 }
 
@@ -215,7 +214,7 @@ void handle_press(ListBox& l) {
 }  // namespace
 
 void list_click(int16_t) {
-    ListBox& l = g_listbox;
+    ListBox& l = g_ui.listbox;
     if (!l.exists) return;
     while (!mouse_pressed(BUTTON_LEFT)) {
     }
@@ -223,7 +222,7 @@ void list_click(int16_t) {
 }
 
 ListPress list_take_press(int16_t) {
-    ListBox& l = g_listbox;
+    ListBox& l = g_ui.listbox;
     if (!l.exists) return ListPress::Nothing;
     uint32_t ticks = 0;
     int px = 0, py = 0;
@@ -240,7 +239,7 @@ ListPress list_take_press(int16_t) {
 }
 
 void list_select(int16_t, int16_t i) {
-    ListBox& l = g_listbox;
+    ListBox& l = g_ui.listbox;
     if (!l.exists || i < 0 || i >= l.count) return;
     const int16_t v = list_selectable(l);
     if (i < l.top || i >= l.top + v) l.top = i < v ? int16_t(0) : int16_t(std::min<int>(i, std::max<int>(0, list_scroll_max(l))));
@@ -249,12 +248,12 @@ void list_select(int16_t, int16_t i) {
 }
 
 int16_t list_selected(int16_t) {
-    const ListBox& l = g_listbox;
+    const ListBox& l = g_ui.listbox;
     return l.selected < 0 ? 0 : l.selected;
 }
 
 void list_free(int16_t) {
-    ListBox& l = g_listbox;
+    ListBox& l = g_ui.listbox;
     if (!l.exists) return;
     scrollbar_free(l.bar);
     l = ListBox{};

@@ -27,7 +27,7 @@ struct ListBox {
     uint32_t last_pick_ticks;  // when that press came
 };
 
-extern ListBox g_listbox;
+// The one list lives in the toolkit's context (ui/ui_context.h).
 
 // Derived geometry.
 int16_t list_rows(const ListBox& l);        // height div R

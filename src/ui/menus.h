@@ -3,8 +3,10 @@
 // and then clicks an item; Esc closes the pull-down. The result is a
 // (menu, item) pair, both 1-based, 0 meaning none.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr int MENU_COUNT = 8;           // titles on the bar
 constexpr int MENU_ITEM_COUNT = 12;     // items per pull-down
@@ -29,11 +31,23 @@ struct MenuSettings {
 };
 
 struct MenuRecord {
-    std::string items[MENU_ITEM_COUNT + 1];  // 1-based
-    int16_t item_count;
-    int16_t item_width;  // widest item in pixels, measured when defined
-    std::string keys[MENU_ITEM_COUNT + 1];  // the item's keys, shown at its right
-    int16_t keys_width;  // widest keys text, in the items' face
+    std::vector<std::string> items;  // item j is items[j - 1]
+    int16_t item_width = 0;          // widest item in pixels, measured when defined
+    std::vector<std::string> keys;   // the keys of item j, keys[j - 1], shown at its right
+    int16_t keys_width = 0;          // widest keys text, in the items' face
+};
+
+struct MenuTitle {
+    std::string text;
+    int16_t left = 0, right = 0;  // the range of x that opens it, set when the bar is drawn
+};
+
+// The bar and its pull-downs; menu m is titles[m - 1] and menus[m - 1]. It
+// lives in the toolkit's context (ui/ui_context.h).
+struct MenuBar {
+    MenuSettings settings{};
+    std::array<MenuTitle, MENU_COUNT> titles{};
+    std::array<MenuRecord, MENU_COUNT> menus{};
 };
 
 // A pull-down's box, corners included.
@@ -41,11 +55,16 @@ struct MenuBox {
     int16_t left, top, right, bottom;
 };
 
-extern MenuSettings g_menu_settings;
-extern std::string g_menu_titles[MENU_COUNT + 1];  // 1-based
-extern int16_t title_left[MENU_COUNT + 1];
-extern int16_t title_right[MENU_COUNT + 1];
-extern MenuRecord g_menus[MENU_COUNT + 1];          // 1-based
+const MenuSettings& menu_settings();
+// Menus are numbered 1..MENU_COUNT, items 1..MENU_ITEM_COUNT; outside them
+// a text is "" and a count or position 0.
+const std::string& menu_title_text(int16_t menu);
+int16_t menu_title_left(int16_t menu);
+int16_t menu_title_right(int16_t menu);
+int16_t menu_item_count(int16_t menu);
+int16_t menu_item_width(int16_t menu);
+const std::string& menu_item_text(int16_t menu, int16_t item);
+const std::string& menu_item_keys_text(int16_t menu, int16_t item);
 
 void menu_setup(int16_t fg_colour, int16_t bg_colour, int16_t bar_x, int16_t bar_y, int16_t text_size);
 void menu_titles(const std::string& text);

@@ -3,38 +3,27 @@
 
 #include "platform/platform.h"
 #include "ui/input_driver.h"
-
-int16_t last_button = -1;
-bool mouse_present = false;
+#include "ui/ui_context.h"
 
 namespace {
 
 constexpr int16_t NO_EVENT = -1;
-
-// The click that closed the last box, dialog or menu.
-struct ClosedMark {
-    bool active = false;
-    int x = 0, y = 0;
-    uint32_t ticks = 0;  // when that click was let go
-    uint32_t generation = 0;
-};
-ClosedMark g_closed;
 
 int distance(int a, int b) { return a > b ? a - b : b - a; }
 
 // Whether the press just counted is the second click of the one that closed
 // a window. The mark is used once: a third click goes through.
 bool second_click_of_close(int button) {
-    if (!g_closed.active || button != BUTTON_LEFT) return false;
+    if (!g_ui.mouse.closed.active || button != BUTTON_LEFT) return false;
     int x, y;
     uint32_t t;
     // A mark from before a driver reset (a fresh start) means nothing.
-    if (g_closed.generation != drv_generation()) g_closed.active = false;
+    if (g_ui.mouse.closed.generation != drv_generation()) g_ui.mouse.closed.active = false;
     drv_last_press(button, x, y, t);
-    if (!g_closed.active) return false;
-    const bool soon = t >= g_closed.ticks && t - g_closed.ticks <= DOUBLE_CLICK_MS;
-    const bool same_place = distance(x, g_closed.x) <= DOUBLE_CLICK_SLOP && distance(y, g_closed.y) <= DOUBLE_CLICK_SLOP;
-    g_closed.active = false;
+    if (!g_ui.mouse.closed.active) return false;
+    const bool soon = t >= g_ui.mouse.closed.ticks && t - g_ui.mouse.closed.ticks <= DOUBLE_CLICK_MS;
+    const bool same_place = distance(x, g_ui.mouse.closed.x) <= DOUBLE_CLICK_SLOP && distance(y, g_ui.mouse.closed.y) <= DOUBLE_CLICK_SLOP;
+    g_ui.mouse.closed.active = false;
     return soon && same_place;
 }
 
@@ -48,6 +37,7 @@ int take_count(bool presses, int button) {
 }
 
 bool query_button(int16_t button, bool presses) {
+    int16_t& last_button = g_ui.mouse.last_button;
     last_button = -1;
     if (button == BUTTON_LEFT || button == BUTTON_EITHER) {
         if (take_count(presses, BUTTON_LEFT) != 0) {
@@ -70,11 +60,15 @@ bool mouse_init() {
     // The driver is ours and always there; the reset is what detection did.
     drv_mouse_reset();
     mouse_forget_closed();
-    mouse_present = true;
+    g_ui.mouse.present = true;
     drv_mouse_set_position(0, 0);
     drv_mouse_show();
     return true;
 }
+
+int16_t mouse_last_button() { return g_ui.mouse.last_button; }
+
+bool mouse_is_present() { return g_ui.mouse.present; }
 
 void mouse_hide() { drv_mouse_hide(); }
 
@@ -113,12 +107,12 @@ void mouse_note_closed() {
     // Closed by a key, or long after the click: no double-click to catch.
     int x, y;
     uint32_t t;
-    g_closed = ClosedMark{};
+    g_ui.mouse.closed = ClosedMark{};
     if (!drv_last_release(BUTTON_LEFT, x, y, t) || platform_ticks() - t > DOUBLE_CLICK_MS) return;
-    g_closed = ClosedMark{true, x, y, t, drv_generation()};
+    g_ui.mouse.closed = ClosedMark{true, x, y, t, drv_generation()};
 }
 
-void mouse_forget_closed() { g_closed = ClosedMark{}; }
+void mouse_forget_closed() { g_ui.mouse.closed = ClosedMark{}; }
 
 void poll_input(int16_t button, int16_t& event, uint8_t& key) {
     key = NO_KEY;
@@ -128,10 +122,10 @@ void poll_input(int16_t button, int16_t& event, uint8_t& key) {
         return;
     }
     if (mouse_pressed(button)) {
-        event = last_button;
+        event = g_ui.mouse.last_button;
     } else {
         mouse_released(button);
-        event = last_button;
+        event = g_ui.mouse.last_button;
     }
 }
 

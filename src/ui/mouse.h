@@ -6,9 +6,25 @@
 
 enum ButtonCode : int16_t { BUTTON_LEFT = 0, BUTTON_RIGHT = 1, BUTTON_EITHER = 2 };
 
+// The click that closed the last box, dialog or menu.
+struct ClosedMark {
+    bool active = false;
+    int x = 0, y = 0;
+    uint32_t ticks = 0;  // when that click was let go
+    uint32_t generation = 0;
+};
+
+// What the program keeps about the mouse; it lives in the toolkit's context
+// (ui/ui_context.h).
+struct MouseState {
+    int16_t last_button = -1;  // see mouse_last_button
+    bool present = false;
+    ClosedMark closed;
+};
+
 // The button that satisfied the last press or release query: -1, 0 or 1.
-extern int16_t last_button;
-extern bool mouse_present;
+int16_t mouse_last_button();
+bool mouse_is_present();
 
 bool mouse_init();
 void mouse_hide();

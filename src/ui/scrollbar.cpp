@@ -7,10 +7,8 @@
 #include "ui/frames.h"
 #include "ui/graphics.h"
 #include "ui/mouse.h"
+#include "ui/ui_context.h"
 #include "platform/platform.h"
-
-ScrollBar g_scrollbars[SCROLLBAR_SLOTS + 1];
-int g_scrollbar_count = 0;
 
 namespace {
 
@@ -113,21 +111,25 @@ int16_t scrollbar_thumb_pos(const ScrollBar& b, int16_t value) {
     return p;
 }
 
-void scrollbars_init() {
-    for (ScrollBar& b : g_scrollbars) b = ScrollBar{};
-    g_scrollbar_count = 0;
+ScrollBar& scrollbar_record(int16_t slot) { return g_ui.scrollbars[size_t(slot - 1)]; }
+
+int scrollbar_count() {
+    int n = 0;
+    for (const ScrollBar& b : g_ui.scrollbars) n += slot_in_use(b) ? 1 : 0;
+    return n;
 }
+
+void scrollbars_init() { g_ui.scrollbars = {}; }
 
 int16_t scrollbar_free_slot() {
     for (int16_t i = 1; i <= SCROLLBAR_SLOTS; ++i)
-        if (!slot_in_use(g_scrollbars[i])) return i;
+        if (!slot_in_use(scrollbar_record(i))) return i;
     return 0;
 }
 
 void scrollbar_create(int16_t slot, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t maximum) {
     if (!valid_slot(slot)) return;
-    ScrollBar& b = g_scrollbars[slot];
-    bool was_in_use = slot_in_use(b);
+    ScrollBar& b = scrollbar_record(slot);
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
     b.x1 = x1;
@@ -138,8 +140,6 @@ void scrollbar_create(int16_t slot, int16_t x1, int16_t y1, int16_t x2, int16_t 
     b.maximum = maximum;
     b.horizontal = (y2 - y1) < (x2 - x1);
     b.thickness = b.horizontal ? y2 - y1 : x2 - x1;
-    // Re-creating a bar in its own slot (a list drawn again) is still one bar.
-    if (!was_in_use) ++g_scrollbar_count;
     if (b.thickness < SCROLLBAR_MIN_THICKNESS) {
         graphics_close();
         std::printf("SCROLL BAR ERROR:  THE SCROLL BAR MUST BE AT LEAST 5 UNITS WIDE\n");
@@ -149,14 +149,13 @@ void scrollbar_create(int16_t slot, int16_t x1, int16_t y1, int16_t x2, int16_t 
 }
 
 void scrollbar_free(int16_t slot) {
-    if (!valid_slot(slot) || !slot_in_use(g_scrollbars[slot])) return;
-    g_scrollbars[slot] = ScrollBar{};
-    --g_scrollbar_count;
+    if (!valid_slot(slot)) return;
+    scrollbar_record(slot) = ScrollBar{};
 }
 
 void scrollbar_draw(int16_t slot) {
     if (!valid_slot(slot)) return;
-    const ScrollBar& b = g_scrollbars[slot];
+    const ScrollBar& b = scrollbar_record(slot);
     mouse_hide();
     set_fill_style(SOLID_FILL, TRACK_COLOUR);
     set_colour(FACE_COLOUR);
@@ -183,7 +182,7 @@ void scrollbar_draw(int16_t slot) {
 
 void scrollbar_click(int16_t slot, int16_t x, int16_t y) {
     if (!valid_slot(slot)) return;
-    ScrollBar& b = g_scrollbars[slot];
+    ScrollBar& b = scrollbar_record(slot);
     if (b.maximum < 1) return;
     const int16_t arrow = SCROLLBAR_ARROW_LENGTH, thumb = SCROLLBAR_THUMB_LENGTH;
     int16_t p = scrollbar_thumb_pos(b, b.value);
@@ -226,7 +225,7 @@ int16_t scrollbar_at_pointer() {
     mouse_position(px, py);
     int16_t found = 0;
     for (int16_t i = 1; i <= SCROLLBAR_SLOTS; ++i) {
-        const ScrollBar& b = g_scrollbars[i];
+        const ScrollBar& b = scrollbar_record(i);
         if (slot_in_use(b) && in_rect(b.x1, b.y1, b.x2, b.y2, px, py)) found = i;
     }
     return found;
@@ -236,7 +235,7 @@ bool scrollbar_any_at_pointer() { return scrollbar_at_pointer() != 0; }
 
 void scrollbar_set_value(int16_t slot, int16_t value) {
     if (!valid_slot(slot)) return;
-    ScrollBar& b = g_scrollbars[slot];
+    ScrollBar& b = scrollbar_record(slot);
     if (value < 0 || value > b.maximum) return;
     mouse_hide();
     erase_thumb(b, scrollbar_thumb_pos(b, b.value));
@@ -245,4 +244,4 @@ void scrollbar_set_value(int16_t slot, int16_t value) {
     mouse_show();
 }
 
-int16_t scrollbar_value(int16_t slot) { return valid_slot(slot) ? g_scrollbars[slot].value : 0; }
+int16_t scrollbar_value(int16_t slot) { return valid_slot(slot) ? scrollbar_record(slot).value : 0; }

@@ -1,6 +1,6 @@
 // Scroll bars and sliders: an integer value 0..maximum shown as a thumb in
-// a track between two arrow buttons. Bars live in a fixed table of four
-// slots; a bar is horizontal when it is wider than high.
+// a track between two arrow buttons. Four bars at most exist at once; a bar
+// is horizontal when it is wider than high.
 #pragma once
 #include <cstdint>
 
@@ -17,9 +17,13 @@ struct ScrollBar {
     bool horizontal;
 };
 
-// Slots 1..4; slot 0 unused. A slot is free when its rectangle is all zero.
-extern ScrollBar g_scrollbars[SCROLLBAR_SLOTS + 1];
-extern int g_scrollbar_count;
+// Bars are addressed by slot, 1..SCROLLBAR_SLOTS; 0 means none. A slot is
+// free when its rectangle is all zero. The records live in the toolkit's
+// context (ui/ui_context.h).
+// The bar in a slot (1..SCROLLBAR_SLOTS).
+ScrollBar& scrollbar_record(int16_t slot);
+// Bars in use.
+int scrollbar_count();
 
 void scrollbars_init();
 int16_t scrollbar_free_slot();  // lowest free slot, 0 when none

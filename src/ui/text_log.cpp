@@ -11,10 +11,9 @@ bool g_in_popup = false;
 bool g_list_rows = false;
 LoggedBox g_popup{0, 0, 0, 0};
 
-LoggedBox top_window() {
-    if (g_windows.empty()) return LoggedBox{0, 0, 0, 0};
-    const WindowRecord& w = g_windows.back();
-    return LoggedBox{w.x1, w.y1, w.x2, w.y2};
+LoggedBox newest_window() {
+    const WindowRecord* w = top_window();
+    return w ? LoggedBox{w->x1, w->y1, w->x2, w->y2} : LoggedBox{0, 0, 0, 0};
 }
 }  // namespace
 
@@ -30,7 +29,7 @@ void text_log_stop() { g_text_log.on = false; }
 
 void text_log_field(int x1, int y1, int x2, int y2) {
     if (!g_text_log.on) return;
-    g_text_log.fields.push_back(LoggedField{LoggedBox{x1, y1, x2, y2}, window_depth(), top_window()});
+    g_text_log.fields.push_back(LoggedField{LoggedBox{x1, y1, x2, y2}, window_depth(), newest_window()});
 }
 
 void text_log_field_content(bool on) { g_field_content = on; }
@@ -54,7 +53,7 @@ void text_log_text(const std::string& text, bool has_ink, int x1, int y1, int x2
     t.clipped = vp.clip;
     t.clip = LoggedBox{vp.x1, vp.y1, vp.x2, vp.y2};
     t.window_depth = window_depth();
-    t.window = top_window();
+    t.window = newest_window();
     t.field_content = g_field_content;
     t.in_popup = g_in_popup;
     t.list_row = g_list_rows;

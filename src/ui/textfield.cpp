@@ -26,7 +26,7 @@ constexpr uint8_t UTF8_CONTINUATION_FIRST = 0x80, UTF8_CONTINUATION_LAST = 0xBF;
 constexpr int BAND_DELETE_CONTEXT = 5;
 
 void use_font(const TextField& f) {
-    if (g_font_metrics.font != f.font) load_font_metrics(f.font);
+    if (loaded_metrics_face() != f.font) load_font_metrics(f.font);
 }
 
 // Positions p are 1-based byte indexes into the text, always at the start
@@ -488,7 +488,7 @@ FieldExit run_editor(TextField& f, bool from_press) {
                 break;
             }
             if (mouse_pressed(BUTTON_EITHER)) {
-                press_right = last_button == BUTTON_RIGHT;
+                press_right = mouse_last_button() == BUTTON_RIGHT;
                 break;
             }
         }

@@ -1,21 +1,18 @@
 #include "ui/windows.h"
 
 #include <cstdio>
-#include <limits>
 #include <new>
 #include <utility>
 
-#include "ui/graphics.h"
 #include "platform/platform.h"
-
-std::vector<WindowRecord> g_windows;
-uint32_t g_window_memory_limit = std::numeric_limits<uint32_t>::max();
+#include "ui/graphics.h"
+#include "ui/ui_context.h"
 
 namespace {
 
 uint32_t bytes_held() {
     uint32_t total = 0;
-    for (const WindowRecord& w : g_windows) total += uint32_t(w.saved_image.size());
+    for (const WindowRecord& w : g_ui.windows) total += uint32_t(w.saved_image.size());
     return total;
 }
 
@@ -29,14 +26,14 @@ uint32_t bytes_held() {
 }  // namespace
 
 void init_windows() {
-    g_windows.clear();
+    g_ui.windows.clear();
 }
 
 void open_window(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t line_style,
                  int16_t border_colour, int16_t fill_pattern, int16_t fill_colour) {
     // The stack is full only if dialogs nest far deeper than the program
     // ever does; treat it like any other lack of room for a window.
-    if (g_windows.size() >= WINDOW_STACK_SIZE) out_of_memory();
+    if (g_ui.windows.size() >= WINDOW_STACK_SIZE) out_of_memory();
     // Corners in any order: the background goes back at the top-left one.
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
@@ -47,17 +44,17 @@ void open_window(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t line_st
 
     // Take the buffer before pushing, so a failure leaves the stack intact.
     const uint32_t size = image_size(x1, y1, x2, y2);
-    if (uint64_t{bytes_held()} + size > g_window_memory_limit) out_of_memory();
+    if (uint64_t{bytes_held()} + size > g_ui.window_memory_limit) out_of_memory();
     std::vector<uint8_t> buffer;
     try {
         buffer.resize(size);
-        g_windows.reserve(g_windows.size() + 1);
+        g_ui.windows.reserve(g_ui.windows.size() + 1);
     } catch (const std::bad_alloc&) {
         out_of_memory();
     }
     get_image(x1, y1, x2, y2, buffer.data());
 
-    WindowRecord& w = g_windows.emplace_back();
+    WindowRecord& w = g_ui.windows.emplace_back();
     w.x1 = x1;
     w.y1 = y1;
     w.x2 = x2;
@@ -75,10 +72,12 @@ void open_window(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t line_st
 }
 
 void close_window() {
-    if (g_windows.empty()) return;
-    const WindowRecord& w = g_windows.back();
+    if (g_ui.windows.empty()) return;
+    const WindowRecord& w = g_ui.windows.back();
     put_image(w.saved_x, w.saved_y, w.saved_image.data(), w.saved_image.size(), PUT_COPY);
-    g_windows.pop_back();
+    g_ui.windows.pop_back();
 }
 
-int window_depth() { return int(g_windows.size()); }
+int window_depth() { return int(g_ui.windows.size()); }
+
+const WindowRecord* top_window() { return g_ui.windows.empty() ? nullptr : &g_ui.windows.back(); }

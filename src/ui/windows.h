@@ -18,12 +18,8 @@ struct WindowRecord {
     int16_t saved_x, saved_y;          // where the image goes back
 };
 
-// The stack, the newest last.
-extern std::vector<WindowRecord> g_windows;
-
-// Bytes the window manager may hold in saved backgrounds at once; an open
-// that would pass it fails as out of memory. Unlimited unless a test lowers it.
-extern uint32_t g_window_memory_limit;
+// The stack itself and its memory limit live in the toolkit's context
+// (ui/ui_context.h).
 
 void init_windows();
 // The caller hides the pointer around open and close; the window manager
@@ -35,3 +31,5 @@ void open_window(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t line_st
 // Puts the newest window's background back; does nothing with none open.
 void close_window();
 int window_depth();
+// The newest window; nullptr with none open.
+const WindowRecord* top_window();

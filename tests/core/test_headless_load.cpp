@@ -59,9 +59,9 @@ protected:
         return out;
     }
     std::vector<NoteRecord> records_of(int track) {
-        make_resident(*score, track);
+        const TrackBuffer& records = track_records(*score, track);
         std::vector<NoteRecord> out;
-        for (int i = 1; i < score->next_index[track]; ++i) out.push_back(score->records.slot(i));
+        for (int i = 1; i < score->next_index[track]; ++i) out.push_back(records.slot(i));
         return out;
     }
     // (period, value, sample) of every record of every track, to compare loads.

@@ -18,6 +18,7 @@
 #include "ui/mouse.h"
 #include "ui/text_metrics.h"
 #include "ui/windows.h"
+#include "ui/ui_context.h"
 
 namespace dialog_test {
 
@@ -91,7 +92,7 @@ bool finishes(Command command) {
     } catch (const ScriptEnded&) {
         return false;
     }
-    return g_windows.empty();
+    return g_ui.windows.empty();
 }
 
 // A score screen with a song of its own, the small face's metrics, a fresh

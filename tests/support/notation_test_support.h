@@ -69,8 +69,7 @@ protected:
         graphics_reset_state();
         init_windows();
         buttons_init();
-        xms_emulation_set(true, XMS_EMULATED_DEFAULT_KB);
-        xms_present = true;
+        set_extended_memory(true, PLENTY_OF_EXTENDED_MEMORY_KB);
         init_store(score);
         fill_screen(WHITE);
     }
@@ -93,9 +92,9 @@ protected:
     }
 
     std::vector<NoteRecord> records_of(int track) {
-        make_resident(score, track);
+        const TrackBuffer& records = track_records(score, track);
         std::vector<NoteRecord> out;
-        for (int i = 1; i < score.next_index[track]; ++i) out.push_back(score.records.slot(i));
+        for (int i = 1; i < score.next_index[track]; ++i) out.push_back(records.slot(i));
         return out;
     }
     // Every track's records, track 1 first.

@@ -9,30 +9,22 @@
 #include <vector>
 
 #include "backends/script.h"
-#include "ui/boxes.h"
 #include "ui/font_metrics.h"
 #include "ui/graphics.h"
-#include "ui/listbox.h"
 #include "ui/mouse.h"
-#include "ui/scrollbar.h"
-#include "ui/windows.h"
+#include "ui/ui_context.h"
 
 using Framebuffer = std::vector<uint8_t>;
 
 // The toolkit back at start-up state on a black screen, an empty script
-// that throws ScriptEnded when a wait finds it dry. With `full`, also the
-// scroll bars, the list box, the small face's metrics and the mouse.
+// that throws ScriptEnded when a wait finds it dry. With `full`, the small
+// face's metrics are loaded and the mouse started as the program does.
 inline void reset_program_state(bool full) {
     script_reset();
     script_on_dry(ScriptDry::Throw);
     graphics_reset_state();
-    init_windows();
-    buttons_init();
-    if (full) {
-        scrollbars_init();
-        list_init();
-        load_font_metrics(SMALL_FONT);
-    }
+    g_ui = UiContext{};
+    if (full) load_font_metrics(SMALL_FONT);
     std::memset(g_framebuffer, 0, sizeof g_framebuffer);
     if (full) mouse_init();
 }

@@ -60,7 +60,7 @@ template <class ShowBox>
 bool box_button_centre(ShowBox show_box, const std::string& caption, int& x, int& y) {
     screen_while_waiting(show_box);
     for (int slot = 1; slot <= BUTTON_SLOTS; ++slot) {
-        const ButtonRecord& b = g_buttons[slot];
+        const ButtonRecord& b = button_record(slot);
         if (b.caption != caption) continue;
         x = (b.x1 + b.x2) / 2;
         y = (b.y1 + b.y2) / 2;

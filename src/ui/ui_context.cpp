@@ -1,0 +1,3 @@
+#include "ui/ui_context.h"
+
+UiContext g_ui;
