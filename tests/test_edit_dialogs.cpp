@@ -316,12 +316,25 @@ TEST_F(EditDialogs, WholeNumbersAreDigitsWithAnOptionalSign) {
 
 // --- Song Name ---------------------------------------------------------------------
 
+// 22 bytes at most, and never half a character: a letter typed beyond ASCII
+// that would not fit whole is left out.
 TEST_F(EditDialogs, SongNameKeepsTheFirst22CharactersOnOk) {
-    const std::string typed = "ABCDEFGHIJKLMNOPQRSTUVWXY";  // 25
-    retype(NAME_FIELD, typed, 0);
-    click(NAME_OK);
-    ASSERT_TRUE(finishes([&] { song_name_dialog(song.song_name); }));
-    EXPECT_EQ(song.song_name, typed.substr(0, 22));
+    const struct {
+        std::string typed, want;
+    } cases[] = {
+        {"ABCDEFGHIJKLMNOPQRSTUVWXY", "ABCDEFGHIJKLMNOPQRSTUV"},
+        {"ABCDEFGHIJKLMNOPQRSTU\xc3\xa9", "ABCDEFGHIJKLMNOPQRSTU"},
+        {"ABCDEFGHIJKLMNOPQRST\xc3\xa9", "ABCDEFGHIJKLMNOPQRST\xc3\xa9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want);
+        song.song_name.clear();
+        new_script();
+        retype(NAME_FIELD, c.typed, 0);
+        click(NAME_OK);
+        ASSERT_TRUE(finishes([&] { song_name_dialog(song.song_name); }));
+        EXPECT_EQ(song.song_name, c.want);
+    }
 }
 
 TEST_F(EditDialogs, SongNameCancelKeepsTheOldName) {
