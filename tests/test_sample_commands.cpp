@@ -185,6 +185,29 @@ TEST_F(SampleDialogs, EditAttributesReadsVolumeAndFineTuneWithTheirLimits) {
     }
 }
 
+// A typed name keeps a letter beyond ASCII whole, or leaves it out when it
+// would not fit the 22 bytes of a sample name: never half a character.
+TEST_F(SampleDialogs, EditAttributesKeepsANameWithoutHalfACharacter) {
+    constexpr Point NAME_FIELD{400, 155};
+    const struct {
+        std::string typed, want;
+    } cases[] = {
+        {"caf\xc3\xa9", "caf\xc3\xa9"},
+        {"ABCDEFGHIJKLMNOPQRST\xc3\xa9", "ABCDEFGHIJKLMNOPQRST\xc3\xa9"},
+        {"ABCDEFGHIJKLMNOPQRSTU\xc3\xa9", "ABCDEFGHIJKLMNOPQRSTU"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want);
+        song.samples[5] = SampleInfo{"five", 40000, 2, 20, 40000, 100};
+        new_script();
+        choose_sample(5);
+        retype(NAME_FIELD, c.typed, 6);
+        click(EDIT_DONE);
+        ASSERT_TRUE(finishes([&] { edit_sample(song, score); }));
+        EXPECT_EQ(song.samples[5].name, c.want);
+    }
+}
+
 // A module stores the fine tune in the byte's low nibble, 8..15 meaning
 // -8..-1: Edit Attributes shows the signed value, and Done and Save give
 // every byte back.

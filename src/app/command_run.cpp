@@ -99,9 +99,9 @@ bool write_session(QuietSession& s, const CommandLine& c, int& error) {
                                                          PendingMode::Replace, &error));
         case ExportFormat::wav:
         case ExportFormat::flac: {
-            const std::string module = temp_module_path();
+            WrittenModule module;
             bool cut = false;
-            const bool ok = take_messages(s.messages, export_whole_score(module, *s.song, *s.score)) &&
+            const bool ok = take_messages(s.messages, export_whole_score(temp_module_path(), *s.song, *s.score, &module)) &&
                             render_module_audio(module, c.export_path, FULL_VOLUME, &cut, RENDER_MAX_FRAMES, &error);
             if (cut) s.messages.push_back(RENDER_CUT_MESSAGE);  // told like the other warnings
             return ok;

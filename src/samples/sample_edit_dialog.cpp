@@ -15,6 +15,7 @@
 #include "ui/graphics.h"
 #include "ui/mouse.h"
 #include "ui/textfield.h"
+#include "ui/utf8_text.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ uint32_t loop_bytes(const std::string& text) {
 }  // namespace
 
 void store_sample_fields(SampleInfo& sample, const SampleFields& fields) {
-    sample.name = fields.name.substr(0, SAMPLE_NAME_MAX);
+    sample.name = utf8_cut(fields.name, SAMPLE_NAME_MAX);
     long v = 0;
     sample.volume = parse_whole_number(fields.volume, v) && v >= 0 && v <= MAX_VOLUME ? uint8_t(v) : MAX_VOLUME;
     sample.loop_start = loop_bytes(fields.loop_start);
