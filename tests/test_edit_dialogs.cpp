@@ -51,8 +51,7 @@ protected:
         const std::string dir = "/tmp/davadez_edit_png";
         std::filesystem::create_directories(dir);
         EXPECT_TRUE(save_screen_png(dir + "/" + name + ".png"));
-        init_windows();
-        buttons_init();
+        reset_toolkit();
         size_t i = 0;
         for (auto& row : g_framebuffer)
             for (auto& px : row) px = background[i++];
@@ -271,8 +270,7 @@ TEST_F(EditDialogs, GotoPageRefusedNumberOnTheWayToOkKeepsTheDialogOpen) {
     click(CONTINUE);
     EXPECT_FALSE(finishes([&] { goto_page_dialog(score); })) << "still waiting after the message";
     EXPECT_EQ(score.current_sheet, 1);
-    init_windows();
-    buttons_init();
+    reset_toolkit();
 
     new_script();
     retype(PAGE_FIELD, "7", 1);

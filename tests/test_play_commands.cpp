@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 #include <libopenmpt/libopenmpt.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/export_command.h"
+#include "app/file_commands.h"
 #include "editing/hilight.h"
 #include "module/export.h"
+#include "playback/playback.h"
 #include "playback/player.h"
 #include "score/track_storage.h"
 #include "support/editor_test_support.h"
@@ -135,6 +138,51 @@ TEST_F(PlayCommands, PlayHiLightedPutsTheHilightedNotesOnChannelOne) {
     EXPECT_LE(note(0, 0, 1), 0);
     EXPECT_LE(note(0, 8, 0), 0) << "only the hilighted notes";
     EXPECT_TRUE(ed->module_playing);
+}
+
+// The player starts from the bytes the export wrote, not from the file:
+// what it plays must be what any player makes of the play file.
+TEST_F(PlayCommands, ThePlayerPlaysWhatThePlayFileHolds) {
+    const std::string real_mod = "/usr/share/games/tecnoballz/musics/high-score.mod";
+    if (!std::filesystem::exists(real_mod)) GTEST_SKIP() << real_mod << " is not installed";
+    open_module_file(*ed, real_mod);
+    ed->score.current_sheet = 3;
+    const struct {
+        const char* command;
+        int item;
+        bool in_current_directory;
+    } cases[] = {
+        {"Play Current Module", 1, false},
+        {"Play Pattern", 3, false},
+        {"Play Track", 4, true},
+    };
+    constexpr int FRAMES = 100000;  // ten seconds at the default mixing speed
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        player_stop();
+        if (c.item == 4) {
+            script_wait(10);
+            script_click(320, 201 + 20 * 2, BUTTON_LEFT);  // the dialog's "Track 3"
+            script_wait(SLACK);
+        }
+        run(3, c.item);
+        ASSERT_TRUE(player_is_playing());
+        std::vector<int16_t> played(2 * FRAMES);
+        player_render(played.data(), FRAMES);
+
+        bytes = file_bytes((c.in_current_directory ? dir.path : swap_dir) + "/TEMPMOD.$$$");
+        const openmpt_module_initial_ctl no_dither[] = {{"dither", "0"}, {nullptr, nullptr}};
+        openmpt_module* file = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr,
+                                                                  nullptr, nullptr, nullptr, nullptr, no_dither);
+        ASSERT_NE(file, nullptr);
+        openmpt_module_set_repeat_count(file, -1);  // the default Continuous Loop
+        std::vector<int16_t> heard(2 * FRAMES);
+        openmpt_module_read_interleaved_stereo(file, g_playback.mixing_speed, FRAMES, heard.data());
+        openmpt_module_destroy(file);
+
+        EXPECT_GT(*std::max_element(played.begin(), played.end()), 1000) << "music, not silence";
+        EXPECT_TRUE(played == heard);
+    }
 }
 
 // A play file that cannot be written is told: in place of the file stands

@@ -6,6 +6,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 
 #include "playback/render.h"
 #include "support/command_support.h"
+#include "support/mod_file_test_support.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -163,6 +165,25 @@ TEST_F(Render, RefusedRendersLeaveNothing) {
     for (const Case& c : cases) EXPECT_FALSE(render_module_audio(c.module, c.out, FULL)) << c.module << " " << c.out;
     EXPECT_FALSE(render_module_audio(at("junk.mod"), at("song.wav"), FULL));
     EXPECT_TRUE(only_files({"junk.mod"}));
+}
+
+// A disk that fills up, early or with the last bytes (the sound file goes
+// out in large pieces, the header last): the render fails with the
+// system's reason and leaves no file.
+TEST_F(Render, AFullDiskFailsWithItsReasonAndLeavesNothing) {
+    ASSERT_TRUE(render_module_audio(SHORT_MOD, at("whole.wav"), FULL));
+    const auto whole = fs::file_size(at("whole.wav"));
+    fs::remove(at("whole.wav"));
+    for (const rlim_t room : {rlim_t(100000), rlim_t(whole - 1000), rlim_t(whole - 1)}) {
+        SCOPED_TRACE(room);
+        int error = 0;
+        {
+            FileSizeLimit full(room);
+            EXPECT_FALSE(render_module_audio(SHORT_MOD, at("song.wav"), FULL, nullptr, RENDER_MAX_FRAMES, &error));
+        }
+        EXPECT_EQ(error, EFBIG);
+        EXPECT_TRUE(only_files({}));
+    }
 }
 
 // The render ends where libopenmpt says the song ends, and a song that

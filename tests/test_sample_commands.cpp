@@ -229,7 +229,7 @@ TEST_F(SampleDialogs, FineTunesMinusEightToSevenSurviveEditAttributesAndSave) {
         click(EDIT_DONE);
         ASSERT_TRUE(finishes([&] { edit_sample(song, score); }));
     }
-    ASSERT_TRUE(save_module(path("saved.mod"), song, score, sample_colour));
+    ASSERT_TRUE(save_module(path("saved.mod"), song, score, score.sample_colour));
     const Bytes saved = file_bytes(path("saved.mod"));
     for (int k = 1; k <= 16; ++k)
         EXPECT_EQ(int(saved[mod_fixture::sample_at(k) + 24]), k - 1) << "sample " << k;
@@ -271,7 +271,7 @@ TEST_F(SampleDialogs, ASwatchPressColoursTheSampleAtOnceAndItsNotesAfterwards) {
     choose_sample(6);
     click({swatch_x(LIGHTRED), SWATCH_Y});
     EXPECT_FALSE(finishes([&] { edit_sample(song, score); }));
-    EXPECT_EQ(sample_colour[6], LIGHTRED) << "before Done";
+    EXPECT_EQ(score.sample_colour[6], LIGHTRED) << "before Done";
     EXPECT_EQ(screen_pixel(300, 245), LIGHTRED) << "the colour box";
 
     reset_screen();
@@ -282,7 +282,7 @@ TEST_F(SampleDialogs, ASwatchPressColoursTheSampleAtOnceAndItsNotesAfterwards) {
     click({swatch_x(GREEN), SWATCH_Y});
     click(EDIT_DONE);
     ASSERT_TRUE(finishes([&] { edit_sample(song, score); }));
-    EXPECT_EQ(sample_colour[6], GREEN);
+    EXPECT_EQ(score.sample_colour[6], GREEN);
     EXPECT_GT(count_of(staff, GREEN), 0) << "the note is drawn in the new colour";
 }
 

@@ -7,12 +7,22 @@
 #   - how fast the audio came out (the disk driver paces itself by its
 #     buffer length; about the mixing speed means real time),
 #   - CPU at rest again after Sound -> Stop Module,
-#   - peak resident memory (VmHWM).
+#   - peak resident memory (VmHWM),
+#   - then, in a second run, F1 to the first audio buffer PRESSES times
+#     (Stop Module between): the first press (nothing of the player made
+#     yet) and the median of the others. That run has the disk driver write
+#     each buffer as soon as it is mixed (SDL_DISKAUDIODELAY=1), since its
+#     file shows the first buffer only once a second one follows (stdio
+#     buffering), a whole buffer later at the driver's own pace.
 #
-# Usage: tools/bench_play.sh [DAVADEZ_BINARY] [MODULE] [SECONDS] [RATE]
+# Usage: tools/bench_play.sh [DAVADEZ_BINARY] [MODULE] [SECONDS] [RATE] [PRESSES]
 #   defaults: build/davadez, a tecnoballz module, 10 seconds, the editor's
-#   default mixing speed. A RATE (5000..25000) is stored in DAVADEZ.CFG by a
-#   first run that quits, then the measured run starts from that file.
+#   default mixing speed, 6 presses. A RATE (5000..25000) is stored in
+#   DAVADEZ.CFG by a first run that quits, then the measured run starts from
+#   that file. A module with more than 64 patterns (the one at the format's
+#   limits: cmake --build build --target make_limits_mod &&
+#   ./build/make_limits_mod limits.mod) shows Load's warning first, which
+#   the script passes with Escape.
 #   Run by hand; needs Xvfb, xdotool and imagemagick.
 set -u
 
@@ -20,6 +30,7 @@ BIN=${1:-build/davadez}
 MODULE=${2:-/usr/share/games/tecnoballz/musics/area1-game.mod}
 SECONDS_MEASURED=${3:-10}
 RATE=${4:-}
+PRESSES=${5:-6}
 [ -x "$BIN" ] || { echo "no editor binary at $BIN" >&2; exit 1; }
 [ -r "$MODULE" ] || { echo "no module at $MODULE" >&2; exit 1; }
 . "$(dirname "$0")/../tests/xvfb_lib.sh"
@@ -33,6 +44,8 @@ BYTES_PER_FRAME=4  # stereo 16-bit
 # The mixing speed is the second 16-bit word (little-endian) of the seven
 # that end DAVADEZ.CFG.
 RATE_FROM_END=12
+LOAD_BOX_X=200  # inside a message box that Load shows, left of its button
+LOAD_BOX_Y=250
 
 start_display
 
@@ -46,19 +59,44 @@ if [ -n "$RATE" ]; then
         dd of="$cfg" bs=1 seek=$(($(stat -c %s "$cfg") - RATE_FROM_END)) conv=notrunc status=none
 fi
 
-APP_ARGS=tune.mod
-start_editor
-if [ -n "$RATE" ]; then
-    # A configuration file is there: only the title picture to pass.
-    wait_for_rgb 150 140 "$EGA_BLUE" || fail "no title picture"
-    xdotool key --window "$WID" Escape
-    wait_for_rgb 150 140 "$EGA_WHITE" || fail "the title picture did not leave"
-else
-    reach_main_loop
-fi
-# Out of the way: the pointer over the menu bar's empty end.
-move_to 600 $MENU_BAR_Y
-sleep 1
+# The editor on tune.mod, at the main loop with the score shown.
+open_tune() {
+    APP_ARGS=tune.mod
+    start_editor
+    if [ -s "$WORK/run/DAVADEZ.CFG" ]; then
+        # A configuration file is there: only the title picture to pass.
+        wait_for_rgb 150 140 "$EGA_BLUE" || fail "no title picture"
+        xdotool key --window "$WID" Escape
+        wait_for_rgb 150 140 "$EGA_WHITE" || fail "the title picture did not leave"
+    else
+        reach_main_loop
+    fi
+    # Load's warning (more than 64 patterns) waits for a key.
+    sleep 0.5
+    shoot "$WORK/loaded.png"
+    if [ "$(rgb_at $LOAD_BOX_X $LOAD_BOX_Y "$WORK/loaded.png")" = "$EGA_RED" ]; then
+        xdotool key --window "$WID" Escape
+        sleep 0.5
+    fi
+    # Out of the way: the pointer over the menu bar's empty end.
+    move_to 600 $MENU_BAR_Y
+    sleep 1
+}
+
+# F1 until the audio file holds a buffer; prints the milliseconds.
+time_f1() {
+    rm -f "$AUDIO"
+    local pressed=$EPOCHREALTIME
+    xdotool key --window "$WID" F1
+    # Builtins only, nothing made before the loop: the poll costs microseconds.
+    local give_up=$((${EPOCHREALTIME/./} + 10000000))
+    while [ ! -s "$AUDIO" ] && [ "${EPOCHREALTIME/./}" -lt $give_up ]; do :; done
+    local heard=$EPOCHREALTIME
+    [ -s "$AUDIO" ] || { show_app_output; fail "no audio after F1"; }
+    awk -v a="$pressed" -v b="$heard" 'BEGIN { printf "%.0f\n", 1000 * (b - a) }'
+}
+
+open_tune
 
 HZ=$(getconf CLK_TCK)
 ticks() { awk '{ print $14 + $15 }' "/proc/$APP_PID/stat"; }
@@ -80,14 +118,8 @@ cpu_over() {
 cpu_over "$SECONDS_MEASURED" "idle CPU, module shown"
 
 # F1 to the first buffer: the disk driver creates its file when the device
-# opens and writes each buffer as soon as it is mixed.
-rm -f "$AUDIO"
-PRESSED=$EPOCHREALTIME
-xdotool key --window "$WID" F1
-for _ in $(seq 200000); do [ -s "$AUDIO" ] && break; done
-HEARD=$EPOCHREALTIME
-[ -s "$AUDIO" ] || { show_app_output; fail "no audio after F1"; }
-awk -v a="$PRESSED" -v b="$HEARD" 'BEGIN { printf "F1 to first audio buffer: %.0f ms\n", 1000 * (b - a) }'
+# opens and writes each buffer once the next one is mixed.
+echo "F1 to first audio buffer (the disk driver's pace): $(time_f1) ms"
 
 sleep 1  # past the start of playing
 S0=$(stat -c %s "$AUDIO"); M0=$(now_ms)
@@ -101,3 +133,19 @@ move_to 600 $MENU_BAR_Y
 sleep 1.5  # past the busy spell after the menu
 cpu_over "$SECONDS_MEASURED" "idle CPU after Stop Module"
 echo "peak RSS: $(awk '/VmHWM/ { print $2, $3 }' "/proc/$APP_PID/status")"
+
+# Second run: F1 again and again, the disk driver writing at once.
+end_by_menu_quit
+APP_ENV="$APP_ENV SDL_DISKAUDIODELAY=1"
+open_tune
+times=()
+for _ in $(seq "$PRESSES"); do
+    times+=("$(time_f1)")
+    menu_pick $MENU_SOUND_X 7
+    move_to 600 $MENU_BAR_Y
+    sleep 1
+done
+later=$(printf '%s\n' "${times[@]:1}" | sort -n)
+n=$(echo "$later" | grep -c .)
+median=$(echo "$later" | awk -v n="$n" 'n > 0 && (NR == int((n + 1) / 2) || NR == int(n / 2) + 1) { s += $1; k++ } END { printf "%.0f", k ? s / k : 0 }')
+echo "F1 to first audio buffer: ${times[0]} ms the first time, then median $median ms (${times[*]})"

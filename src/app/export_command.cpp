@@ -77,11 +77,11 @@ std::string export_failed_text(int error) {
     return std::string(EXPORT_FAILED_MESSAGE) + ": " + file_error_text(error);
 }
 
-// Renders the module file to `out`, with the progress window once it takes
+// Renders the module just written to `out`, with the progress window once it takes
 // longer than half a second. False when cancelled or failed; no file then.
-bool render_with_progress(const std::string& module_path, const std::string& out) {
+bool render_with_progress(const WrittenModule& module, const std::string& out) {
     RenderJob job;
-    if (!render_begin(job, module_path, out, g_playback.track_volume)) {
+    if (!render_begin(job, module, out, g_playback.track_volume)) {
         message_box(export_failed_text(job.out.read_only ? EACCES : job.out.error));
         return false;
     }
@@ -133,8 +133,8 @@ bool export_score_to(EditorState& ed, const std::string& path, const DrumMarks& 
         case ExportFormat::wav:
         case ExportFormat::flac: {
             // What Play Current Module would play, rendered once.
-            const std::string module = temp_module_path();
-            if (!show_outcome(export_whole_score(module, ed.song, ed.score))) return false;
+            WrittenModule module;
+            if (!show_outcome(export_whole_score(temp_module_path(), ed.song, ed.score, &module))) return false;
             return render_with_progress(module, path);
         }
         case ExportFormat::mod:  // Save writes modules

@@ -21,7 +21,8 @@ void play_track_command(EditorState& ed) {
     const int16_t track = play_track_dialog();
     if (track == 0) return;
     play_cursor_stop();
-    if (show_outcome(export_track(PLAY_TRACK_FILE, ed.song, ed.score, track)) && play_file(PLAY_TRACK_FILE))
+    WrittenModule written;
+    if (show_outcome(export_track(PLAY_TRACK_FILE, ed.song, ed.score, track, &written)) && play_written(written))
         play_cursor_start(ed, CursorSource::whole_score);
 }
 
@@ -29,7 +30,8 @@ void play_score_command(EditorState& ed) {
     const std::string path = temp_module_path();
     // Keys stay blocked only while something really sounds.
     play_cursor_stop();
-    if (show_outcome(export_whole_score(path, ed.song, ed.score)) && play_file(path)) {
+    WrittenModule written;
+    if (show_outcome(export_whole_score(path, ed.song, ed.score, &written)) && play_written(written)) {
         ed.module_playing = true;
         play_cursor_start(ed, CursorSource::whole_score);
     }
@@ -39,7 +41,8 @@ void play_pattern_command(EditorState& ed) {
     const std::string path = temp_module_path();
     const int pattern = (ed.score.current_sheet + 1) / 2;
     play_cursor_stop();
-    if (show_outcome(export_pattern(path, ed.song, ed.score, pattern)) && play_file(path)) {
+    WrittenModule written;
+    if (show_outcome(export_pattern(path, ed.song, ed.score, pattern, &written)) && play_written(written)) {
         ed.module_playing = true;
         play_cursor_start(ed, CursorSource::one_pattern, int16_t(2 * pattern - 1));
     }
@@ -48,7 +51,8 @@ void play_pattern_command(EditorState& ed) {
 void play_hilighted_command(EditorState& ed) {
     const std::string path = temp_module_path();
     play_cursor_stop();
-    if (show_outcome(export_hilighted(path, ed.song, ed.score)) && play_file(path)) {
+    WrittenModule written;
+    if (show_outcome(export_hilighted(path, ed.song, ed.score, &written)) && play_written(written)) {
         ed.module_playing = true;
         // The line runs from the first hilighted note, like the other plays'.
         const HilightSelection sel = hilight_selection(ed.score);

@@ -24,8 +24,8 @@ uint8_t record_flags(const NoteRecord& r) {
 
 // Writes a play file, frees the blocks, and says so when the file could
 // not be written: the command would otherwise end without a sound or a word.
-Outcome write_and_free(const std::string& path, SongRecord& song) {
-    const bool ok = write_module(path, song);
+Outcome write_and_free(const std::string& path, SongRecord& song, WrittenModule* written) {
+    const bool ok = write_module(path, song, written);
     free_patterns(song);
     return ok ? Outcome{true, {}} : Outcome::failed(PLAY_MODULE_ERROR_MESSAGE);
 }
@@ -123,30 +123,31 @@ Outcome save_module(const std::string& path, SongRecord& song, ScoreStore& store
     return written;
 }
 
-Outcome export_whole_score(const std::string& path, SongRecord& song, ScoreStore& store) {
+Outcome export_whole_score(const std::string& path, SongRecord& song, ScoreStore& store, WrittenModule* written) {
     const int count = layout_patterns(song, store, ExportKind::WholeScore, 0, nullptr);
     if (count == 0) return out_of_memory(song);
     set_linear_order(song, count);
-    return write_and_free(path, song);
+    return write_and_free(path, song, written);
 }
 
-Outcome export_pattern(const std::string& path, SongRecord& song, ScoreStore& store, int pattern) {
+Outcome export_pattern(const std::string& path, SongRecord& song, ScoreStore& store, int pattern,
+                       WrittenModule* written) {
     if (layout_patterns(song, store, ExportKind::Pattern, 0, nullptr) == 0) return out_of_memory(song);
     if (!keep_only_pattern(song, pattern - 1)) return out_of_memory(song);
-    return write_and_free(path, song);
+    return write_and_free(path, song, written);
 }
 
-Outcome export_track(const std::string& path, SongRecord& song, ScoreStore& store, int track) {
+Outcome export_track(const std::string& path, SongRecord& song, ScoreStore& store, int track, WrittenModule* written) {
     const int count = layout_patterns(song, store, ExportKind::Track, track, nullptr);
     if (count == 0) return out_of_memory(song);
     set_linear_order(song, count);
-    return write_and_free(path, song);
+    return write_and_free(path, song, written);
 }
 
-Outcome export_hilighted(const std::string& path, SongRecord& song, ScoreStore& store) {
+Outcome export_hilighted(const std::string& path, SongRecord& song, ScoreStore& store, WrittenModule* written) {
     snapshot_hilight(store);
     if (!layout_hilighted(song, &g_hilight_snapshot.entries[1], SNAPSHOT_ENTRIES)) return out_of_memory(song);
-    return write_and_free(path, song);
+    return write_and_free(path, song, written);
 }
 
 void new_module(SongRecord& song, ScoreStore& store) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "module/mod_format.h"
+#include "module/mod_write.h"
 #include "module/song.h"
 #include "platform/file_transfer.h"
 #include "platform/outcome.h"
@@ -48,13 +49,19 @@ bool layout_hilighted(SongRecord& song, const NoteRecord* entries, int count);
 Outcome save_module(const std::string& path, SongRecord& song, ScoreStore& store,
                     const uint8_t (&colours)[SCORE_SAMPLES + 1], PendingMode mode = PendingMode::Replace,
                     int* error = nullptr);
+// The play files: with `written`, what the file holds is kept for the
+// player (write_module).
 // Play Current Module.
-Outcome export_whole_score(const std::string& path, SongRecord& song, ScoreStore& store);
+Outcome export_whole_score(const std::string& path, SongRecord& song, ScoreStore& store,
+                           WrittenModule* written = nullptr);
 // Play Pattern; pattern counted from 1 ((current sheet + 1) div 2).
-Outcome export_pattern(const std::string& path, SongRecord& song, ScoreStore& store, int pattern);
+Outcome export_pattern(const std::string& path, SongRecord& song, ScoreStore& store, int pattern,
+                       WrittenModule* written = nullptr);
 // Play Track 1..4.
-Outcome export_track(const std::string& path, SongRecord& song, ScoreStore& store, int track);
+Outcome export_track(const std::string& path, SongRecord& song, ScoreStore& store, int track,
+                     WrittenModule* written = nullptr);
 // Play HiLighted: the hilighted notes of the current sheet on channel 1.
-Outcome export_hilighted(const std::string& path, SongRecord& song, ScoreStore& store);
+Outcome export_hilighted(const std::string& path, SongRecord& song, ScoreStore& store,
+                         WrittenModule* written = nullptr);
 // New: empty song, sample swap file and score (the caller repaints the staves).
 void new_module(SongRecord& song, ScoreStore& store);

@@ -1,7 +1,11 @@
 // Writing module files. A module is written under a temporary name beside
-// its target and renamed over it only when every byte is on disk, so a
-// failed save keeps the old file.
+// its target and renamed over it only when complete (a saved one once every
+// byte is on disk), so a failed write keeps the old file.
 #include "module/mod_write.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -28,50 +32,83 @@ std::string sample_data_path(const SongRecord& song) {
     return song.sample_data_file.empty() ? swap_file_path(SAMPLE_SWAP_FILE) : song.sample_data_file;
 }
 
-bool write_header_and_patterns(FILE* f, const SongRecord& song) {
-    uint8_t header[MOD_HEADER_BYTES];
-    encode_header(song, header);
-    if (!write_exactly(f, header, MOD_HEADER_BYTES)) return false;
-    uint8_t bytes[MOD_PATTERN_BYTES];
+// The header and patterns 0..highest_pattern, as the file holds them.
+std::vector<uint8_t> encode_head(const SongRecord& song) {
+    std::vector<uint8_t> head(MOD_HEADER_BYTES + MOD_PATTERN_BYTES * (size_t(song.highest_pattern) + 1));
+    encode_header(song, head.data());
     static const PatternBlock empty_block{};
     for (int p = 0; p <= song.highest_pattern; ++p) {
         // The builder makes every block in range; an absent one plays as silence.
         const PatternBlock& block = song.patterns[p] ? *song.patterns[p] : empty_block;
-        encode_pattern(block, bytes);
-        if (!write_exactly(f, bytes, MOD_PATTERN_BYTES)) return false;
+        encode_pattern(block, head.data() + MOD_HEADER_BYTES + MOD_PATTERN_BYTES * size_t(p));
     }
-    return true;
+    return head;
 }
 
 enum class SampleSource { Copied, Missing, Unreadable, WriteFailed };
 
-SampleSource append_sample_data(FILE* f, const SongRecord& song) {
-    FILE* samples = std::fopen(sample_data_path(song).c_str(), "rb");
-    if (!samples) return SampleSource::Missing;
+// The sample data file, copied after the patterns and, with `keep`, left
+// open for the player (`kept_bytes` long).
+SampleSource append_sample_data(FILE* f, const SongRecord& song, int* keep = nullptr, uint64_t* kept_bytes = nullptr) {
+    const int samples = open(sample_data_path(song).c_str(), O_RDONLY | O_CLOEXEC);
+    if (samples < 0) return SampleSource::Missing;
+    struct stat st {};
+    if (fstat(samples, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(samples);
+        return SampleSource::Unreadable;
+    }
     uint64_t copied = 0;
+    bool unreadable = false;
     errno = 0;
-    const bool ok = copy_rest(samples, f, UINT64_MAX, copied);
+    const bool ok = append_file_bytes(samples, f, uint64_t(st.st_size), copied, unreadable);
     const int error = errno;
-    const bool unreadable = std::ferror(samples) != 0;
-    std::fclose(samples);
+    if (ok && keep) {
+        *keep = samples;
+        *kept_bytes = copied;
+    } else {
+        close(samples);
+    }
     errno = error;
     return ok ? SampleSource::Copied : unreadable ? SampleSource::Unreadable : SampleSource::WriteFailed;
 }
 
 }  // namespace
 
-bool write_module(const std::string& path, SongRecord& song) {
+void release_written_module(WrittenModule& m) {
+    if (m.sample_fd >= 0) close(m.sample_fd);
+    m.sample_fd = -1;
+    m.sample_bytes = 0;
+    std::vector<uint8_t>().swap(m.head);
+}
+
+bool write_module(const std::string& path, SongRecord& song, WrittenModule* written) {
+    if (written) release_written_module(*written);
     PendingFile out;
     // Only the program's own play files are written so: never through a link.
     if (!pending_open_beside(out, path, PendingMode::ReplaceOwn)) return false;
+    // Rebuilt for every play: nothing is lost if it never reaches the disk.
+    out.durable = false;
+    std::vector<uint8_t> head = encode_head(song);
+    int samples = -1;
+    uint64_t sample_bytes = 0;
     // A play file without its sample data still plays its notes.
-    const bool written = write_header_and_patterns(out.file, song);
-    const SampleSource source = written ? append_sample_data(out.file, song) : SampleSource::WriteFailed;
-    if (!written || source == SampleSource::Unreadable || source == SampleSource::WriteFailed) {
+    const bool ok = write_exactly(out.file, head.data(), head.size());
+    const SampleSource source = ok ? append_sample_data(out.file, song, written ? &samples : nullptr, &sample_bytes)
+                                   : SampleSource::WriteFailed;
+    if (!ok || source == SampleSource::Unreadable || source == SampleSource::WriteFailed) {
         pending_discard(out);
         return false;
     }
-    return pending_commit(out);
+    if (!pending_commit(out)) {
+        if (samples >= 0) close(samples);
+        return false;
+    }
+    if (written) {
+        written->head = std::move(head);
+        written->sample_fd = samples;
+        written->sample_bytes = sample_bytes;
+    }
+    return true;
 }
 
 Outcome write_module_with_data_area(const std::string& path, SongRecord& song, const DataArea& area, PendingMode mode,
@@ -88,7 +125,8 @@ Outcome write_module_with_data_area(const std::string& path, SongRecord& song, c
         uint8_t tail[DATA_AREA_BYTES];
         encode_data_area(area, tail);
         errno = 0;
-        ok = write_header_and_patterns(out.file, song);
+        const std::vector<uint8_t> head = encode_head(song);
+        ok = write_exactly(out.file, head.data(), head.size());
         const SampleSource source = ok ? append_sample_data(out.file, song) : SampleSource::WriteFailed;
         ok = ok && source == SampleSource::Copied && write_exactly(out.file, tail, DATA_AREA_BYTES);
         error = errno;

@@ -25,6 +25,10 @@ constexpr int MAX_LINK_HOPS = 40;  // as the system's own limit
 // tell a dead process's file from a running editor's.
 constexpr const char* TEMP_PREFIX = ".davadez-";
 constexpr const char* TEMP_SUFFIX = ".tmp";
+// File-to-file copies go in pieces this large (the system's own copy), or
+// through a buffer of the second size where the system cannot.
+constexpr size_t FILE_COPY_CHUNK_BYTES = size_t(1) << 20;
+constexpr size_t FILE_COPY_BLOCK_BYTES = size_t(64) << 10;
 
 // The mode a file created by fopen would get.
 mode_t default_file_mode() {
@@ -112,6 +116,53 @@ bool write_zeros(FILE* to, uint64_t bytes) {
         bytes -= n;
     }
     return true;
+}
+
+bool append_file_bytes(int from, FILE* to, uint64_t bytes, uint64_t& copied, bool& source_failed) {
+    copied = 0;
+    source_failed = false;
+    if (std::fflush(to) != 0) return false;
+    const int out = fileno(to);
+    bool in_system = true;
+    std::vector<uint8_t> block;  // only when the system cannot copy by itself
+    while (copied < bytes) {
+        const size_t want = size_t(std::min<uint64_t>(bytes - copied, FILE_COPY_CHUNK_BYTES));
+        if (int injected = injected_write_failure(want)) {
+            errno = injected;
+            return false;
+        }
+        if (in_system) {
+            off_t at = off_t(copied);
+            const ssize_t n = copy_file_range(from, &at, out, nullptr, want, 0);
+            if (n > 0) {
+                copied += uint64_t(n);
+                continue;
+            }
+            if (n == 0) break;  // the source ended
+            if (errno == EINTR) continue;
+            // Files the system will not copy between (other file systems,
+            // an older system): through memory. A real failure shows again
+            // there, on the side it belongs to.
+            in_system = false;
+        }
+        if (block.empty()) block.resize(FILE_COPY_BLOCK_BYTES);
+        const ssize_t got = pread(from, block.data(), std::min(want, block.size()), off_t(copied));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            source_failed = true;
+            return false;
+        }
+        if (got == 0) break;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t n = write(out, block.data() + done, size_t(got - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += n;
+        }
+        copied += uint64_t(got);
+    }
+    // stdio did not see these bytes go by: its position follows the file's end.
+    return std::fseek(to, 0, SEEK_END) == 0;
 }
 
 std::string follow_links(const std::string& path) {

@@ -19,6 +19,12 @@ bool copy_exactly(FILE* from, FILE* to, uint64_t bytes);
 // Copies until the source ends, at most `limit` bytes; `copied` says how many.
 bool copy_rest(FILE* from, FILE* to, uint64_t limit, uint64_t& copied);
 bool write_zeros(FILE* to, uint64_t bytes);
+// Appends the first `bytes` bytes of the file open as `from` (from its
+// start, whatever its position) to `to`, file to file inside the system
+// where it can, else through a buffer; `copied` says how many came (fewer
+// when `from` ends first). False when a read or a write failed;
+// `source_failed` tells a failed read.
+bool append_file_bytes(int from, FILE* to, uint64_t bytes, uint64_t& copied, bool& source_failed);
 
 // A file written unnamed (or under a temporary name) and put in place of
 // its target when every byte is on disk; until then the target keeps its

@@ -25,16 +25,10 @@ const char* player_result_message(int16_t result) {
 
 std::string temp_module_path() { return swap_file_path(TEMP_MODULE_FILE); }
 
-bool play_file(const std::string& path) {
-    if (!file_exists(path)) {
-        message_box(FILE_DOES_NOT_EXIST_MESSAGE);
-        return false;
-    }
-    player_stop();
-    player_detect();
-    int16_t result = PLAYER_OK;
-    player_play(result, int16_t(g_playback.output_device - 1), g_playback.mixing_speed, 0,
-                g_playback.playback_order, path);
+namespace {
+
+// After the play call: the volumes, and what the user is told.
+bool after_play(int16_t result) {
     const int16_t* v = g_playback.track_volume;
     player_set_volumes(v[0], v[1], v[2], v[3]);
     if (const char* text = player_result_message(result)) {
@@ -50,6 +44,30 @@ bool play_file(const std::string& path) {
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool play_file(const std::string& path) {
+    if (!file_exists(path)) {
+        message_box(FILE_DOES_NOT_EXIST_MESSAGE);
+        return false;
+    }
+    player_stop();
+    player_detect();
+    int16_t result = PLAYER_OK;
+    player_play(result, int16_t(g_playback.output_device - 1), g_playback.mixing_speed, 0,
+                g_playback.playback_order, path);
+    return after_play(result);
+}
+
+bool play_written(const WrittenModule& module) {
+    player_stop();
+    player_detect();
+    int16_t result = PLAYER_OK;
+    player_play_written(result, int16_t(g_playback.output_device - 1), g_playback.mixing_speed, 0,
+                        g_playback.playback_order, module);
+    return after_play(result);
 }
 
 bool play_disk_module() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "config/config.h"
+#include "module/mod_write.h"
 
 struct PlaybackSettings {
     int16_t output_device = 1;     // 1-based choice; the player gets it minus 1
@@ -37,6 +38,9 @@ constexpr const char* PLAY_TRACK_FILE = TEMP_MODULE_FILE;
 // stopped after the message, so nothing waits for an end that never comes.
 // True when the module plays.
 bool play_file(const std::string& path);
+// The same for a play file just written (the export's), which is played
+// from the bytes it was written from and not read again.
+bool play_written(const WrittenModule& module);
 
 // Play Disk Module: the file selector on the module mask, then play_file.
 // True when a module plays.

@@ -3,9 +3,13 @@
 #include <libopenmpt/libopenmpt.h>
 #include <libopenmpt/libopenmpt_ext.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdio>
-#include <new>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "playback/audio.h"
@@ -13,7 +17,11 @@
 
 namespace {
 
-constexpr size_t READ_CHUNK = 64 * 1024;
+// Reads of the module smaller than this come from a window of the file
+// held in memory (libopenmpt takes pattern cells four bytes at a time);
+// larger ones (the samples) go from the file straight into libopenmpt's
+// own buffers, so the module is held once, by the player.
+constexpr size_t STREAM_WINDOW_BYTES = 64 * 1024;
 
 struct PlayerState {
     openmpt_module_ext* ext = nullptr;  // null when nothing is loaded
@@ -42,30 +50,91 @@ void clear_marks() {
     for (RenderMark& m : g_marks) m = RenderMark{};
 }
 
-enum class ReadResult { ok, failed, out_of_memory };
+// What libopenmpt reads a module from: bytes in memory, then a file's
+// bytes from its start.
+struct ModuleStream {
+    const uint8_t* head = nullptr;
+    uint64_t head_bytes = 0;
+    int fd = -1;
+    uint64_t file_bytes = 0;
+    uint64_t position = 0;
+    std::vector<uint8_t> window;  // file bytes from window_start on, window_bytes of them
+    uint64_t window_start = 0;
+    size_t window_bytes = 0;
+    bool failed = false;  // a read of the file failed: the module is not whole
+};
 
-// Reads in chunks rather than by asking the size first: a directory or a
-// pipe then fails as a read error instead of a bogus size.
-ReadResult read_whole_file(const std::string& path, std::vector<unsigned char>& data) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return ReadResult::failed;
-    ReadResult result = ReadResult::ok;
-    try {
-        for (;;) {
-            size_t old_size = data.size();
-            data.resize(old_size + READ_CHUNK);
-            size_t got = std::fread(data.data() + old_size, 1, READ_CHUNK, f);
-            data.resize(old_size + got);
-            if (got < READ_CHUNK) {
-                if (std::ferror(f)) result = ReadResult::failed;
-                break;
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        result = ReadResult::out_of_memory;
+// Bytes of the file at `at` into `out`, at most `bytes`; 0 at its end or on a failure.
+size_t read_file_part(ModuleStream& s, uint64_t at, uint8_t* out, size_t bytes) {
+    if (at >= s.window_start && at < s.window_start + s.window_bytes) {
+        const size_t n = std::min<uint64_t>(bytes, s.window_start + s.window_bytes - at);
+        std::memcpy(out, s.window.data() + (at - s.window_start), n);
+        return n;
     }
-    std::fclose(f);
-    return result;
+    const bool direct = bytes >= STREAM_WINDOW_BYTES;
+    if (!direct && s.window.empty()) s.window.resize(STREAM_WINDOW_BYTES);
+    for (;;) {
+        const ssize_t got = direct ? pread(s.fd, out, bytes, off_t(at))
+                                   : pread(s.fd, s.window.data(), std::min<uint64_t>(s.window.size(), s.file_bytes - at), off_t(at));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) s.failed = true;
+        if (got <= 0) return 0;
+        if (direct) return size_t(got);
+        s.window_start = at;
+        s.window_bytes = size_t(got);
+        return read_file_part(s, at, out, bytes);
+    }
+}
+
+size_t stream_read(void* stream, void* dst, size_t bytes) {
+    ModuleStream& s = *static_cast<ModuleStream*>(stream);
+    const uint64_t total = s.head_bytes + s.file_bytes;
+    const size_t wanted = size_t(std::min<uint64_t>(bytes, total - std::min(s.position, total)));
+    uint8_t* out = static_cast<uint8_t*>(dst);
+    size_t done = 0;
+    while (done < wanted) {
+        const uint64_t at = s.position + done;
+        size_t n = 0;
+        if (at < s.head_bytes) {
+            n = size_t(std::min<uint64_t>(wanted - done, s.head_bytes - at));
+            std::memcpy(out + done, s.head + at, n);
+        } else {
+            n = read_file_part(s, at - s.head_bytes, out + done, wanted - done);
+            if (n == 0) break;
+        }
+        done += n;
+    }
+    s.position += done;
+    return done;
+}
+
+int stream_seek(void* stream, int64_t offset, int whence) {
+    ModuleStream& s = *static_cast<ModuleStream*>(stream);
+    const int64_t total = int64_t(s.head_bytes + s.file_bytes);
+    const int64_t base = whence == OPENMPT_STREAM_SEEK_SET ? 0 : whence == OPENMPT_STREAM_SEEK_CUR ? int64_t(s.position) : total;
+    if (base + offset < 0 || base + offset > total) return -1;
+    s.position = uint64_t(base + offset);
+    return 0;
+}
+
+int64_t stream_tell(void* stream) { return int64_t(static_cast<ModuleStream*>(stream)->position); }
+
+// libopenmpt's module from the stream, without dither (the same module
+// gives the same samples, and silence is true silence).
+openmpt_module_ext* open_stream(ModuleStream& s, int16_t& result) {
+    const openmpt_module_initial_ctl ctls[] = {{"dither", "0"}, {nullptr, nullptr}};
+    const openmpt_stream_callbacks callbacks = {stream_read, stream_seek, stream_tell};
+    int error = OPENMPT_ERROR_OK;
+    openmpt_module_ext* ext =
+        openmpt_module_ext_create(callbacks, &s, openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
+                                  nullptr, &error, nullptr, ctls);
+    if (ext && s.failed) {
+        // A file that could not be read to its end is not played cut short.
+        openmpt_module_ext_destroy(ext);
+        ext = nullptr;
+    }
+    result = ext ? PLAYER_OK : error == OPENMPT_ERROR_OUT_OF_MEMORY ? PLAYER_OUT_OF_MEMORY : PLAYER_NOT_A_MODULE;
+    return ext;
 }
 
 // Caller holds the audio lock (or no device is open).
@@ -76,21 +145,29 @@ void apply_volumes() {
 }  // namespace
 
 openmpt_module_ext* open_module_file(const std::string& path, int16_t& result) {
-    std::vector<unsigned char> data;
-    const ReadResult read = read_whole_file(path, data);
-    if (read != ReadResult::ok) {
-        result = read == ReadResult::out_of_memory ? PLAYER_OUT_OF_MEMORY : PLAYER_NOT_A_MODULE;
+    // Never waits on a FIFO; anything but a plain file is no module.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0) close(fd);
+        result = PLAYER_NOT_A_MODULE;
         return nullptr;
     }
-    // No dither: muted channels and the end of a song are true silence,
-    // and the same module renders the same samples every time.
-    const openmpt_module_initial_ctl ctls[] = {{"dither", "0"}, {nullptr, nullptr}};
-    int error = OPENMPT_ERROR_OK;
-    openmpt_module_ext* ext = openmpt_module_ext_create_from_memory(
-        data.data(), data.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
-        nullptr, &error, nullptr, ctls);
-    result = ext ? PLAYER_OK : error == OPENMPT_ERROR_OUT_OF_MEMORY ? PLAYER_OUT_OF_MEMORY : PLAYER_NOT_A_MODULE;
+    ModuleStream s;
+    s.fd = fd;
+    s.file_bytes = uint64_t(st.st_size);
+    openmpt_module_ext* ext = open_stream(s, result);
+    close(fd);
     return ext;
+}
+
+openmpt_module_ext* open_written_module(const WrittenModule& module, int16_t& result) {
+    ModuleStream s;
+    s.head = module.head.data();
+    s.head_bytes = module.head.size();
+    s.fd = module.sample_fd;
+    s.file_bytes = module.sample_fd >= 0 ? module.sample_bytes : 0;
+    return open_stream(s, result);
 }
 
 void set_track_volumes(openmpt_module_ext* ext, const int16_t volume[PLAYER_CHANNELS]) {
@@ -118,17 +195,10 @@ void player_stop() {
 
 void player_detect() {}
 
-void player_play(int16_t& result, int16_t device, int16_t mixing_speed, int16_t /*switch_value*/,
-                 int16_t loop_mode, const std::string& path) {
-    player.device = device;
-    if (player_is_playing()) {
-        result = PLAYER_ALREADY_PLAYING;
-        return;
-    }
-    // A song that was played once and has ended still holds its memory.
-    player_stop();
+namespace {
 
-    openmpt_module_ext* ext = open_module_file(path, result);
+// The rest of a play once the module is open (or failed to open).
+void start_playing(int16_t& result, openmpt_module_ext* ext, int16_t mixing_speed, int16_t loop_mode) {
     if (!ext) return;
     openmpt_module* mod = openmpt_module_ext_get_module(ext);
     openmpt_module_set_repeat_count(mod, loop_mode == PLAYER_LOOP ? -1 : 0);
@@ -144,6 +214,32 @@ void player_play(int16_t& result, int16_t device, int16_t mixing_speed, int16_t 
     apply_volumes();
     platform_audio_unlock();
     result = PLAYER_OK;
+}
+
+// Whether a play may start: a module still playing is not replaced.
+bool ready_to_play(int16_t& result, int16_t device) {
+    player.device = device;
+    if (player_is_playing()) {
+        result = PLAYER_ALREADY_PLAYING;
+        return false;
+    }
+    // A song that was played once and has ended still holds its memory.
+    player_stop();
+    return true;
+}
+
+}  // namespace
+
+void player_play(int16_t& result, int16_t device, int16_t mixing_speed, int16_t /*switch_value*/,
+                 int16_t loop_mode, const std::string& path) {
+    if (!ready_to_play(result, device)) return;
+    start_playing(result, open_module_file(path, result), mixing_speed, loop_mode);
+}
+
+void player_play_written(int16_t& result, int16_t device, int16_t mixing_speed, int16_t /*switch_value*/,
+                         int16_t loop_mode, const WrittenModule& module) {
+    if (!ready_to_play(result, device)) return;
+    start_playing(result, open_written_module(module, result), mixing_speed, loop_mode);
 }
 
 void player_set_volumes(int16_t v1, int16_t v2, int16_t v3, int16_t v4) {

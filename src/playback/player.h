@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "module/mod_write.h"
+
 // player_play results.
 constexpr int16_t PLAYER_OK = 0;
 constexpr int16_t PLAYER_NOT_A_MODULE = 1;  // also: the file cannot be read
@@ -30,7 +32,7 @@ void player_stop();
 void player_detect();
 
 // Loads the module file at `path` and starts it in the background.
-// The file is read whole before the call returns, so it may be rewritten or
+// The file is read before the call returns, so it may be rewritten or
 // deleted at once. `device` (0..10) is kept but every device is the one
 // audio output; `mixing_speed` (clamped to 5,000..25,000 Hz) is the render
 // rate and the device is opened at it; `switch_value` is ignored; loop mode
@@ -42,16 +44,23 @@ void player_detect();
 void player_play(int16_t& result, int16_t device, int16_t mixing_speed, int16_t switch_value,
                  int16_t loop_mode, const std::string& path);
 
+// player_play on a module just written (module/mod_write.h): the bytes
+// the play file holds are played from `module`, without reading the file.
+void player_play_written(int16_t& result, int16_t device, int16_t mixing_speed, int16_t switch_value,
+                         int16_t loop_mode, const WrittenModule& module);
+
 // Channel volumes 1..4, each 0..255 (clamped): applied to a playing module
 // at once and kept for every later play.
 void player_set_volumes(int16_t v1, int16_t v2, int16_t v3, int16_t v4);
 
 struct openmpt_module_ext;
-// The module file read whole and opened by libopenmpt, without dither (the
-// same module gives the same samples); nullptr with `result` 1 (not a
-// module, unreadable) or 4 (out of memory). The player and the audio
-// render share it.
+// The module file opened by libopenmpt, without dither (the same module
+// gives the same samples); nullptr with `result` 1 (not a module,
+// unreadable) or 4 (out of memory). The file is read once, into the
+// player's own copy. The player and the audio render share it.
 openmpt_module_ext* open_module_file(const std::string& path, int16_t& result);
+// The same for a module just written, from the bytes it was written from.
+openmpt_module_ext* open_written_module(const WrittenModule& module, int16_t& result);
 // Track volumes 0..255 (clamped) applied to an open module.
 void set_track_volumes(openmpt_module_ext* ext, const int16_t volume[PLAYER_CHANNELS]);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "module/mod_write.h"
 #include "platform/file_transfer.h"
 
 struct openmpt_module;
@@ -32,10 +33,22 @@ enum class RenderFormat { none, wav, flac };
 // ".wav" or ".flac" at the end of the name, in any case.
 RenderFormat render_format_for(const std::string& path);
 
+// The sound file's bytes on their way to `out`'s temporary file, gathered
+// into large writes (libsndfile hands them over 8 KB at a time).
+struct SoundSink {
+    int fd = -1;
+    std::vector<uint8_t> pending;  // the bytes for the file from pending_at on
+    int64_t pending_at = 0;
+    int64_t position = 0;
+    int64_t length = 0;
+    int error = 0;  // errno of a failed write
+};
+
 struct RenderJob {
     openmpt_module_ext* ext = nullptr;
     openmpt_module* mod = nullptr;
-    sf_private_tag* sound = nullptr;  // writes into `out`'s temporary file
+    sf_private_tag* sound = nullptr;  // writes through `sink`
+    SoundSink sink;
     PendingFile out;
     double total_seconds = 0;
     int64_t frames_written = 0;
@@ -51,6 +64,10 @@ struct RenderJob {
 // the file cannot be created. Volumes are 0..255 per track, as the player
 // takes them. The render stops at the song's end or after `limit_frames`.
 bool render_begin(RenderJob& job, const std::string& module_path, const std::string& out_path,
+                  const int16_t track_volume[4], int64_t limit_frames = RENDER_MAX_FRAMES);
+// The same for a module just written (Export of the score): played from the
+// bytes it was written from, the file is not read again.
+bool render_begin(RenderJob& job, const WrittenModule& module, const std::string& out_path,
                   const int16_t track_volume[4], int64_t limit_frames = RENDER_MAX_FRAMES);
 // Renders and writes the next RENDER_CHUNK_FRAMES frames. True while there
 // is more to do; false once the song has ended or a write failed.
@@ -69,3 +86,5 @@ void render_cancel(RenderJob& job);
 bool render_module_audio(const std::string& module_path, const std::string& out_path,
                          const int16_t track_volume[4], bool* cut = nullptr,
                          int64_t limit_frames = RENDER_MAX_FRAMES, int* error = nullptr);
+bool render_module_audio(const WrittenModule& module, const std::string& out_path, const int16_t track_volume[4],
+                         bool* cut = nullptr, int64_t limit_frames = RENDER_MAX_FRAMES, int* error = nullptr);
