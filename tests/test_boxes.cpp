@@ -37,8 +37,7 @@ protected:
     void prepare() {
         script_reset();
         graphics_reset_state();
-        init_windows();
-        buttons_init();
+        reset_toolkit();
         paint_background();
         mouse_init();
         set_text_style(TRIPLEX_FONT, HORIZ_DIR, 1);

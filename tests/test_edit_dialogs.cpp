@@ -51,8 +51,7 @@ protected:
         const std::string dir = "/tmp/davadez_edit_png";
         std::filesystem::create_directories(dir);
         EXPECT_TRUE(save_screen_png(dir + "/" + name + ".png"));
-        init_windows();
-        buttons_init();
+        reset_toolkit();
         size_t i = 0;
         for (auto& row : g_framebuffer)
             for (auto& px : row) px = background[i++];
@@ -271,8 +270,7 @@ TEST_F(EditDialogs, GotoPageRefusedNumberOnTheWayToOkKeepsTheDialogOpen) {
     click(CONTINUE);
     EXPECT_FALSE(finishes([&] { goto_page_dialog(score); })) << "still waiting after the message";
     EXPECT_EQ(score.current_sheet, 1);
-    init_windows();
-    buttons_init();
+    reset_toolkit();
 
     new_script();
     retype(PAGE_FIELD, "7", 1);
@@ -318,12 +316,25 @@ TEST_F(EditDialogs, WholeNumbersAreDigitsWithAnOptionalSign) {
 
 // --- Song Name ---------------------------------------------------------------------
 
+// 22 bytes at most, and never half a character: a letter typed beyond ASCII
+// that would not fit whole is left out.
 TEST_F(EditDialogs, SongNameKeepsTheFirst22CharactersOnOk) {
-    const std::string typed = "ABCDEFGHIJKLMNOPQRSTUVWXY";  // 25
-    retype(NAME_FIELD, typed, 0);
-    click(NAME_OK);
-    ASSERT_TRUE(finishes([&] { song_name_dialog(song.song_name); }));
-    EXPECT_EQ(song.song_name, typed.substr(0, 22));
+    const struct {
+        std::string typed, want;
+    } cases[] = {
+        {"ABCDEFGHIJKLMNOPQRSTUVWXY", "ABCDEFGHIJKLMNOPQRSTUV"},
+        {"ABCDEFGHIJKLMNOPQRSTU\xc3\xa9", "ABCDEFGHIJKLMNOPQRSTU"},
+        {"ABCDEFGHIJKLMNOPQRST\xc3\xa9", "ABCDEFGHIJKLMNOPQRST\xc3\xa9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want);
+        song.song_name.clear();
+        new_script();
+        retype(NAME_FIELD, c.typed, 0);
+        click(NAME_OK);
+        ASSERT_TRUE(finishes([&] { song_name_dialog(song.song_name); }));
+        EXPECT_EQ(song.song_name, c.want);
+    }
 }
 
 TEST_F(EditDialogs, SongNameCancelKeepsTheOldName) {

@@ -69,8 +69,7 @@ protected:
         script_wait(OPEN_POLLS);
     }
     void TearDown() override {
-        init_windows();
-        buttons_init();
+        reset_toolkit();
     }
     static void new_script() {
         script_reset();

@@ -38,7 +38,7 @@ protected:
 };
 
 TEST_F(Export, AnEmptyScoreSavesOneEmptyPatternOfSongLengthOne) {
-    ASSERT_TRUE(save_module(path("empty.mod"), song, score, sample_colour));
+    ASSERT_TRUE(save_module(path("empty.mod"), song, score, score.sample_colour));
     const std::vector<uint8_t> file = file_bytes(path("empty.mod"));
     ASSERT_EQ(file.size(), PATTERNS_OFFSET + 1024 + DATA_AREA_BYTES) << "an empty SAMPFILE.$$$";
     EXPECT_EQ(file[950], 1);
@@ -55,7 +55,7 @@ TEST_F(Export, RecordsBeginOnTheRowOfTheirFirstUnitAcrossPatterns) {
     // 48 units, then a whole note from unit 49 to 80, then a note at unit 81.
     append(3, {{C4, VALUE_WHOLE, 4, 0}, {0, REST_HALF, 0, 0x0A01}, {E_FLAT, VALUE_WHOLE, 5, 0x1C10},
                {C4, VALUE_32ND, 6, 0}});
-    ASSERT_TRUE(save_module(path("layout.mod"), song, score, sample_colour));
+    ASSERT_TRUE(save_module(path("layout.mod"), song, score, score.sample_colour));
     const std::vector<uint8_t> file = file_bytes(path("layout.mod"));
     EXPECT_EQ(file[950], 2);
     EXPECT_EQ(file[ORDER_OFFSET], 0);
@@ -89,9 +89,9 @@ TEST_F(Export, SaveMarksRestsAndFlatsInTheFlagMapsAndStoresTheKey) {
     for (const auto& k : keys) {
         score.key_sharps = k.sharps;
         score.key_flats = k.flats;
-        sample_colour[1] = 9;
-        sample_colour[30] = 14;
-        ASSERT_TRUE(save_module(path("key.mod"), song, score, sample_colour));
+        score.sample_colour[1] = 9;
+        score.sample_colour[30] = 14;
+        ASSERT_TRUE(save_module(path("key.mod"), song, score, score.sample_colour));
         const std::vector<uint8_t> file = file_bytes(path("key.mod"));
         const size_t area = file.size() - DATA_AREA_BYTES;
         EXPECT_EQ(std::string(file.begin() + long(area), file.begin() + long(area) + 7), "DAvaDez");
@@ -106,7 +106,7 @@ TEST_F(Export, EveryPlayFileCarriesTheCellsSaveWrites) {
     // A rest with a sample number sets the channel's volume in a player, so
     // the play files keep it as Save does.
     append(1, {{C4, VALUE_32ND, 2, 0x0F06}, {0, REST_32ND, 1, 0x0C20}, {0, REST_32ND, 3, 0}});
-    ASSERT_TRUE(save_module(path("save.mod"), song, score, sample_colour));
+    ASSERT_TRUE(save_module(path("save.mod"), song, score, score.sample_colour));
     const std::vector<uint8_t> saved = file_bytes(path("save.mod"));
     expect_cells(saved, 1, {{{0, 1}, {C4, 2, 0x0F06}}, {{0, 2}, {0, 1, 0x0C20}}, {{0, 3}, {0, 3, 0}}});
     const struct {
@@ -185,7 +185,7 @@ TEST_F(Export, NewEmptiesSongAndTracksAndTheRepaintTouchesTheStavesOnly) {
     song.samples[3].length = 100;
     song.song_length = 5;
     score.key_flats = 2;
-    sample_colour[2] = 12;
+    score.sample_colour[2] = 12;
     for (int t = 1; t <= TRACK_COUNT; ++t) redraw_track(score, int16_t(t));
     notation_test::fill_region({0, 0, 639, 30}, LIGHTBLUE);  // outside every staff
 
@@ -201,7 +201,7 @@ TEST_F(Export, NewEmptiesSongAndTracksAndTheRepaintTouchesTheStavesOnly) {
         EXPECT_EQ(score.track_length[t], 0);
     }
     EXPECT_EQ(score.key_flats, 2) << "the key signature stays";
-    EXPECT_EQ(sample_colour[2], 12) << "the colours stay";
+    EXPECT_EQ(score.sample_colour[2], 12) << "the colours stay";
     EXPECT_EQ(notation_test::grab({0, 0, 639, 30}), Pixels(640 * 31, LIGHTBLUE));
 
     const Pixels after = notation_test::grab({0, 0, 639, 479});

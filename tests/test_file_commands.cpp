@@ -155,8 +155,7 @@ TEST_F(FileCommands, LoadAndSaveRememberTheLastFolder) {
     const auto deep = std::find(rows.begin(), rows.end(), "deep/");
     ASSERT_NE(deep, rows.end());
     const int row = int(deep - rows.begin());
-    init_windows();
-    buttons_init();
+    reset_toolkit();
 
     // Into the folder, then Cancel.
     script_reset();
@@ -174,8 +173,7 @@ TEST_F(FileCommands, LoadAndSaveRememberTheLastFolder) {
     } catch (const ScriptEnded&) {
     }
     EXPECT_EQ(g_ui.listbox.entries, (std::vector<std::string>{"..", "inside.mod"}));
-    init_windows();
-    buttons_init();
+    reset_toolkit();
 }
 
 }  // namespace

@@ -232,8 +232,8 @@ TEST_F(Import, AConversionKeepsTheKeyOfAForeignModuleAndTakesAnOwnOne) {
         convert_rows(song, score, READ_SHARPS_AS_SHARPS, &area);
         EXPECT_EQ(score.key_sharps, k.sharps) << "byte " << int(k.byte);
         EXPECT_EQ(score.key_flats, k.flats) << "byte " << int(k.byte);
-        EXPECT_EQ(sample_colour[1], 4);
-        EXPECT_EQ(sample_colour[30], 0x0B) << "one of the sixteen colours";
+        EXPECT_EQ(score.sample_colour[1], 4);
+        EXPECT_EQ(score.sample_colour[30], 0x0B) << "one of the sixteen colours";
     }
 }
 

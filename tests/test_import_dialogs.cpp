@@ -212,8 +212,7 @@ TEST_F(ImportDialogs, FileSettingsShowsTheCurrentChoicesAndPutsTheScreenBack) {
     EXPECT_EQ(screen_pixel(225, 270), LIGHTGRAY) << "a button";
     EXPECT_EQ(screen_pixel(211, 250), CYAN);
     EXPECT_EQ(screen_pixel(209, 250), LIGHTGREEN);
-    init_windows();
-    buttons_init();
+    reset_toolkit();
     notation_test::fill_screen(LIGHTGREEN);
 
     new_script();

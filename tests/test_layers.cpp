@@ -86,4 +86,30 @@ TEST(Layers, ModelAndFileFormatsIncludeNothingFromTheToolkit) {
     }
 }
 
+// The resident buffer and where the other tracks wait are the score
+// store's own: the rest of the program asks for a track's records
+// (track_records, edit_track_records), so every change is known and
+// written back, and the extended-memory layer is seen by score/ alone.
+TEST(Layers, OnlyTheScoreStoreTouchesItsBuffersAndBackingStore) {
+    const fs::path src = fs::path(TEST_SOURCE_DIR) / ".." / "src";
+    const std::regex direct_use(R"re((\.|->)(records|backing)\b)re");
+    const std::regex backing_include(R"re(#\s*include\s*"score/xms\.h")re");
+    int scanned = 0;
+    for (const auto& e : fs::recursive_directory_iterator(src)) {
+        if (!e.is_regular_file()) continue;
+        const std::string file = fs::relative(e.path(), src).string();
+        if (file.rfind("score/", 0) == 0) continue;
+        const std::string ext = e.path().extension().string();
+        if (ext != ".cpp" && ext != ".h") continue;
+        ++scanned;
+        std::ifstream in(e.path());
+        std::string text;
+        for (int n = 1; std::getline(in, text); ++n) {
+            EXPECT_FALSE(std::regex_search(text, direct_use)) << file << ":" << n << " " << text;
+            EXPECT_FALSE(std::regex_search(text, backing_include)) << file << ":" << n << " " << text;
+        }
+    }
+    EXPECT_GT(scanned, 50) << "the scan found the sources";
+}
+
 }  // namespace

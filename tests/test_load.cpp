@@ -259,26 +259,26 @@ TEST_F(Load, ForeignModulesLoadWithTheChosenSettingsAndLeaveNoBlocks) {
 TEST_F(Load, AnOwnModuleComesBackAsItWasSaved) {
     sample_score();
     score.key_flats = 2;
-    for (int s = 1; s <= SCORE_SAMPLES; ++s) sample_colour[s] = uint8_t(s % 16);
+    for (int s = 1; s <= SCORE_SAMPLES; ++s) score.sample_colour[s] = uint8_t(s % 16);
     song.song_name = "own";
     const std::vector<Track> saved = tracks();
-    ASSERT_TRUE(save_module(path("own.mod"), song, score, sample_colour));
+    ASSERT_TRUE(save_module(path("own.mod"), song, score, score.sample_colour));
 
     for (int16_t sharps_as : {READ_SHARPS_AS_SHARPS, READ_SHARPS_AS_FLATS}) {
         SCOPED_TRACE("read sharps as " + std::to_string(sharps_as));
         clear_all_tracks(score);
         score.key_flats = 0;
         score.key_sharps = 1;
-        for (int s = 1; s <= SCORE_SAMPLES; ++s) sample_colour[s] = 0;
+        for (int s = 1; s <= SCORE_SAMPLES; ++s) score.sample_colour[s] = 0;
         ASSERT_TRUE(load(path("own.mod"), sharps_as, OPTIMIZE_NONE));
         EXPECT_TRUE(same_tracks(tracks(), saved));
         EXPECT_EQ(score.key_flats, 2);
         EXPECT_EQ(score.key_sharps, 0);
-        for (int s = 1; s <= SCORE_SAMPLES; ++s) EXPECT_EQ(sample_colour[s], s % 16) << "sample " << s;
+        for (int s = 1; s <= SCORE_SAMPLES; ++s) EXPECT_EQ(score.sample_colour[s], s % 16) << "sample " << s;
         EXPECT_EQ(song.samples[SAMPLE_COUNT].name, DATA_AREA_SAMPLE_NAME);
         EXPECT_EQ(song.samples[SAMPLE_COUNT].length, 0);
     }
-    ASSERT_TRUE(save_module(path("again.mod"), song, score, sample_colour));
+    ASSERT_TRUE(save_module(path("again.mod"), song, score, score.sample_colour));
     EXPECT_EQ(file_bytes(path("again.mod")), file_bytes(path("own.mod"))) << "Save, Load, Save";
 }
 
@@ -300,7 +300,7 @@ TEST_F(Load, AForeignModuleSavedAndLoadedAgainSavesTheSameBytes) {
     write_file(path("foreign.mod"), mod.bytes());
 
     ASSERT_TRUE(load(path("foreign.mod")));
-    ASSERT_TRUE(save_module(path("first.mod"), song, score, sample_colour));
+    ASSERT_TRUE(save_module(path("first.mod"), song, score, score.sample_colour));
     const std::vector<uint8_t> first = file_bytes(path("first.mod"));
     for (int p = 0; p < 3; ++p)
         for (int r = 1; r <= PATTERN_ROWS; ++r)
@@ -308,7 +308,7 @@ TEST_F(Load, AForeignModuleSavedAndLoadedAgainSavesTheSameBytes) {
                 ASSERT_TRUE(file_cell(first, p, r, c) == mod.cell(mod.order[p], r, c))
                     << "position " << p << " row " << r << " channel " << c;
     ASSERT_TRUE(load(path("first.mod")));
-    ASSERT_TRUE(save_module(path("second.mod"), song, score, sample_colour));
+    ASSERT_TRUE(save_module(path("second.mod"), song, score, score.sample_colour));
     EXPECT_EQ(file_bytes(path("second.mod")), first);
 }
 

@@ -68,11 +68,11 @@ TEST_F(PeerModules, EachLoadsAndSavedAgainSoundsTheSame) {
     for (const std::string& original : modules) {
         SCOPED_TRACE(original);
         ASSERT_TRUE(load(original)) << "loads without a message";
-        ASSERT_TRUE(save_module(path("saved.mod"), song, score, sample_colour));
+        ASSERT_TRUE(save_module(path("saved.mod"), song, score, score.sample_colour));
         const std::vector<uint8_t> first = file_bytes(path("saved.mod"));
 
         ASSERT_TRUE(load(path("saved.mod")));
-        ASSERT_TRUE(save_module(path("again.mod"), song, score, sample_colour));
+        ASSERT_TRUE(save_module(path("again.mod"), song, score, score.sample_colour));
         EXPECT_TRUE(file_bytes(path("again.mod")) == first) << "Save, Load, Save gives the same bytes";
 
         // A player guesses the tracker from the sample headers, and sample 31's

@@ -118,7 +118,7 @@ TEST_F(Navigation, ANoteRunningIntoTheNextSheetGivesAnOffsetAndNoRests) {
 }
 
 TEST_F(Navigation, NextSheetShowsTheRemainderAsTheOffset) {
-    sample_colour[1] = BLUE;
+    score.sample_colour[1] = BLUE;
     // Units 0..35, then a quarter note four units into sheet 2.
     append(1, {note(VALUE_HALF), note(VALUE_EIGHTH), note(VALUE_QUARTER), note(VALUE_QUARTER),
                note(VALUE_QUARTER, 41)});

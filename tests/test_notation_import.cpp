@@ -718,7 +718,7 @@ TEST_F(NotationImport, SavedImportPlaysTheImportedNotesAtTheirRows) {
             return a.row != b.row ? a.row < b.row : a.channel < b.channel;
         });
         ASSERT_FALSE(want.empty()) << fixture;
-        ASSERT_TRUE(save_module(path("import.mod"), song, score, sample_colour)) << fixture;
+        ASSERT_TRUE(save_module(path("import.mod"), song, score, score.sample_colour)) << fixture;
         EXPECT_EQ(pattern_walk(file_text(path("import.mod"))), want) << fixture;
     }
 }

@@ -240,7 +240,7 @@ TEST_F(NoteEntry, ClickOnAnEmptySheetInsertsAtItsFirstRecord) {
     for (const Case& c : cases) {
         SCOPED_TRACE("offset " + std::to_string(c.offset) + ", x = " + std::to_string(c.x));
         init_store(score);  // resets the colours too
-        sample_colour[1] = GREEN;
+        score.sample_colour[1] = GREEN;
         for (uint8_t code : c.earlier) append(1, {NoteRecord{0, code, 0, 0}});
         const int first = int(c.earlier.size()) + 1;
         score.current_sheet = 2;
@@ -308,7 +308,7 @@ TEST_F(NoteEntry, RefusalSaysSo) {
 }
 
 TEST_F(NoteEntry, EveryClickRedrawsItsSystemOnly) {
-    sample_colour[4] = RED;
+    score.sample_colour[4] = RED;
     fill_region(system_band(150), MAGENTA);
     fill_region(system_band(250), MAGENTA);
     click(19 * 3, 150 + 40, VALUE_HALF, 0, CHOICE_NATURAL, 4);

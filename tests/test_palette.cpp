@@ -735,6 +735,23 @@ TEST_F(StatusLine, ALongSampleNameStopsShortOfThePatternNumber) {
     ASSERT_GT(text_width(wide), 502 - 352) << "the name must be too long for the test to mean anything";
 }
 
+// A name with letters the font lacks shows them as their plain letters (a
+// byte that is no UTF-8 as '?'), never as gaps.
+TEST_F(StatusLine, NamesBeyondAsciiAreShownWithTheNearestLetter) {
+    fill_region({0, 0, 639, 21}, CYAN);
+    const struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {{"Caf\xc3\xa9 bass", "Cafe bass"}, {"Snare\xff", "Snare?"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        draw_status_line(1, 0, 0, c.shown);
+        const Pixels plain = grab(STATUS_REGION);
+        draw_status_line(1, 0, 0, c.name);
+        EXPECT_EQ(first_difference(STATUS_REGION, grab(STATUS_REGION), plain), "");
+    }
+}
+
 TEST_F(StatusLine, LeavesTheTextSettingsAsItFoundThem) {
     set_text_style(TRIPLEX_FONT, HORIZ_DIR, 1);
     set_text_justify(CENTER_TEXT, BOTTOM_TEXT);

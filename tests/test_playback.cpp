@@ -76,9 +76,7 @@ protected:
     void TearDown() override {
         player_stop();
         player_set_volumes(255, 255, 255, 255);
-        init_windows();
-        buttons_init();
-        scrollbars_init();
+        reset_toolkit();
     }
     static std::string text_file(const std::string& name) {
         std::ofstream(name) << "Just text, no music.\n";

@@ -185,6 +185,29 @@ TEST_F(SampleDialogs, EditAttributesReadsVolumeAndFineTuneWithTheirLimits) {
     }
 }
 
+// A typed name keeps a letter beyond ASCII whole, or leaves it out when it
+// would not fit the 22 bytes of a sample name: never half a character.
+TEST_F(SampleDialogs, EditAttributesKeepsANameWithoutHalfACharacter) {
+    constexpr Point NAME_FIELD{400, 155};
+    const struct {
+        std::string typed, want;
+    } cases[] = {
+        {"caf\xc3\xa9", "caf\xc3\xa9"},
+        {"ABCDEFGHIJKLMNOPQRST\xc3\xa9", "ABCDEFGHIJKLMNOPQRST\xc3\xa9"},
+        {"ABCDEFGHIJKLMNOPQRSTU\xc3\xa9", "ABCDEFGHIJKLMNOPQRSTU"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want);
+        song.samples[5] = SampleInfo{"five", 40000, 2, 20, 40000, 100};
+        new_script();
+        choose_sample(5);
+        retype(NAME_FIELD, c.typed, 6);
+        click(EDIT_DONE);
+        ASSERT_TRUE(finishes([&] { edit_sample(song, score); }));
+        EXPECT_EQ(song.samples[5].name, c.want);
+    }
+}
+
 // A module stores the fine tune in the byte's low nibble, 8..15 meaning
 // -8..-1: Edit Attributes shows the signed value, and Done and Save give
 // every byte back.
@@ -206,7 +229,7 @@ TEST_F(SampleDialogs, FineTunesMinusEightToSevenSurviveEditAttributesAndSave) {
         click(EDIT_DONE);
         ASSERT_TRUE(finishes([&] { edit_sample(song, score); }));
     }
-    ASSERT_TRUE(save_module(path("saved.mod"), song, score, sample_colour));
+    ASSERT_TRUE(save_module(path("saved.mod"), song, score, score.sample_colour));
     const Bytes saved = file_bytes(path("saved.mod"));
     for (int k = 1; k <= 16; ++k)
         EXPECT_EQ(int(saved[mod_fixture::sample_at(k) + 24]), k - 1) << "sample " << k;
@@ -248,7 +271,7 @@ TEST_F(SampleDialogs, ASwatchPressColoursTheSampleAtOnceAndItsNotesAfterwards) {
     choose_sample(6);
     click({swatch_x(LIGHTRED), SWATCH_Y});
     EXPECT_FALSE(finishes([&] { edit_sample(song, score); }));
-    EXPECT_EQ(sample_colour[6], LIGHTRED) << "before Done";
+    EXPECT_EQ(score.sample_colour[6], LIGHTRED) << "before Done";
     EXPECT_EQ(screen_pixel(300, 245), LIGHTRED) << "the colour box";
 
     reset_screen();
@@ -259,7 +282,7 @@ TEST_F(SampleDialogs, ASwatchPressColoursTheSampleAtOnceAndItsNotesAfterwards) {
     click({swatch_x(GREEN), SWATCH_Y});
     click(EDIT_DONE);
     ASSERT_TRUE(finishes([&] { edit_sample(song, score); }));
-    EXPECT_EQ(sample_colour[6], GREEN);
+    EXPECT_EQ(score.sample_colour[6], GREEN);
     EXPECT_GT(count_of(staff, GREEN), 0) << "the note is drawn in the new colour";
 }
 

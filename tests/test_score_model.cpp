@@ -159,6 +159,17 @@ TEST_F(ScoreModel, PeriodFileReadsNumberThenRestOfLine) {
     for (int i = 1; i <= PERIOD_COUNT; ++i) EXPECT_EQ(period_table[i], 3000 - 7 * (i - 1)) << "index " << i;
 }
 
+// The table is read by the first store initialised: a Load or New later
+// reads no file (a broken Note.Val beside it changes nothing).
+TEST_F(ScoreModel, PeriodTableIsReadOnce) {
+    const int16_t first = period_table[1], last = period_table[PERIOD_COUNT];
+    write_file("Note.Val", "broken\n");
+    ASSERT_EQ(data_file_path("Note.Val"), "Note.Val") << "the broken file is the one found";
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(init_store(store).ok);
+    EXPECT_EQ(period_table[1], first);
+    EXPECT_EQ(period_table[PERIOD_COUNT], last);
+}
+
 TEST_F(ScoreModel, PeriodToIndexFindsEveryEntry) {
     for (int i = 1; i <= PERIOD_COUNT; ++i) EXPECT_EQ(period_to_index(period_table[i]), i) << "period " << period_table[i];
 }
@@ -250,11 +261,11 @@ TEST_F(ScoreModel, StartsEmptyWithTheFixedTables) {
 
 TEST_F(ScoreModel, ResetKeepsKeySignatureAndClearsColours) {
     store.key_flats = 3;
-    sample_colour[7] = 12;
+    store.sample_colour[7] = 12;
     append(1, 5);
     reset_store(store);
     EXPECT_EQ(store.key_flats, 3);
-    EXPECT_EQ(sample_colour[7], 0);
+    EXPECT_EQ(store.sample_colour[7], 0);
     EXPECT_EQ(store.next_index[1], 1);
     EXPECT_EQ(track_records(store, 1).slot(1).period, 0);
 }

@@ -107,7 +107,7 @@ class SheetRender : public ScoreScreen {
 protected:
     void SetUp() override {
         ScoreScreen::SetUp();
-        for (int s = 1; s <= SCORE_SAMPLES; ++s) sample_colour[s] = GREEN;
+        for (int s = 1; s <= SCORE_SAMPLES; ++s) score.sample_colour[s] = GREEN;
     }
 
     static void paint_empty_system(int top, int band_above = BAND_ABOVE) {
@@ -199,7 +199,7 @@ TEST_F(SheetRender, QuarterNotesPlaceHeadSignAndMark) {
     for (const NoteCase& c : cases) {
         SCOPED_TRACE(c.name);
         init_store(score);
-        sample_colour[1] = GREEN;
+        score.sample_colour[1] = GREEN;
         append(1, {note(c.index, VALUE_QUARTER, c.effect)});
         expect_drawn_as(1, [&] {
             const int x = 19, y = TOP1 + c.y;
@@ -246,7 +246,7 @@ TEST_F(SheetRender, RestLettersBelowTheLowerStaff) {
                note(37, VALUE_QUARTER, 0, 3),                        // stem up, sample 3
                NoteRecord{0, REST_HALF, 0, 0x0D00},                  // keeps the note's colour
                NoteRecord{0, REST_EIGHTH, 0, 0x3A00}});              // spelling bits: no letter
-    sample_colour[3] = RED;
+    score.sample_colour[3] = RED;
     expect_drawn_as(1, [&] {
         draw_eighth_rest(19, TOP1 + 11, BLACK);
         write(17, TOP1 + 36, "K", BLACK);
@@ -305,7 +305,7 @@ TEST_F(SheetRender, RedrawingMakesTheTrackResident) {
 
 // A busy sheet written out as a picture, to look at.
 TEST_F(SheetRender, BusySheetPicture) {
-    for (int s = 1; s <= SCORE_SAMPLES; ++s) sample_colour[s] = uint8_t(s % 14 + 1);
+    for (int s = 1; s <= SCORE_SAMPLES; ++s) score.sample_colour[s] = uint8_t(s % 14 + 1);
     score.key_sharps = 0;
     append(1, {note(37, VALUE_QUARTER, 0, 1), note(39, VALUE_EIGHTH, 0x3000, 2), note(41, VALUE_EIGHTH, 0, 3),
                note(42, VALUE_16TH, 0x0104), note(44, VALUE_16TH, 0, 5), note(46, VALUE_32ND, 0x1000, 6),

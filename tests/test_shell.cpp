@@ -128,8 +128,7 @@ TEST_F(Shell, TitlePictureLeavesOnKeyOrClickAndRestoresTheSheet) {
     const Screen with_title = grab();
     for (bool by_key : {true, false}) {
         SCOPED_TRACE(by_key ? "by key" : "by click");
-        init_windows();
-        buttons_init();
+        reset_toolkit();
         script_reset();
         if (by_key)
             script_key('q');
@@ -509,8 +508,7 @@ TEST_F(Shell, CopyOfNothingThroughTheMenusEmptiesTheClipboardAndPasteSaysSo) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ed = std::make_unique<EditorState>();
-        init_windows();
-        buttons_init();
+        reset_toolkit();
         script_reset();
         start();
         ed->choice.value = c.value;

@@ -26,6 +26,7 @@
 #include "ui/scrollbar.h"
 #include "ui/windows.h"
 #include "support/editor_test_support.h"
+#include "support/program_state.h"
 #include "support/text_layout_support.h"
 #include "ui/boxes.h"
 #include "ui/input_driver.h"
@@ -137,9 +138,7 @@ std::vector<WalkCase> walk_cases() {
                      playback_settings_dialog();
                  } catch (const ScriptEnded&) {
                  }
-                 init_windows();
-                 buttons_init();
-                 scrollbars_init();
+                 reset_toolkit();
              }
          }},
         {"PlayTrack", CMD_PLAY_TRACK, false, nullptr, nullptr},
@@ -291,8 +290,7 @@ TEST_F(TextLayout, LongMessagesWrapInsideTheirBox) {
             }
             EXPECT_EQ(shown, c.text);
             EXPECT_EQ(lines > 1, c.wraps) << lines << " lines";
-            init_windows();
-            buttons_init();
+            reset_toolkit();
         }
     }
 }

@@ -50,7 +50,7 @@ protected:
         w.fields.key_flats = score.key_flats;
         w.fields.key_sharps = score.key_sharps;
         w.fields.song_name = song_name;
-        w.colours.assign(sample_colour, sample_colour + SCORE_SAMPLES + 1);
+        w.colours.assign(score.sample_colour, score.sample_colour + SCORE_SAMPLES + 1);
         return w;
     }
     void expect_same(const WholeScore& a, const WholeScore& b) {
@@ -90,7 +90,7 @@ TEST_F(History, UndoAndRedoRestoreEveryKindOfChangeExactly) {
         {"first record removed", [this] { delete_at_index(score, 2, 1); }},
         {"key signature", [this] { score.key_sharps = 3; }},
         {"song name", [this] { song_name = "new name"; }},
-        {"sample colour", [this] { sample_colour[7] = uint8_t(sample_colour[7] ^ 5); }},
+        {"sample colour", [this] { score.sample_colour[7] = uint8_t(score.sample_colour[7] ^ 5); }},
         {"two tracks at once", [this] {
              append(2, {note(50)});
              append(4, {note(20), note(21)});
@@ -113,7 +113,7 @@ TEST_F(History, UndoAndRedoRestoreEveryKindOfChangeExactly) {
         EXPECT_EQ(redo_step(score, song_name), c.label);
         expect_same(whole(), after);
         EXPECT_FALSE(can_redo());
-        sample_colour[7] = before.colours[7];
+        score.sample_colour[7] = before.colours[7];
     }
 }
 
@@ -328,7 +328,7 @@ TEST_F(EditorHistory, WheelTurnsSheetsWithinTheScore) {
 TEST_F(EditorHistory, SampleAttributesAndColoursAreUndoneAndRedone) {
     start();
     ed->song.samples[5] = SampleInfo{"five", 4000, 2, 20, 100, 200};
-    const uint8_t colour_before = sample_colour[5];
+    const uint8_t colour_before = ed->score.sample_colour[5];
     const uint8_t colour_after = uint8_t(colour_before == 3 ? 4 : 3);
 
     history_before(*ed);
@@ -337,7 +337,7 @@ TEST_F(EditorHistory, SampleAttributesAndColoursAreUndoneAndRedone) {
     ed->song.samples[5].fine_tune = -7;
     ed->song.samples[5].loop_start = 1000;
     ed->song.samples[5].loop_length = 2000;
-    sample_colour[5] = colour_after;
+    ed->score.sample_colour[5] = colour_after;
     history_after(*ed, "Edit Sample");
     history_before(*ed);
     ed->song.song_name = "later";
@@ -354,7 +354,7 @@ TEST_F(EditorHistory, SampleAttributesAndColoursAreUndoneAndRedone) {
     EXPECT_EQ(s.loop_start, 100u);
     EXPECT_EQ(s.loop_length, 200u);
     EXPECT_EQ(s.length, 4000u);
-    EXPECT_EQ(sample_colour[5], colour_before);
+    EXPECT_EQ(ed->score.sample_colour[5], colour_before);
 
     redo_command(*ed);
     EXPECT_EQ(s.name, "a name of 22 chars ...");
@@ -362,7 +362,7 @@ TEST_F(EditorHistory, SampleAttributesAndColoursAreUndoneAndRedone) {
     EXPECT_EQ(s.fine_tune, -7);
     EXPECT_EQ(s.loop_start, 1000u);
     EXPECT_EQ(s.loop_length, 2000u);
-    EXPECT_EQ(sample_colour[5], colour_after);
+    EXPECT_EQ(ed->score.sample_colour[5], colour_after);
 }
 
 // Load Sample and Remove Sample rewrite the sample swap file, which the

@@ -101,7 +101,7 @@ int main() {
         std::printf("%-16s %10ju %10.1f\n", name, uintmax_t(std::filesystem::file_size(path) / 1024), s * 1000);
     }
     release_store(*store);
-    close_track_swap_file(*store);
+    close_track_swap_files(*store);
     delete_swap_files(g_config);
     return 0;
 }

@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     std::printf("%-36s %8ld %10.3f %10.3f %10.3f %10.3f   (ms per sheet turn)\n", "all", all_swap.count,
                 all_xms.average_ms(), all_xms.worst_ms, all_swap.average_ms(), all_swap.worst_ms);
     release_store(*bench.store);
-    close_track_swap_file(*bench.store);
+    close_track_swap_files(*bench.store);
     std::filesystem::current_path("/");
     std::filesystem::remove_all(bench.dir);
     return 0;

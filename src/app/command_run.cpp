@@ -69,7 +69,7 @@ bool session_begin(QuietSession& s) {
 
 void session_end(QuietSession& s) {
     release_store(*s.score);
-    close_track_swap_file(*s.score);
+    close_track_swap_files(*s.score);
     delete_swap_files(g_config);
     rmdir(s.swap_dir.c_str());
 }
@@ -95,7 +95,7 @@ bool write_session(QuietSession& s, const CommandLine& c, int& error) {
         case ExportFormat::musicxml: return export_musicxml(c.export_path, *s.score, *s.song, heard_brightness(*s.song), &error);
         case ExportFormat::midi: return export_midi(c.export_path, *s.score, *s.song, heard_brightness(*s.song));
         case ExportFormat::mod:
-            return take_messages(s.messages, save_module(c.export_path, *s.song, *s.score, sample_colour,
+            return take_messages(s.messages, save_module(c.export_path, *s.song, *s.score, s.score->sample_colour,
                                                          PendingMode::Replace, &error));
         case ExportFormat::wav:
         case ExportFormat::flac: {

@@ -9,6 +9,7 @@
 #include "notation/navigation.h"
 #include "notation/sheet.h"
 #include "ui/boxes.h"
+#include "ui/dialog.h"
 #include "ui/graphics.h"
 #include "ui/menus.h"
 #include "ui/mouse.h"
@@ -18,7 +19,7 @@ namespace {
 std::string g_note;
 
 // The sample attributes as the history sees them: a plain table of fixed
-// size, watched byte for byte like the colours. It mirrors the song's
+// size, watched byte for byte. It mirrors the song's
 // table at every step boundary; an Undo writes into it and the song takes
 // it back.
 constexpr size_t SAMPLE_NAME_BYTES = 23;  // 22 characters and the end
@@ -76,9 +77,8 @@ void after_step(EditorState& ed, const char* verb, const std::string& label) {
 void show_history_note(const std::string& text) {
     if (text == g_note) return;
     g_note = text;
-    TextSettings saved;
-    get_text_settings(saved);
-    mouse_hide();
+    const KeepTextSettings keep_text;
+    const HiddenPointer hidden;
     set_fill_style(SOLID_FILL, menu_settings().bg_colour);
     bar(HISTORY_NOTE_X1, HISTORY_NOTE_Y1, HISTORY_NOTE_X2, HISTORY_NOTE_Y2);
     ViewPort whole;
@@ -96,8 +96,6 @@ void show_history_note(const std::string& text) {
         out_text_xy(0, HISTORY_NOTE_LINE_Y[1], lines[1]);
     }
     set_viewport(whole.x1, whole.y1, whole.x2, whole.y2, whole.clip);
-    mouse_show();
-    restore_text_settings(saved);
 }
 
 const std::string& history_note() { return g_note; }

@@ -396,7 +396,7 @@ void shut_down(EditorState& ed) {
     release_store(ed.score);
     stop_module();
     playback_to_config(g_playback);
-    close_track_swap_file(ed.score);
+    close_track_swap_files(ed.score);
     // The settings first: nothing below may cost the user them.
     const AppConfig run = g_config;  // write_config moves on to the next run's swap directory
     std::vector<std::string> problems;

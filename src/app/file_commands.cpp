@@ -123,7 +123,7 @@ void save_command(EditorState& ed) {
         message_box(FOREIGN_MODULE_NOTICE);
     }
     // A failed save has shown its message; the score still counts as changed.
-    if (show_outcome(save_module(ed.file_name, ed.song, ed.score, sample_colour))) {
+    if (show_outcome(save_module(ed.file_name, ed.song, ed.score, ed.score.sample_colour))) {
         ed.modified = false;
         ed.open_file = ed.file_name;
         ed.open_stamp = file_stamp(ed.open_file);

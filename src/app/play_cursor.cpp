@@ -8,6 +8,7 @@
 #include "notation/sheet.h"
 #include "platform/platform.h"
 #include "playback/player.h"
+#include "ui/dialog.h"
 #include "ui/mouse.h"
 
 namespace {
@@ -26,15 +27,11 @@ PlayCursor g_cursor;
 
 void draw_line(int16_t unit) {
     const int16_t x = play_cursor_x(unit);
-    const int mode = get_write_mode();
-    const int colour = get_colour();
-    mouse_hide();
+    const KeepDrawingState keep;
+    const HiddenPointer hidden;
     set_write_mode(XOR_PUT);
     set_colour(PLAY_CURSOR_XOR);
     line(x, PLAY_CURSOR_TOP, x, PLAY_CURSOR_BOTTOM);
-    set_write_mode(mode);
-    set_colour(colour);
-    mouse_show();
 }
 
 // The sheet as goto_sheet shows it, but nothing is added to the tracks:

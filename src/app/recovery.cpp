@@ -49,7 +49,7 @@ std::string read_small_file(const std::string& path) {
 // Quiet: a box would wait for nobody. `error` receives the failure's errno.
 bool write_score_as_module(const std::string& path, EditorState& ed, PendingMode mode, int& error) {
     error = 0;
-    return save_module(path, ed.song, ed.score, sample_colour, mode, &error).ok;
+    return save_module(path, ed.song, ed.score, ed.score.sample_colour, mode, &error).ok;
 }
 
 // The folders a kept score may go to, in order.
@@ -108,7 +108,7 @@ void before_runtime_error_exit() {
     }
     remove_autosave();
     // The swap files go as at an orderly end (the configuration stays as it was).
-    if (ed) close_track_swap_file(ed->score);
+    if (ed) close_track_swap_files(ed->score);
     if (swap_area_prepared()) delete_swap_files();
 }
 

@@ -66,6 +66,8 @@ struct SdlState {
     uint32_t last_poll = 0;      // SDL_GetTicks() of the last look at events
     uint32_t last_activity = 0;       // of the last event
     uint32_t last_command_input = 0;  // of the last button press or key
+    // Idle waits in a row that ran out with no event, nothing drawn between.
+    int fruitless_waits = 0;
     SDL_AudioDeviceID audio = 0;
     std::string dropped_file;  // waiting for the program to take it
     bool key_repeating = false;  // the last key down was the keyboard's auto-repeat
@@ -266,6 +268,7 @@ void check_window_gone() {
 
 void handle_event(const SDL_Event& ev) {
     sdl.last_activity = SDL_GetTicks();
+    sdl.fruitless_waits = 0;
     if (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_KEYDOWN || ev.type == SDL_TEXTINPUT ||
         ev.type == SDL_DROPFILE)
         sdl.last_command_input = sdl.last_activity;
@@ -447,6 +450,7 @@ void present() {
     sdl.need_present = false;
     sdl.clear_borders = false;
     sdl.last_present = SDL_GetTicks();
+    sdl.fruitless_waits = 0;
 }
 
 void present_if_needed(bool idle) {
@@ -595,6 +599,11 @@ bool nothing_moves_by_itself() {
 // Without the watcher a signal would wait for the next input: the wait then
 // stays finite.
 constexpr int WAIT_FOR_EVER = -1;
+// Only a program that keeps asking, drawing nothing, is waiting for input:
+// a single question (a box dropping typed keys before it draws itself) must
+// come back, or the box would show only at the next event. A few finite
+// waits in a row tell the two apart.
+constexpr int WAITS_BEFORE_BLOCKING = 4;
 }  // namespace
 
 void platform_set_animating(bool on) { g_animating = on; }
@@ -640,7 +649,9 @@ void platform_pump(bool may_wait) {
     int wait_ms = since < BUSY_FOR_MS ? BUSY_WAIT_MS : since < QUIET_AFTER_MS ? IDLE_WAIT_MS : QUIET_WAIT_MS;
     if (g_animating) wait_ms = std::min(wait_ms, ANIMATING_WAIT_MS);
     if (since >= QUIET_AFTER_MS && platform_audio_is_open() && !g_animating) wait_ms = AUDIBLE_WAIT_MS;
-    if (since >= QUIET_AFTER_MS && nothing_moves_by_itself() && signal_waker_ready()) wait_ms = WAIT_FOR_EVER;
+    if (since >= QUIET_AFTER_MS && sdl.fruitless_waits >= WAITS_BEFORE_BLOCKING && nothing_moves_by_itself() &&
+        signal_waker_ready())
+        wait_ms = WAIT_FOR_EVER;
     if (g_wake_at != 0) {
         const int32_t left = int32_t(g_wake_at - now);
         const int until = left > 0 ? left : 0;
@@ -651,6 +662,8 @@ void platform_pump(bool may_wait) {
         while (SDL_PollEvent(&ev)) handle_event(ev);
         sync_cursor();
         present_if_needed(false);
+    } else {
+        ++sdl.fruitless_waits;
     }
     sdl.last_poll = SDL_GetTicks();
 }

@@ -11,6 +11,7 @@
 #include "ui/mouse.h"
 #include "ui/selector.h"
 #include "ui/textfield.h"
+#include "ui/utf8_text.h"
 #include "ui/windows.h"
 
 namespace {
@@ -278,7 +279,7 @@ void song_name_dialog(std::string& song_name) {
     for (;;) {
         const FieldDialogEvent ev = next_field_dialog_event(dialog);
         if (ev.button == 0) continue;
-        if (ev.button == DIALOG_BUTTON_1) song_name = field.text.substr(0, SONG_NAME_MAX);
+        if (ev.button == DIALOG_BUTTON_1) song_name = utf8_cut(field.text, SONG_NAME_MAX);
         break;
     }
 }

@@ -38,6 +38,7 @@ void copy_score_fields(To& to, const From& from) {
     to.current_sheet = from.current_sheet;
     to.key_flats = from.key_flats;
     to.key_sharps = from.key_sharps;
+    std::memcpy(to.sample_colour, from.sample_colour, sizeof ScoreFields::sample_colour);
 }
 
 ScoreFields fields_of(const ScoreStore& s, const std::string& song_name) {
@@ -57,7 +58,8 @@ void apply_fields(ScoreStore& s, std::string& song_name, const ScoreFields& f) {
 bool same_content(const ScoreFields& a, const ScoreFields& b) {
     return std::memcmp(a.next_index, b.next_index, sizeof a.next_index) == 0 &&
            std::memcmp(a.track_length, b.track_length, sizeof a.track_length) == 0 &&
-           a.key_flats == b.key_flats && a.key_sharps == b.key_sharps && a.song_name == b.song_name;
+           a.key_flats == b.key_flats && a.key_sharps == b.key_sharps && a.song_name == b.song_name &&
+           std::memcmp(a.sample_colour, b.sample_colour, sizeof a.sample_colour) == 0;
 }
 
 bool same_record(const NoteRecord& a, const NoteRecord& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -164,9 +166,6 @@ void undo_reset() {
 
 void undo_begin(ScoreStore& score, const std::string& song_name) {
     History& h = g_history;
-    // The sample colours are the score model's own table: watched from the first step.
-    static const int colour_watch = undo_watch_bytes(sample_colour, sizeof sample_colour);
-    (void)colour_watch;
     // Five images: the four tracks and a scratch one for applying steps.
     if (!h.images) h.images = std::make_unique<TrackBuffer[]>(TRACK_COUNT + 1);
     for (int t = 1; t <= TRACK_COUNT; ++t) read_track_image(score, t, h.images[t]);

@@ -1,7 +1,7 @@
 // The edit history behind Undo and Redo. Before a command the editor takes
 // a snapshot of what a command can change (the four track images, the
-// track tables, the key signature, the song name and any watched byte
-// table); afterwards it compares and keeps only what differs: per track
+// track tables, the key signature, the sample colours, the song name and
+// any watched byte table); afterwards it compares and keeps only what differs: per track
 // one run of slots, before and after. A command that changed nothing
 // leaves no step.
 #pragma once
@@ -24,6 +24,7 @@ struct ScoreFields {
     int16_t track_length[TRACK_COUNT + 1];
     int16_t current_sheet;
     uint8_t key_flats, key_sharps;
+    uint8_t sample_colour[SCORE_SAMPLES + 1];
     std::string song_name;
 };
 
@@ -44,13 +45,12 @@ struct BytePatch {
 struct UndoStep {
     std::string label;  // the command's name, for "Undo Cut"
     std::vector<TrackPatch> tracks;
-    std::vector<BytePatch> bytes;  // sample colours now; sample attributes can join
+    std::vector<BytePatch> bytes;  // the sample attributes
     ScoreFields before, after;
 };
 
-// Watches a plain byte table so that its changes become part of each step;
-// the sample colours are watched from the start, the sample attributes can
-// join the same way. Returns its watch number.
+// Watches a plain byte table so that its changes become part of each step
+// (the sample attributes join this way). Returns its watch number.
 int undo_watch_bytes(void* data, size_t size);
 
 // Forgets every step and any snapshot (start-up, Load, New).

@@ -28,7 +28,7 @@ void apply_data_area(const DataArea& area, ScoreStore& store) {
     if (sharps != 0) flats = 0;
     store.key_sharps = uint8_t(sharps);
     store.key_flats = uint8_t(flats);
-    for (int s = 1; s <= SCORE_SAMPLES; ++s) sample_colour[s] = area.colours[s - 1] & COLOUR_MASK;
+    for (int s = 1; s <= SCORE_SAMPLES; ++s) store.sample_colour[s] = area.colours[s - 1] & COLOUR_MASK;
 }
 
 // The records of one cell, as the conversion appends it.

@@ -60,6 +60,34 @@ std::string num(double v) {
     return s;
 }
 
+// --- page -------------------------------------------------------------------
+
+// The page a reader lays the score out on: A4 portrait, a 4.5 mm staff
+// (between the 5 mm of a printed part and the 4 mm below which it is hard
+// to read), 10 mm margins, 4 staff spaces between the staves of a system
+// and 5 between systems. Four parts of 32nd-note bars, each with a drum
+// line, then still fit about four bars a page.
+constexpr double STAFF_MM = 4.5;
+constexpr int TENTHS_PER_STAFF = 40;
+constexpr double PAGE_WIDTH_MM = 210, PAGE_HEIGHT_MM = 297, PAGE_MARGIN_MM = 10;
+constexpr int STAFF_DISTANCE_TENTHS = 40, SYSTEM_DISTANCE_TENTHS = 50;
+
+std::string page_defaults() {
+    auto tenths = [](double mm) { return std::to_string(int(std::lround(mm * TENTHS_PER_STAFF / STAFF_MM))); };
+    const std::string margin = tenths(PAGE_MARGIN_MM);
+    std::string margins;
+    for (const char* side : {"left", "right", "top", "bottom"})
+        margins += std::string("<") + side + "-margin>" + margin + "</" + side + "-margin>";
+    return "  <defaults><scaling><millimeters>" + num(STAFF_MM) + "</millimeters><tenths>" +
+           std::to_string(TENTHS_PER_STAFF) + "</tenths></scaling><page-layout><page-height>" + tenths(PAGE_HEIGHT_MM) +
+           "</page-height><page-width>" + tenths(PAGE_WIDTH_MM) + "</page-width><page-margins type=\"both\">" + margins +
+           "</page-margins></page-layout><system-layout><system-margins><left-margin>0</left-margin><right-margin>0"
+           "</right-margin></system-margins><system-distance>" + std::to_string(SYSTEM_DISTANCE_TENTHS) +
+           "</system-distance><top-system-distance>" + std::to_string(SYSTEM_DISTANCE_TENTHS) +
+           "</top-system-distance></system-layout><staff-layout><staff-distance>" +
+           std::to_string(STAFF_DISTANCE_TENTHS) + "</staff-distance></staff-layout></defaults>\n";
+}
+
 // --- note values --------------------------------------------------------
 
 struct Value {
@@ -673,9 +701,7 @@ std::string reading_to_musicxml(const ScoreReading& reading, const std::string& 
          "<score-partwise version=\"4.0\">\n";
     x += "  <work><work-title>" + xml_text(title) + "</work-title></work>\n";
     x += "  <identification><encoding><software>DavaDez</software></encoding></identification>\n";
-    // A smaller staff than notation programs choose by default: four parts
-    // of dense bars still fit a few systems a page.
-    x += "  <defaults><scaling><millimeters>5.6</millimeters><tenths>40</tenths></scaling></defaults>\n";
+    x += page_defaults();
     std::vector<PartPlan> plans;
     for (int t = 1; t <= TRACK_COUNT; ++t) {
         PartPlan pitched{t, false, false, {}, {}, plans.empty(), false, {}, {}}, drums{t, true, false, {}, {}, false, false, {}, {}};

@@ -11,6 +11,7 @@
 #include "ui/frames.h"
 #include "ui/graphics.h"
 #include "ui/mouse.h"
+#include "ui/utf8_text.h"
 
 const char* const EFFECT_CHOICES =
     "A Arpeggiation;B Slide Up;C Slide Down;D Slide To Note;E Vibrato;F Slide To+Vol Slid;"
@@ -270,7 +271,8 @@ void draw_status_line(int16_t sheet, int16_t effect_high_digit, int16_t effect_l
     ViewPort whole;
     get_viewport(whole);
     set_viewport(STATUS_SAMPLE_X, 0, STATUS_PATTERN_X - NAME_GAP, STATUS_BOX.y2, true);
-    out_text_xy(0, STATUS_SAMPLE_Y, sample_name);
+    // Typed or read names may hold letters the font lacks: their stand-ins.
+    out_text_xy(0, STATUS_SAMPLE_Y, ascii_shown(sample_name));
     set_viewport(whole.x1, whole.y1, whole.x2, whole.y2, whole.clip);
     out_text_xy(STATUS_PATTERN_X, STATUS_PATTERN_Y, "PATTERN:" + std::to_string(status_pattern_number(sheet)));
     out_text_xy(STATUS_PAGE_X, STATUS_PAGE_Y, "PAGE:" + std::to_string(sheet));

@@ -47,11 +47,6 @@ constexpr int16_t REST_Y_QUARTER = 7;
 constexpr int16_t REST_Y_HALF = 13;
 constexpr int16_t REST_Y_WHOLE = 8;
 
-int16_t note_colour(uint8_t sample) {
-    // The colour table covers samples 1..30; anything else is drawn black.
-    return sample_colour_of(sample);
-}
-
 void draw_note_glyph(uint8_t code, int16_t x, int16_t y, int16_t colour, bool stem_up) {
     switch (code) {
         case VALUE_32ND: draw_32nd_note(x, y, colour, stem_up); break;
@@ -87,10 +82,10 @@ bool is_rest_code(uint8_t c) {
 // One note: glyph, accidental sign, then either the octave mark or the
 // effect letter, written in whatever colour the glyph and sign left.
 // Returns the note's stem direction (a later rest's letter follows it).
-bool draw_note(const NoteRecord& rec, int16_t x, int16_t top) {
+bool draw_note(const NoteRecord& rec, int16_t colour, int16_t x, int16_t top) {
     NoteLayout L = layout_note(rec.period, rec.effect_word);
     int16_t y = int16_t(top + L.y_offset);
-    draw_note_glyph(rec.value_code, x, y, note_colour(rec.sample), L.stem_up);
+    draw_note_glyph(rec.value_code, x, y, colour, L.stem_up);
 
     int16_t sign_y = int16_t(y - SIGN_ABOVE);
     if (L.accidental == SIGN_SHARP)
@@ -168,7 +163,7 @@ void render_track(ScoreStore& score, int16_t track) {
         const NoteRecord& rec = records.slot(i);
         int16_t x = column_x(p);
         if (is_note_code(rec.value_code)) {
-            last_stem_up = draw_note(rec, x, top);
+            last_stem_up = draw_note(rec, sample_colour_of(score, rec.sample), x, top);
             p += rec.value_code;
         } else if (is_rest_code(rec.value_code)) {
             draw_rest_glyph(rec.value_code, x, top);

@@ -18,6 +18,7 @@
 #include "ui/graphics.h"
 #include "ui/listbox.h"
 #include "ui/mouse.h"
+#include "ui/utf8_text.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ bool save_as_wav(const SongRecord& song, int k, const std::string& path) {
 std::string sample_list_entry(int i, const SongRecord& song) {
     std::string number = std::to_string(i);
     if (number.size() == 1) number += ' ';
-    return number + ' ' + song.samples[i].name;
+    return number + ' ' + ascii_shown(song.samples[i].name);  // never a blank for a letter the font lacks
 }
 
 int16_t select_sample(const std::string& title, const SongRecord& song) {

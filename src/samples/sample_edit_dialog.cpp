@@ -15,6 +15,7 @@
 #include "ui/graphics.h"
 #include "ui/mouse.h"
 #include "ui/textfield.h"
+#include "ui/utf8_text.h"
 
 namespace {
 
@@ -82,10 +83,10 @@ void draw_edit_dialog(Dialog& dialog, const std::array<TextField*, FIELD_COUNT>&
 
 // The colour under the pointer becomes the sample's at once: a press on a
 // gap or the frame takes whatever is drawn there.
-void pick_colour(int k, int16_t x, int16_t y) {
+void pick_colour(uint8_t& colour, int16_t x, int16_t y) {
     const HiddenPointer hidden;
-    sample_colour[k] = uint8_t(get_pixel(x, y));
-    draw_colour_box(sample_colour[k]);
+    colour = uint8_t(get_pixel(x, y));
+    draw_colour_box(colour);
 }
 
 // The staves again, notes in their samples' colours, and the band.
@@ -103,7 +104,7 @@ uint32_t loop_bytes(const std::string& text) {
 }  // namespace
 
 void store_sample_fields(SampleInfo& sample, const SampleFields& fields) {
-    sample.name = fields.name.substr(0, SAMPLE_NAME_MAX);
+    sample.name = utf8_cut(fields.name, SAMPLE_NAME_MAX);
     long v = 0;
     sample.volume = parse_whole_number(fields.volume, v) && v >= 0 && v <= MAX_VOLUME ? uint8_t(v) : MAX_VOLUME;
     sample.loop_start = loop_bytes(fields.loop_start);
@@ -128,12 +129,12 @@ void edit_sample(SongRecord& song, ScoreStore& store) {
         fields[i] = &dialog.field(p.x, p.y, p.width, initial[i]);
     }
     dialog.button(DIALOG_BUTTON_1, DONE_BUTTON, "Done");
-    draw_edit_dialog(dialog, fields, sample, sample_colour[k]);
+    draw_edit_dialog(dialog, fields, sample, store.sample_colour[k]);
 
     // A left press that ended a field's editing is acted on without a new
     // one. Enter is Done (in a field it ends the typing, as in every
     // dialog); Esc leaves the sample as it was.
-    const uint8_t colour_before = sample_colour[k];
+    const uint8_t colour_before = store.sample_colour[k];
     bool cancelled = false;
     for (;;) {
         const DialogInput in = dialog.next(BUTTON_LEFT);
@@ -153,14 +154,14 @@ void edit_sample(SongRecord& song, ScoreStore& store) {
         int16_t px = 0, py = 0;
         mouse_position(px, py);
         if (rect_hit(SWATCH_AREA, px, py)) {
-            pick_colour(k, px, py);
+            pick_colour(store.sample_colour[k], px, py);
         } else if (dialog_pressed_button() == DIALOG_BUTTON_1) {
             break;
         }
     }
 
     if (cancelled)
-        sample_colour[k] = colour_before;
+        store.sample_colour[k] = colour_before;
     else
         store_sample_fields(sample, {fields[NAME]->text, fields[VOLUME]->text, fields[LOOP_START]->text,
                                      fields[LOOP_LENGTH]->text, fields[FINE_TUNE]->text});

@@ -10,7 +10,6 @@ int16_t period_table[PERIOD_COUNT + 1];
 namespace {
 bool g_period_table_read = false;  // Note.Val is read once, by the first store initialised
 }
-uint8_t sample_colour[SCORE_SAMPLES + 1];
 
 namespace {
 bool valid_track(int track) { return track >= 1 && track <= TRACK_COUNT; }
@@ -40,9 +39,9 @@ LineRead read_number_line(FILE* f, long& value) {
 }
 }  // namespace
 
-uint8_t sample_colour_of(int sample) {
+uint8_t sample_colour_of(const ScoreStore& store, int sample) {
     if (sample < 1 || sample > SCORE_SAMPLES) return 0;
-    return sample_colour[sample];
+    return store.sample_colour[sample];
 }
 
 void load_period_table() {
@@ -151,7 +150,7 @@ void reset_tracks(ScoreStore& store) {
 
 void reset_model_tables(ScoreStore& store) {
     store.current_sheet = 1;
-    std::memset(sample_colour, 0, sizeof sample_colour);
+    std::memset(store.sample_colour, 0, sizeof store.sample_colour);
     if (!g_period_table_read) load_period_table();
 }
 

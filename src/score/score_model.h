@@ -1,6 +1,6 @@
 // The score: four tracks of notes and rests, one of them resident in a
-// fixed buffer, plus the model's fixed tables (staff positions, periods,
-// sample colours). Tracks, slots and samples are numbered from 1.
+// fixed buffer, the key signature and the samples' colours, plus the
+// period table. Tracks, slots and samples are numbered from 1.
 #pragma once
 #include <cstdint>
 #include <cstddef>
@@ -125,15 +125,15 @@ struct ScoreStore {
     uint8_t resident_track = 1;               // 1..4
     uint8_t key_flats = 0;                    // 0..5
     uint8_t key_sharps = 0;                   // 0..5
+    uint8_t sample_colour[SCORE_SAMPLES + 1]{};  // drawing colour of samples 1..30 (16-colour index)
     TrackBacking backing;
 };
 
-// --- fixed tables -----------------------------------------------------------
-extern int16_t period_table[PERIOD_COUNT + 1];   // 1..120, strictly descending
-extern uint8_t sample_colour[SCORE_SAMPLES + 1];  // 1..30
+// Colour of a sample's notes; 0 (black) for numbers outside 1..30.
+uint8_t sample_colour_of(const ScoreStore& store, int sample);
 
-// Colour of a sample's notes; 0 for numbers outside 1..30.
-uint8_t sample_colour_of(int sample);
+// --- the period table -------------------------------------------------------
+extern int16_t period_table[PERIOD_COUNT + 1];   // 1..120, strictly descending
 
 // --- operations ---------------------------------------------------------------
 constexpr const char* PERIOD_TABLE_FILE = "Note.Val";
@@ -162,6 +162,6 @@ void clear_all_tracks(ScoreStore& store);
 
 // The two halves of reset_store; init_store chooses the storage between them.
 void reset_tracks(ScoreStore& store);        // track tables, resident track, buffer
-void reset_model_tables(ScoreStore& store);  // sheet, staff tops, colours (periods once)
+void reset_model_tables(ScoreStore& store);  // sheet, colours (and the periods, once)
 void reset_store(ScoreStore& store);
 // init_store, release_store and the records of a track: score/track_storage.h.

@@ -193,7 +193,7 @@ void write_track_image(ScoreStore& store, int track, const TrackBuffer& image) {
         write_image_file(store, track, image);
 }
 
-void close_track_swap_file(ScoreStore& store) {
+void close_track_swap_files(ScoreStore& store) {
     for (int t = 1; t <= TRACK_COUNT; ++t) {
         FILE* f = store.backing.swap_file[t];
         if (!f) continue;
@@ -204,5 +204,5 @@ void close_track_swap_file(ScoreStore& store) {
 
 void release_store(ScoreStore& store) {
     release_blocks(store);
-    close_track_swap_file(store);
+    close_track_swap_files(store);
 }

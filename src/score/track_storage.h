@@ -48,4 +48,4 @@ void write_track_image(ScoreStore& store, int track, const TrackBuffer& image);
 // Frees the extended-memory blocks and closes the swap files.
 void release_store(ScoreStore& store);
 // Closes the swap files without writing the resident track (shut-down).
-void close_track_swap_file(ScoreStore& store);
+void close_track_swap_files(ScoreStore& store);

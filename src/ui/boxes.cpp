@@ -14,8 +14,6 @@
 
 namespace {
 
-std::vector<std::string>* g_box_sink = nullptr;
-
 constexpr size_t BUTTON_CAPTION_CHARS = 25;
 constexpr int CAPTION_SIZE = 4;         // face 2 size for captions
 constexpr int BOX_TEXT_SIZE = 5;        // face 2 size for the box message
@@ -232,11 +230,11 @@ int16_t button_at_pointer() {
 
 bool button_any_at_pointer() { return button_at_pointer() != 0; }
 
-void collect_box_messages(std::vector<std::string>* sink) { g_box_sink = sink; }
+void collect_box_messages(std::vector<std::string>* sink) { g_ui.box_sink = sink; }
 
 void message_box(const std::string& text) {
-    if (g_box_sink) {
-        g_box_sink->push_back(text);
+    if (g_ui.box_sink) {
+        g_ui.box_sink->push_back(text);
         return;
     }
     // While the program ends on its own nobody is there to answer.
@@ -260,7 +258,7 @@ void message_box(const std::string& text) {
 }
 
 int16_t confirm_box(const std::string& question) {
-    if (g_box_sink) return CONFIRM_NO;
+    if (g_ui.box_sink) return CONFIRM_NO;
     if (end_reason() != EndReason::None) return CONFIRM_NO;
     flush_keyboard();
     const KeepTextSettings keep_text;

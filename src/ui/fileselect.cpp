@@ -378,8 +378,9 @@ std::string run_selector(const std::string& mask_in, const std::string& title, c
         opening = false;
         if (in.input == DIALOG_TYPED && in.field == &s.name_field) {
             if (name_typing_ended(in.exit, s, result)) {
-                // A carried-on name ends the dialog at once; typed later,
-                // its release is dropped first.
+                // Typed as the dialog opened, the name ends it at once;
+                // typed after a press on the field, that press's release
+                // is dropped first, as after every press.
                 if (!typed_at_opening) mouse_flush();
                 break;
             }

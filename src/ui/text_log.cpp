@@ -6,10 +6,6 @@
 TextLog g_text_log;
 
 namespace {
-bool g_field_content = false;
-bool g_in_popup = false;
-bool g_list_rows = false;
-LoggedBox g_popup{0, 0, 0, 0};
 
 LoggedBox newest_window() {
     const WindowRecord* w = top_window();
@@ -20,9 +16,6 @@ LoggedBox newest_window() {
 void text_log_start() {
     g_text_log = TextLog{};
     g_text_log.on = true;
-    g_field_content = false;
-    g_in_popup = false;
-    g_list_rows = false;
 }
 
 void text_log_stop() { g_text_log.on = false; }
@@ -32,13 +25,13 @@ void text_log_field(int x1, int y1, int x2, int y2) {
     g_text_log.fields.push_back(LoggedField{LoggedBox{x1, y1, x2, y2}, window_depth(), newest_window()});
 }
 
-void text_log_field_content(bool on) { g_field_content = on; }
+void text_log_field_content(bool on) { g_text_log.field_content = on; }
 
-void text_log_list_rows(bool on) { g_list_rows = on; }
+void text_log_list_rows(bool on) { g_text_log.list_rows = on; }
 
 void text_log_popup(int x1, int y1, int x2, int y2) {
-    g_in_popup = x2 >= x1;
-    g_popup = LoggedBox{x1, y1, x2, y2};
+    g_text_log.in_popup = x2 >= x1;
+    g_text_log.popup = LoggedBox{x1, y1, x2, y2};
 }
 
 // Called by out_text_xy with the ink in viewport coordinates.
@@ -54,9 +47,9 @@ void text_log_text(const std::string& text, bool has_ink, int x1, int y1, int x2
     t.clip = LoggedBox{vp.x1, vp.y1, vp.x2, vp.y2};
     t.window_depth = window_depth();
     t.window = newest_window();
-    t.field_content = g_field_content;
-    t.in_popup = g_in_popup;
-    t.list_row = g_list_rows;
-    t.popup = g_popup;
+    t.field_content = g_text_log.field_content;
+    t.in_popup = g_text_log.in_popup;
+    t.list_row = g_text_log.list_rows;
+    t.popup = g_text_log.popup;
     g_text_log.texts.push_back(t);
 }

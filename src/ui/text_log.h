@@ -34,6 +34,11 @@ struct TextLog {
     bool on = false;
     std::vector<LoggedText> texts;
     std::vector<LoggedField> fields;
+    // What the drawing code is in the middle of, for the next entries.
+    bool field_content = false;
+    bool list_rows = false;
+    bool in_popup = false;
+    LoggedBox popup{0, 0, 0, 0};
 };
 
 extern TextLog g_text_log;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "ui/boxes.h"
@@ -31,6 +32,8 @@ struct UiContext {
     MenuBar menu_bar{};
     MouseState mouse{};
     FontMetrics font_metrics{};
+    // While set, message boxes append their texts here (collect_box_messages).
+    std::vector<std::string>* box_sink = nullptr;
 };
 
 extern UiContext g_ui;

@@ -174,7 +174,7 @@ TEST_F(HeadlessLoad, AnOwnModuleBringsBackItsKeyAndColours) {
     EXPECT_TRUE(out.messages.empty());
     EXPECT_EQ(score->key_flats, 2);
     EXPECT_EQ(score->key_sharps, 0);
-    for (int s = 1; s <= SCORE_SAMPLES; ++s) EXPECT_EQ(sample_colour[s], (s - 1) % 16) << "sample " << s;
+    for (int s = 1; s <= SCORE_SAMPLES; ++s) EXPECT_EQ(score->sample_colour[s], (s - 1) % 16) << "sample " << s;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "backends/script.h"
 #include "ui/mouse.h"
 #include "ui/windows.h"
+#include "support/program_state.h"
 
 namespace notation_test {
 
@@ -67,16 +68,14 @@ protected:
         script_reset();
         script_on_dry(ScriptDry::Throw);
         graphics_reset_state();
-        init_windows();
-        buttons_init();
+        reset_toolkit();
         set_extended_memory(true, PLENTY_OF_EXTENDED_MEMORY_KB);
         init_store(score);
         fill_screen(WHITE);
     }
     void TearDown() override {
         release_store(score);
-        init_windows();
-        buttons_init();
+        reset_toolkit();
     }
 
     // Moves the pointer and lets the driver see it.
@@ -144,8 +143,7 @@ bool shows_message(const std::string& text, Action action) {
     for (size_t i = 0; i < lines.size(); ++i) out_text_xy(cx + 2, cy - raise + int(i) * step, lines[i]);
     bool same = grab(face) == shown;
 
-    init_windows();
-    buttons_init();
+    reset_toolkit();
     input_driver_reset_all();
     graphics_reset_state();
     return box_there && same;

@@ -16,6 +16,9 @@
 
 using Framebuffer = std::vector<uint8_t>;
 
+// The toolkit as at start-up: nothing defined, no window open.
+inline void reset_toolkit() { g_ui = UiContext{}; }
+
 // The toolkit back at start-up state on a black screen, an empty script
 // that throws ScriptEnded when a wait finds it dry. With `full`, the small
 // face's metrics are loaded and the mouse started as the program does.
@@ -23,7 +26,7 @@ inline void reset_program_state(bool full) {
     script_reset();
     script_on_dry(ScriptDry::Throw);
     graphics_reset_state();
-    g_ui = UiContext{};
+    reset_toolkit();
     if (full) load_font_metrics(SMALL_FONT);
     std::memset(g_framebuffer, 0, sizeof g_framebuffer);
     if (full) mouse_init();

@@ -17,6 +17,7 @@
 #include "support/swap_dir.h"
 #include "support/score_test_support.h"
 #include "ui/font_metrics.h"
+#include "support/program_state.h"
 
 namespace sample_test {
 
@@ -84,8 +85,7 @@ protected:
     static void type_file_name(const std::string& name) { retype(FILE_NAME_FIELD, name, 0); }
 
     void reset_screen() {
-        init_windows();
-        buttons_init();
+        reset_toolkit();
         fill_screen(WHITE);
         for (int t = 1; t <= TRACK_COUNT; ++t) redraw_track(score, t);
     }
