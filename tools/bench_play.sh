@@ -20,8 +20,7 @@
 #   default mixing speed, 6 presses. A RATE (5000..25000) is stored in
 #   DAVADEZ.CFG by a first run that quits, then the measured run starts from
 #   that file. A module with more than 64 patterns (the one at the format's
-#   limits: cmake --build build --target make_limits_mod &&
-#   ./build/make_limits_mod limits.mod) shows Load's warning first, which
+#   limits, ./build/make_limits_mod limits.mod) shows Load's warning first, which
 #   the script passes with Escape.
 #   Run by hand; needs Xvfb, xdotool and imagemagick.
 set -u

@@ -6,8 +6,7 @@
 #
 # Usage: tools/bench_render.sh [DAVADEZ_BINARY] [ROUNDS] MODULE...
 #   defaults: build/davadez, 7 rounds, three tecnoballz modules. The module
-#   at the format's limits: cmake --build build --target make_limits_mod &&
-#   ./build/make_limits_mod limits.mod. Run by hand; needs openmpt123.
+#   at the format's limits: ./build/make_limits_mod limits.mod. Run by hand; needs openmpt123.
 set -u
 
 BIN=${1:-build/davadez}

@@ -21,6 +21,7 @@ void play_track_command(EditorState& ed) {
     const int16_t track = play_track_dialog();
     if (track == 0) return;
     play_cursor_stop();
+    prepare_to_play();
     WrittenModule written;
     if (show_outcome(export_track(PLAY_TRACK_FILE, ed.song, ed.score, track, &written)) && play_written(written))
         play_cursor_start(ed, CursorSource::whole_score);
@@ -30,6 +31,7 @@ void play_score_command(EditorState& ed) {
     const std::string path = temp_module_path();
     // Keys stay blocked only while something really sounds.
     play_cursor_stop();
+    prepare_to_play();
     WrittenModule written;
     if (show_outcome(export_whole_score(path, ed.song, ed.score, &written)) && play_written(written)) {
         ed.module_playing = true;
@@ -41,6 +43,7 @@ void play_pattern_command(EditorState& ed) {
     const std::string path = temp_module_path();
     const int pattern = (ed.score.current_sheet + 1) / 2;
     play_cursor_stop();
+    prepare_to_play();
     WrittenModule written;
     if (show_outcome(export_pattern(path, ed.song, ed.score, pattern, &written)) && play_written(written)) {
         ed.module_playing = true;
@@ -51,6 +54,7 @@ void play_pattern_command(EditorState& ed) {
 void play_hilighted_command(EditorState& ed) {
     const std::string path = temp_module_path();
     play_cursor_stop();
+    prepare_to_play();
     WrittenModule written;
     if (show_outcome(export_hilighted(path, ed.song, ed.score, &written)) && play_written(written)) {
         ed.module_playing = true;

@@ -152,6 +152,8 @@ bool platform_audio_open(int rate) {
 
 void platform_audio_close() { g_script.audio_rate = 0; }
 
+void platform_audio_prepare() {}
+
 bool platform_audio_is_open() { return g_script.audio_rate != 0; }
 
 void platform_audio_lock() { ++g_script.audio_lock_depth; }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "app/recovery.h"
 #include "backends/signal_waker.h"
@@ -536,8 +537,35 @@ void display_lost_now() {
     end_now(EndReason::DisplayLost);
 }
 
+namespace {
+
+// platform_audio_prepare's driver start-up, and whether it holds a count of
+// SDL's audio subsystem (handed over to the next device opened).
+std::thread g_audio_start;
+bool g_audio_started = false;
+
+void finish_audio_start() {
+    if (g_audio_start.joinable()) g_audio_start.join();
+}
+
+void release_audio_start() {
+    finish_audio_start();
+    if (g_audio_started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    g_audio_started = false;
+}
+
+void close_audio_device() {
+    if (sdl.audio == 0) return;
+    SDL_CloseAudioDevice(sdl.audio);
+    sdl.audio = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+}  // namespace
+
 void platform_close() {
     platform_audio_close();
+    release_audio_start();
     signal_waker_stop();
     if (sdl.display_lost) {
         // Destroying a window that is gone is an X error, which ends the
@@ -671,9 +699,20 @@ void platform_sleep(int ms) {
     if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
 }
 
+void platform_audio_prepare() {
+    // With a device open too: the count it takes keeps the driver up while
+    // that device closes and the next one opens.
+    if (g_audio_start.joinable() || g_audio_started) return;
+    g_audio_start = std::thread([] { g_audio_started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; });
+}
+
 bool platform_audio_open(int rate) {
-    platform_audio_close();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    finish_audio_start();
+    close_audio_device();
+    const bool ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    // The device holds its own count from here on.
+    release_audio_start();
+    if (!ready) return false;
     // The dummy driver swallows the sound: for the editor that is no output.
     const char* driver = SDL_GetCurrentAudioDriver();
     if (driver && SDL_strcmp(driver, "dummy") == 0) {
@@ -698,10 +737,8 @@ bool platform_audio_open(int rate) {
 }
 
 void platform_audio_close() {
-    if (sdl.audio == 0) return;
-    SDL_CloseAudioDevice(sdl.audio);
-    sdl.audio = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    finish_audio_start();
+    close_audio_device();
 }
 
 bool platform_audio_is_open() { return sdl.audio != 0; }
@@ -716,6 +753,7 @@ void platform_audio_unlock() {
 
 void platform_exit(int code) {
     std::fflush(stdout);
+    release_audio_start();
     if (!sdl.display_lost) SDL_Quit();
     std::exit(code);
 }

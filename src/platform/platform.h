@@ -46,6 +46,11 @@ void platform_sleep(int ms);
 // on its own thread; lock around anything audio_mix() reads.
 bool platform_audio_open(int rate);  // stereo int16 at about `rate` Hz
 void platform_audio_close();
+// Starts bringing the audio driver up in the background (a sound server
+// may take a while to answer), for a platform_audio_open soon after, which
+// then only opens the device. Nothing is heard and nothing is pulled until
+// then; the driver stays up until that open (or the end) takes it over.
+void platform_audio_prepare();
 bool platform_audio_is_open();
 void platform_audio_lock();
 void platform_audio_unlock();

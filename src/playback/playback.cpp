@@ -61,6 +61,8 @@ bool play_file(const std::string& path) {
     return after_play(result);
 }
 
+void prepare_to_play() { platform_audio_prepare(); }
+
 bool play_written(const WrittenModule& module) {
     player_stop();
     player_detect();

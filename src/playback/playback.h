@@ -38,8 +38,11 @@ constexpr const char* PLAY_TRACK_FILE = TEMP_MODULE_FILE;
 // stopped after the message, so nothing waits for an end that never comes.
 // True when the module plays.
 bool play_file(const std::string& path);
-// The same for a play file just written (the export's), which is played
-// from the bytes it was written from and not read again.
+// Called by the play commands before they write the module to play: the
+// audio output comes up meanwhile (platform_audio_prepare).
+void prepare_to_play();
+// play_file for a play file just written (the export's): it plays from
+// the bytes it was written from, which are not read again.
 bool play_written(const WrittenModule& module);
 
 // Play Disk Module: the file selector on the module mask, then play_file.
