@@ -516,6 +516,29 @@ TEST_F(NotationImport, AbsurdDurationsStayOnTheLastSheet) {
     for (int t = 1; t <= TRACK_COUNT; ++t) EXPECT_EQ(length_of(records_of(t)), MAX_TRACK_UNITS);
 }
 
+// The title becomes the song name cut to its 22 bytes between characters:
+// a letter that would be cut in half is left out whole.
+TEST_F(NotationImport, ALongTitleIsCutBetweenCharacters) {
+    const struct {
+        std::string title, name;
+    } cases[] = {
+        {std::string(21, 'a') + "\xC3\xA9tude", std::string(21, 'a')},
+        {std::string(20, 'a') + "\xC3\xA9tude", std::string(20, 'a') + "\xC3\xA9"},
+        {std::string(19, 'a') + "\xE2\x99\xAA\xE2\x99\xAA", std::string(19, 'a') + "\xE2\x99\xAA"},
+    };
+    for (const auto& c : cases) {
+        write_text(path("title.musicxml"),
+                   "<score-partwise><movement-title>" + c.title +
+                       "</movement-title><part id=\"P\"><measure>"
+                       "<attributes><divisions>1</divisions></attributes>"
+                       "<note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration></note>"
+                       "</measure></part></score-partwise>");
+        const ImportOutcome out = import_file(path("title.musicxml"));
+        ASSERT_TRUE(out.imported) << out.message;
+        EXPECT_EQ(song.song_name, c.name);
+    }
+}
+
 // --- round trip through the program's own export ------------------------------
 
 // The export writes the score as it sounds (notes held through the rows

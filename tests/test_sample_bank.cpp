@@ -124,6 +124,10 @@ TEST_F(SampleBank, NameIsThePathOrTheFilesOwnNameCut) {
     EXPECT_EQ(sample_name_for_path("/a/b/c/d/e/f/g/h/snare.sam"), "snare.sam");
     EXPECT_EQ(sample_name_for_path("/samples/a very long sample file name.sam"), "a very long sample fil");
     EXPECT_EQ(sample_name_for_path(std::string(22, 'x')), std::string(22, 'x'));
+    // A two-byte letter across the 22-byte line goes whole, not in half.
+    EXPECT_EQ(sample_name_for_path("/samples/" + std::string(21, 'a') + "\xC3\xA9.sam"), std::string(21, 'a'));
+    EXPECT_EQ(sample_name_for_path("/samples/" + std::string(20, 'a') + "\xC3\xA9.sam"),
+              std::string(20, 'a') + "\xC3\xA9");
 }
 
 TEST_F(SampleBank, RemovingShortensTheFileByExactlyThatSample) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/utf8_text.h"
+#include "platform/utf8_text.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "ui/fileselect.h"
 #include "ui/mouse.h"
 #include "ui/selector.h"
-#include "ui/utf8_text.h"
+#include "platform/utf8_text.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "app/recovery.h"
 #include "ui/graphics.h"
 #include "ui/input_driver.h"
-#include "ui/utf8_text.h"
+#include "platform/utf8_text.h"
 #include "platform/end_request.h"
 #include "platform/platform.h"
 #include "platform/sound.h"

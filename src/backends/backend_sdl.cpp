@@ -20,7 +20,7 @@
 #include "ui/graphics.h"
 #include "ui/input_driver.h"
 #include "ui/letterbox.h"
-#include "ui/utf8_text.h"
+#include "platform/utf8_text.h"
 #include "platform/platform.h"
 
 namespace {

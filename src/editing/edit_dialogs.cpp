@@ -11,7 +11,7 @@
 #include "ui/mouse.h"
 #include "ui/selector.h"
 #include "ui/textfield.h"
-#include "ui/utf8_text.h"
+#include "platform/utf8_text.h"
 #include "ui/windows.h"
 
 namespace {

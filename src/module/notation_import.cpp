@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "module/import.h"
+#include "platform/utf8_text.h"
 #include "score/track_storage.h"
 
 namespace {
@@ -365,7 +366,8 @@ ImportResult build_import(const NotationScore& score, const ImportMapping& mappi
         }
     }
     r.length = int16_t(length);
-    r.song_name = score.title.substr(0, SONG_NAME_MAX);
+    // Cut between characters: half a character would be drawn and saved as junk.
+    r.song_name = utf8_cut(score.title, SONG_NAME_MAX);
     r.ok = true;
     return r;
 }

@@ -11,7 +11,7 @@
 #include "ui/frames.h"
 #include "ui/graphics.h"
 #include "ui/mouse.h"
-#include "ui/utf8_text.h"
+#include "platform/utf8_text.h"
 
 const char* const EFFECT_CHOICES =
     "A Arpeggiation;B Slide Up;C Slide Down;D Slide To Note;E Vibrato;F Slide To+Vol Slid;"

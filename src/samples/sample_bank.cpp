@@ -7,6 +7,7 @@
 #include "config/config.h"
 #include "platform/file_transfer.h"
 #include "platform/files.h"
+#include "platform/utf8_text.h"
 #include "module/mod_format.h"
 #include "samples/sample_formats.h"
 
@@ -79,7 +80,7 @@ bool rebuild_swap_file(const SongRecord& song, int k, Source* source, SampleLoad
 
 std::string sample_name_for_path(const std::string& path) {
     if (path.size() <= SAMPLE_NAME_MAX) return path;
-    return file_name_of(path).substr(0, SAMPLE_NAME_MAX);
+    return utf8_cut(file_name_of(path), SAMPLE_NAME_MAX);
 }
 
 bool replace_sample_data(SongRecord& song, int k, const std::string& source_path, SampleLoad& load) {

@@ -18,7 +18,7 @@
 #include "ui/graphics.h"
 #include "ui/listbox.h"
 #include "ui/mouse.h"
-#include "ui/utf8_text.h"
+#include "platform/utf8_text.h"
 
 namespace {
 

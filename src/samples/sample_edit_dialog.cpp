@@ -15,7 +15,7 @@
 #include "ui/graphics.h"
 #include "ui/mouse.h"
 #include "ui/textfield.h"
-#include "ui/utf8_text.h"
+#include "platform/utf8_text.h"
 
 namespace {
 

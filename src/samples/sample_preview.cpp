@@ -15,7 +15,7 @@
 #include "ui/boxes.h"
 #include "ui/dialog.h"
 #include "ui/mouse.h"
-#include "ui/utf8_text.h"
+#include "platform/utf8_text.h"
 
 namespace {
 

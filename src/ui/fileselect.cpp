@@ -16,7 +16,7 @@
 #include "ui/scrollbar.h"
 #include "ui/textfield.h"
 #include "ui/ui_context.h"
-#include "ui/utf8_text.h"
+#include "platform/utf8_text.h"
 #include "ui/windows.h"
 
 namespace {

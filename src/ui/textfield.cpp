@@ -9,7 +9,7 @@
 #include "ui/input_driver.h"
 #include "ui/mouse.h"
 #include "ui/text_log.h"
-#include "ui/utf8_text.h"
+#include "platform/utf8_text.h"
 #include "platform/platform.h"
 
 namespace {

@@ -42,5 +42,5 @@ FieldExit type_into_text_field(TextField& field);
 
 // The x of the gap before the character at byte p (1-based), from the
 // field's left edge. A character the font lacks (any non-ASCII one) is
-// drawn and measured as its ASCII stand-in (ui/utf8_text.h).
+// drawn and measured as its ASCII stand-in (platform/utf8_text.h).
 int16_t text_field_caret_x(const TextField& field, int p);

@@ -1,4 +1,4 @@
-#include "ui/utf8_text.h"
+#include "platform/utf8_text.h"
 
 namespace {
 
