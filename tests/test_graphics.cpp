@@ -590,6 +590,32 @@ TEST_F(Graphics, TextWidthIsTheSumOfAdvancesAndDrawingAdvancesByThem) {
     EXPECT_EQ(char_advance(SMALL_FONT, 4, 200), char_advance(SMALL_FONT, 4, ' '));
 }
 
+// UTF-8 text (a file or sample name) is drawn and measured with one
+// stand-in letter per character, as its plain-ASCII twin, never as blanks
+// byte by byte.
+TEST_F(Graphics, Utf8TextIsDrawnWithItsStandInLetters) {
+    const struct {
+        const char* utf8;
+        const char* ascii;
+    } cases[] = {
+        {"caf\xC3\xA9.mod", "cafe.mod"},
+        {"\xC3\x91" "and\xC3\xBA", "Nandu"},
+        {"\xE2\x99\xAA tune", "? tune"},
+    };
+    for (TextFace face : {DEFAULT_FONT, TRIPLEX_FONT, SMALL_FONT})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "face " << static_cast<int>(face) << " " << c.ascii);
+            set_text_style(face, HORIZ_DIR, face == SMALL_FONT ? 4 : 1);
+            EXPECT_EQ(text_width(c.utf8), text_width(c.ascii));
+            clear_device();
+            out_text_xy(5, 100, c.ascii);
+            const PixelSet twin = lit_pixels();
+            clear_device();
+            out_text_xy(5, 100, c.utf8);
+            EXPECT_EQ(lit_pixels(), twin);
+        }
+}
+
 TEST_F(Graphics, HorizontalJustificationShiftsByTheTextWidth) {
     const std::string text = "Continue";
     for (TextFace face : {DEFAULT_FONT, TRIPLEX_FONT, SMALL_FONT}) {

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/utf8_text.h"
 #include "ui/font8x8.h"
 #include "ui/graphics.h"
 #include "ui/graphics_internal.h"
@@ -370,9 +371,21 @@ int char_advance(TextFace face, int size, unsigned char ch) {
     return stroke_metrics(font, size).advance[ch - HERSHEY_FIRST_CHAR];
 }
 
+namespace {
+
+// The fonts hold printable ASCII only: a UTF-8 name is drawn, and measured,
+// with one stand-in letter per character, never as blanks byte by byte.
+std::string drawable(const std::string& text) {
+    for (unsigned char ch : text)
+        if (ch >= 0x80) return ascii_shown(text);
+    return text;
+}
+
+}  // namespace
+
 int text_width(const std::string& text) {
     int w = 0;
-    for (unsigned char ch : text) w += char_advance(g_text.settings.font, g_text.settings.size, ch);
+    for (unsigned char ch : drawable(text)) w += char_advance(g_text.settings.font, g_text.settings.size, ch);
     return w;
 }
 
@@ -393,11 +406,12 @@ void out_text_xy(int x, int y, const std::string& text) {
     else cap_top = -(height - 1) + cap_gap(face, size);
 
     Placement p = {x, y, t.direction == VERT_DIR};
+    const std::string shown = drawable(text);
     Ink ink;
     if (g_text_log.on) g_ink = &ink;
     gfx::begin_primitive();
     int pen = left;
-    for (unsigned char ch : text) {
+    for (unsigned char ch : shown) {
         if (face == BITMAP_FACE) draw_bitmap_char(p, pen, cap_top, size, ch, colour);
         else draw_stroked_char(p, face, size, pen, cap_top + stroke_metrics(face, size).cap_rows, ch, colour);
         pen += char_advance(t.font, size, ch);
