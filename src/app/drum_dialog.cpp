@@ -59,27 +59,7 @@ bool drum_marks_dialog(const SampleRoles& roles, DrumMarks& marks) {
         button_draw(DIALOG_BUTTON_2);
     }
 
-    bool ok = false;
-    for (;;) {
-        const int16_t input = dialog.next(BUTTON_LEFT).input;
-        if (input == DIALOG_ENTER || input == DIALOG_ESCAPE) {
-            ok = dialog_key_button(input) == DIALOG_BUTTON_1;
-            break;
-        }
-        bool picked = false;
-        for (Row& r : rows)
-            if (!picked && selector_hit(*r.choice)) {
-                selector_pick(*r.choice);
-                selector_draw(*r.choice);
-                picked = true;
-            }
-        if (picked) continue;
-        const int16_t b = dialog_pressed_button();
-        if (b == DIALOG_BUTTON_1 || b == DIALOG_BUTTON_2) {
-            ok = b == DIALOG_BUTTON_1;
-            break;
-        }
-    }
+    const bool ok = dialog.run_choices();
     if (ok)
         for (const Row& r : rows) {
             const bool drum = r.choice->current == 1;

@@ -93,7 +93,8 @@ bool import_mapping_dialog(const NotationScore& score, ImportMapping& mapping) {
     }
     OptionSelector& chords = dialog.selector(IMPORT_CHORDS_SELECTOR_X, IMPORT_CHORDS_Y,
                                              mapping.chords == ChordRule::split ? 1 : 2, "Split;Drop Lower");
-    for (int d = 0; d < DRUM_SOUNDS; ++d)
+    // Drum rows only for a file with drums: a selector not drawn must not take a press.
+    for (int d = 0; d < DRUM_SOUNDS && drums; ++d)
         drum_sel[d] = &dialog.selector(int16_t(DRUM_COLUMN_X[d % 3] + DRUM_SELECTOR_DX),
                                        int16_t(IMPORT_DRUMS_Y + (d / 3) * IMPORT_ROW_STEP),
                                        int16_t(mapping.drum_sample[d] + 1), samples);
@@ -128,44 +129,15 @@ bool import_mapping_dialog(const NotationScore& score, ImportMapping& mapping) {
         button_draw(DIALOG_BUTTON_2);
     }
 
-    bool ok = false;
-    for (;;) {
-        const int16_t input = dialog.next(BUTTON_LEFT).input;
-        if (input == DIALOG_ENTER || input == DIALOG_ESCAPE) {
-            ok = dialog_key_button(input) == DIALOG_BUTTON_1;
-            break;
-        }
-        bool picked = false;
-        for (int t = 1; t <= TRACK_COUNT && !picked; ++t) {
-            if (selector_hit(*source_sel[t])) {
-                mapping.source[t] = selector_pick(*source_sel[t]) - 2;
-                selector_draw(*source_sel[t]);
-                picked = true;
-            } else if (selector_hit(*sample_sel[t])) {
-                mapping.sample[t] = uint8_t(selector_pick(*sample_sel[t]) - 1);
-                selector_draw(*sample_sel[t]);
-                picked = true;
-            }
-        }
-        for (int d = 0; d < DRUM_SOUNDS && drums && !picked; ++d)
-            if (selector_hit(*drum_sel[d])) {
-                mapping.drum_sample[d] = uint8_t(selector_pick(*drum_sel[d]) - 1);
-                selector_draw(*drum_sel[d]);
-                picked = true;
-            }
-        if (!picked && selector_hit(chords)) {
-            mapping.chords = selector_pick(chords) == 1 ? ChordRule::split : ChordRule::drop;
-            selector_draw(chords);
-            picked = true;
-        }
-        if (picked) continue;
-        const int16_t b = dialog_pressed_button();
-        if (b == DIALOG_BUTTON_1 || b == DIALOG_BUTTON_2) {
-            ok = b == DIALOG_BUTTON_1;
-            break;
-        }
+    const bool ok = dialog.run_choices();
+    // The entries stand for: no part, then the parts; the samples; Split, Drop Lower.
+    for (int t = 1; t <= TRACK_COUNT; ++t) {
+        mapping.source[t] = source_sel[t]->current - 1;
+        mapping.sample[t] = uint8_t(sample_sel[t]->current);
     }
-
+    if (drums)
+        for (int d = 0; d < DRUM_SOUNDS; ++d) mapping.drum_sample[d] = uint8_t(drum_sel[d]->current);
+    mapping.chords = chords.current == 0 ? ChordRule::split : ChordRule::drop;
     return ok;
 }
 

@@ -149,6 +149,23 @@ void Dialog::carry(const DialogInput& typed) {
     }
 }
 
+bool Dialog::run_choices() {
+    for (;;) {
+        const int16_t input = next(BUTTON_LEFT).input;
+        if (input == DIALOG_ENTER || input == DIALOG_ESCAPE) return dialog_key_button(input) == DIALOG_BUTTON_1;
+        bool picked = false;
+        for (const std::unique_ptr<OptionSelector>& sel : selectors_)
+            if (!picked && selector_hit(*sel)) {
+                selector_pick(*sel);
+                selector_draw(*sel);
+                picked = true;
+            }
+        if (picked) continue;
+        const int16_t b = dialog_pressed_button();
+        if (b == DIALOG_BUTTON_1 || b == DIALOG_BUTTON_2) return b == DIALOG_BUTTON_1;
+    }
+}
+
 DialogInput Dialog::next(int16_t button) {
     if (typing_ != nullptr) {
         TextField& f = *typing_;

@@ -127,6 +127,11 @@ public:
     // in a field. A press on one of the dialog's fields edits it there and
     // answers DIALOG_TYPED.
     DialogInput next(int16_t button);
+    // The loop of a dialog of option selectors with OK in DIALOG_BUTTON_1
+    // and Cancel in DIALOG_BUTTON_2: a press on one of its selectors picks
+    // from it; Enter or OK gives true, Esc or Cancel false. The choices are
+    // read from the selectors afterwards.
+    bool run_choices();
     // The first next() types into `f` without waiting for a press.
     void start_typing(TextField& f);
     // The key or press that ended the typing in `typed` is the next input,
