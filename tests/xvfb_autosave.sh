@@ -26,19 +26,9 @@ RECOVERY=$APP_DATA_HOME/davadez
 autosaves() { ls "$RECOVERY"/autosave-*.mod 2>/dev/null; }
 
 start_display
-# The editor started by hand: the polling screenshots of start_editor talk
+# Only launched: the polling screenshots of start_editor talk
 # to the X server, and their events would wake a blocked wait.
-mkdir -p "$WORK/run" "$APP_DATA_HOME"
-(cd "$WORK/run" && exec env XDG_DATA_HOME="$APP_DATA_HOME" $APP_ENV "$BIN") >"$WORK/app.out" 2>"$WORK/app.err" &
-APP_PID=$!
-WID=""
-for _ in $(seq 200); do
-    WID=$(xdotool search --name 'DavaDez$' 2>/dev/null | head -n1)
-    [ -n "$WID" ] && break
-    kill -0 "$APP_PID" 2>/dev/null || { show_app_output; fail "the editor ended before its window appeared"; }
-    sleep 0.1
-done
-[ -n "$WID" ] || fail "no window titled DavaDez"
+launch_editor
 sleep 3  # hands off: more than a second of the editor's time with no event
 shoot "$WORK/first.png"
 read -r w _ < <(identify -format '%w %h\n' "$WORK/first.png")

@@ -63,7 +63,9 @@ APP_DATA_HOME=$WORK/data_home
 # The editor in $WORK/run (or APP_DIR, started through the command APP_WRAP
 # when set); waits for its window and its first frame, checks that the frame
 # is 640x480 times a whole number and shows a picture, and sets WID and SCALE.
-start_editor() {
+# Starts the editor and waits for its window (WID), without touching it
+# further: a test that needs the editor left alone calls this alone.
+launch_editor() {
     mkdir -p "$WORK/run" "$APP_DATA_HOME"
     (cd "${APP_DIR:-$WORK/run}" && exec ${APP_WRAP:-} env XDG_DATA_HOME="$APP_DATA_HOME" ${APP_ENV:-} "$BIN" ${APP_ARGS:-}) \
         >"$WORK/app.out" 2>"$WORK/app.err" &
@@ -77,6 +79,10 @@ start_editor() {
     done
     [ -n "$WID" ] || { show_app_output; fail "no window titled DavaDez within 20 s"; }
     note "window $WID"
+}
+
+start_editor() {
+    launch_editor
     # The first frame may follow the window by a moment: wait for a picture.
     local shot=${FIRST_SHOT:-$WORK/first.png} colours=0
     for _ in $(seq 50); do
