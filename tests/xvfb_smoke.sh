@@ -125,6 +125,18 @@ check_fault_end() {
     note "recovery module $(basename "$mod"): $periods notes in its first pattern"
 }
 
+# At rest the editor holds no copy of the whole window (the picture goes to
+# the X window a band of rows at a time, where SDL's window surface kept a
+# shared-memory image of it) and no MXL reader (libzip, and the libcrypto it
+# brings, come only when an .mxl is read).
+check_lean_at_rest() {
+    local maps=/proc/$APP_PID/maps
+    [ -r "$maps" ] || fail "cannot read $maps"
+    grep -q "/SYSV" "$maps" && fail "a shared-memory image is mapped: $(grep /SYSV "$maps")"
+    grep -Eq "libzip|libcrypto" "$maps" && fail "libzip or libcrypto is loaded at rest"
+    note "no shared-memory window image, no libzip"
+}
+
 start_display
 start_editor
 case "${SMOKE_END:-menu}" in
@@ -162,6 +174,7 @@ case "${SMOKE_END:-menu}" in
         reach_main_loop
         place_note_and_check
         copy_and_paste_note
+        check_lean_at_rest
         end_by_menu_quit
         check_config_written
         ;;

@@ -15,6 +15,7 @@
 #include "backends/signal_waker.h"
 #include "backends/window_icon.h"
 #include "backends/x11_geometry.h"
+#include "backends/x11_present.h"
 #include "backends/xlib_watch.h"
 #include "playback/audio.h"
 #include "ui/graphics.h"
@@ -57,6 +58,8 @@ using Layout = Letterbox;  // the frame within the window
 struct SdlState {
     SDL_Window* window = nullptr;
     SDL_Surface* frame = nullptr;  // 8-bit paletted copy of g_framebuffer
+    // Presenting through x11_present.h, with no window surface.
+    bool x11_direct = false;
     Layout layout{0, 0, SCREEN_W, SCREEN_H};
     int window_w = 0, window_h = 0;
     bool need_present = false;  // exposed or resized: present even if clean
@@ -334,33 +337,64 @@ struct Area {
 // axis of `program` pixels shown as `window` pixels.
 int window_start(int p, int program, int window) { return (p * window + program - 1) / program; }
 
-// Nearest-neighbour copy of an area of the 8-bit frame into a 32-bit window
-// surface; returns the window pixels it wrote.
+// The window pixels an area of the picture covers, relative to the picture's
+// corner: rows [top, bottom), columns [left, right).
+struct WindowSpan {
+    int top, bottom, left, right;
+};
+
+WindowSpan window_span(const Layout& l, const Area& a) {
+    return {window_start(a.top, SCREEN_H, l.h), window_start(a.bottom + 1, SCREEN_H, l.h),
+            window_start(a.left, SCREEN_W, l.w), window_start(a.right + 1, SCREEN_W, l.w)};
+}
+
+// Nearest-neighbour copy of window rows [row, row_end) and the span's columns
+// of the 8-bit frame into 32-bit pixels: `out` is the first row's first
+// column, `pitch` pixels apart.
+void scale_rows(uint32_t* out, size_t pitch, const uint32_t colour[16], const Layout& l, const WindowSpan& s, int row,
+                int row_end) {
+    const size_t row_bytes = static_cast<size_t>(s.right - s.left) * sizeof(uint32_t);
+    int prev_src_y = -1;
+    const uint32_t* prev_row = nullptr;
+    for (int dy = row; dy < row_end; ++dy, out += pitch) {
+        const int sy = dy * SCREEN_H / l.h;
+        if (sy == prev_src_y) {
+            std::memcpy(out, prev_row, row_bytes);
+            continue;
+        }
+        const uint8_t* src = g_framebuffer[sy];
+        for (int dx = s.left; dx < s.right; ++dx) out[dx - s.left] = colour[src[dx * SCREEN_W / l.w] & 15];
+        prev_src_y = sy;
+        prev_row = out;
+    }
+}
+
+// An area of the frame into a 32-bit window surface; returns the window
+// pixels it wrote.
 SDL_Rect scale_into_32bit(SDL_Surface* dst, const Layout& l, const Area& a) {
     uint32_t colour[16];
     for (int i = 0; i < 16; ++i)
         colour[i] = SDL_MapRGB(dst->format, g_palette_rgb[i][0], g_palette_rgb[i][1], g_palette_rgb[i][2]);
-    uint8_t* base = static_cast<uint8_t*>(dst->pixels);
-    const int dy_first = window_start(a.top, SCREEN_H, l.h);
-    const int dy_end = window_start(a.bottom + 1, SCREEN_H, l.h);  // one past the last
-    const int dx_first = window_start(a.left, SCREEN_W, l.w);
-    const int dx_end = window_start(a.right + 1, SCREEN_W, l.w);
-    const size_t row_bytes = static_cast<size_t>(dx_end - dx_first) * sizeof(uint32_t);
-    int prev_src_y = -1;
-    uint32_t* prev_row = nullptr;
-    for (int dy = dy_first; dy < dy_end; ++dy) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(l.y + dy) * dst->pitch) + l.x;
-        int sy = dy * SCREEN_H / l.h;
-        if (sy == prev_src_y) {
-            std::memcpy(row + dx_first, prev_row + dx_first, row_bytes);
-            continue;
-        }
-        const uint8_t* src = g_framebuffer[sy];
-        for (int dx = dx_first; dx < dx_end; ++dx) row[dx] = colour[src[dx * SCREEN_W / l.w] & 15];
-        prev_src_y = sy;
-        prev_row = row;
+    const WindowSpan s = window_span(l, a);
+    const size_t pitch = static_cast<size_t>(dst->pitch) / sizeof(uint32_t);
+    uint32_t* first = static_cast<uint32_t*>(dst->pixels) + static_cast<size_t>(l.y + s.top) * pitch + l.x + s.left;
+    scale_rows(first, pitch, colour, l, s, s.top, s.bottom);
+    return SDL_Rect{l.x + s.left, l.y + s.top, s.right - s.left, s.bottom - s.top};
+}
+
+// The same straight into the X window, one band of rows after another.
+void scale_into_x11(const Layout& l, const Area& a) {
+    uint32_t colour[16];
+    for (int i = 0; i < 16; ++i) colour[i] = x11_pixel(g_palette_rgb[i][0], g_palette_rgb[i][1], g_palette_rgb[i][2]);
+    const WindowSpan s = window_span(l, a);
+    const int w = s.right - s.left;
+    for (int row = s.top; row < s.bottom;) {
+        int rows = s.bottom - row;
+        uint32_t* band = x11_band(w, rows);
+        scale_rows(band, static_cast<size_t>(w), colour, l, s, row, row + rows);
+        x11_put_band(l.x + s.left, l.y + row, w, rows);
+        row += rows;
     }
-    return SDL_Rect{l.x + dx_first, l.y + dy_first, dx_end - dx_first, dy_end - dy_first};
 }
 
 // The frame as last shown, so that a present sends only the rows that
@@ -396,37 +430,24 @@ bool changed_area(Area& a) {
 
 // Black around the picture only: the picture itself is written whole next,
 // and filling a large window twice costs a visible moment at start-up.
-void clear_borders(SDL_Surface* surface, const Layout& l) {
-    const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+template <typename Fill>
+void clear_borders(int window_w, int window_h, const Layout& l, Fill fill) {
     const int right = l.x + l.w, bottom = l.y + l.h;
     const SDL_Rect bands[] = {
-        {0, 0, surface->w, l.y},                          // above
-        {0, bottom, surface->w, surface->h - bottom},     // below
-        {0, l.y, l.x, l.h},                               // left
-        {right, l.y, surface->w - right, l.h},            // right
+        {0, 0, window_w, l.y},                          // above
+        {0, bottom, window_w, window_h - bottom},       // below
+        {0, l.y, l.x, l.h},                             // left
+        {right, l.y, window_w - right, l.h},            // right
     };
     for (const SDL_Rect& r : bands)
-        if (r.w > 0 && r.h > 0) SDL_FillRect(surface, &r, black);
+        if (r.w > 0 && r.h > 0) fill(r);
 }
 
-void present() {
-    SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
-    if (!surface) return;
-    // The picture follows the window as the display server has it, never
-    // more than the surface SDL gave us.
-    if (!sdl.real_size_known) {
-        real_window_size(sdl.real_w, sdl.real_h);
-        sdl.real_size_known = true;
+void present_to_surface(SDL_Surface* surface, const Layout& l, const Area& area, bool whole) {
+    if (sdl.clear_borders) {
+        const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+        clear_borders(surface->w, surface->h, l, [&](const SDL_Rect& r) { SDL_FillRect(surface, &r, black); });
     }
-    update_layout(std::min(surface->w, sdl.real_w), std::min(surface->h, sdl.real_h));
-    const Layout& l = sdl.layout;
-    bool whole = sdl.need_present || sdl.clear_borders || surface->format->BytesPerPixel != 4;
-    Area area;
-    if (!whole && !changed_area(area)) {
-        g_framebuffer_dirty = false;  // drawn over with the same pixels
-        return;
-    }
-    if (sdl.clear_borders) clear_borders(surface, l);
     if (surface->format->BytesPerPixel == 4) {
         if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
         SDL_Rect rect = scale_into_32bit(surface, l, area);
@@ -443,6 +464,39 @@ void present() {
         SDL_BlitScaled(sdl.frame, nullptr, surface, &dst);
         SDL_UpdateWindowSurface(sdl.window);
     }
+}
+
+void present_to_x11(const Layout& l, const Area& area) {
+    if (sdl.clear_borders)
+        clear_borders(sdl.window_w, sdl.window_h, l, [](const SDL_Rect& r) { x11_fill_black(r.x, r.y, r.w, r.h); });
+    scale_into_x11(l, area);
+    x11_flush();
+}
+
+void present() {
+    SDL_Surface* surface = nullptr;
+    if (!sdl.x11_direct && !(surface = SDL_GetWindowSurface(sdl.window))) return;
+    // The picture follows the window as the display server has it, never
+    // more than the surface SDL gave us.
+    if (!sdl.real_size_known) {
+        real_window_size(sdl.real_w, sdl.real_h);
+        sdl.real_size_known = true;
+    }
+    if (surface)
+        update_layout(std::min(surface->w, sdl.real_w), std::min(surface->h, sdl.real_h));
+    else
+        update_layout(sdl.real_w, sdl.real_h);
+    const Layout& l = sdl.layout;
+    bool whole = sdl.need_present || sdl.clear_borders || (surface && surface->format->BytesPerPixel != 4);
+    Area area;
+    if (!whole && !changed_area(area)) {
+        g_framebuffer_dirty = false;  // drawn over with the same pixels
+        return;
+    }
+    if (surface)
+        present_to_surface(surface, l, area, whole);
+    else
+        present_to_x11(l, area);
     // Whole rows: outside the area's columns they are equal anyway.
     std::memcpy(&g_shown[area.top][0], &g_framebuffer[area.top][0],
                 static_cast<size_t>(area.bottom - area.top + 1) * SCREEN_W);
@@ -474,7 +528,8 @@ int initial_scale() {
 }  // namespace
 
 bool platform_open() {
-    // The window surface is all we present through; no GPU renderer.
+    // The X window or else the window surface is all we present through; no
+    // GPU renderer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         set_error("No display could be opened (is DISPLAY or WAYLAND_DISPLAY set?)");
@@ -527,6 +582,7 @@ bool platform_open() {
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     input_feed_motion(0, 0);
     xlib_watch_display(sdl.window);
+    sdl.x11_direct = x11_present_open(sdl.window);
     return true;
 }
 
@@ -570,10 +626,14 @@ void platform_close() {
     if (sdl.display_lost) {
         // Destroying a window that is gone is an X error, which ends the
         // process before the orderly end is done.
+        x11_present_close(false);
+        sdl.x11_direct = false;
         sdl.frame = nullptr;
         sdl.window = nullptr;
         return;
     }
+    x11_present_close(true);
+    sdl.x11_direct = false;
     if (sdl.frame) SDL_FreeSurface(sdl.frame);
     if (sdl.window) SDL_DestroyWindow(sdl.window);
     sdl.frame = nullptr;

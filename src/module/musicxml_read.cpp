@@ -1,6 +1,7 @@
 // MusicXML in: partwise and timewise scores, plain or in an .mxl zip.
 // Times are counted in quarters as the file's divisions give them; the
 // quantisation to rows happens later, once for every reader.
+#include <dlfcn.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@ namespace {
 constexpr const char* NOT_MUSICXML_MESSAGE = "Not A MusicXML Score";
 constexpr const char* DAMAGED_MXL_MESSAGE = "Damaged MXL File";
 constexpr const char* NO_CONTAINER_MESSAGE = "MXL File Has No META-INF/container.xml";
+constexpr const char* NO_LIBZIP_MESSAGE = "Cannot Read MXL Files: " DAVADEZ_LIBZIP_SONAME " Is Missing";
 constexpr const char* CONTAINER_PATH = "META-INF/container.xml";
 constexpr double TIME_EPSILON = 1e-9;
 
@@ -276,15 +278,61 @@ std::string title_of(const pugi::xml_node& root) {
     return t;
 }
 
+// libzip is opened the first time an .mxl is read: linked in, it and the
+// libcrypto it pulls in cost every run of the editor 1.5 MB of memory.
+struct ZipCalls {
+    decltype(&zip_error_init) error_init = nullptr;
+    decltype(&zip_error_fini) error_fini = nullptr;
+    decltype(&zip_source_buffer_create) source_buffer_create = nullptr;
+    decltype(&zip_source_free) source_free = nullptr;
+    decltype(&zip_open_from_source) open_from_source = nullptr;
+    decltype(&zip_name_locate) name_locate = nullptr;
+    decltype(&zip_fopen_index) fopen_index = nullptr;
+    decltype(&zip_fread) fread = nullptr;
+    decltype(&zip_fclose) fclose = nullptr;
+    decltype(&zip_discard) discard = nullptr;
+};
+
+template <typename F>
+bool find_call(void* library, const char* name, F& out) {
+    out = reinterpret_cast<F>(dlsym(library, name));
+    return out != nullptr;
+}
+
+// Null when the library or one of its calls is missing. Kept open for the
+// rest of the run.
+const ZipCalls* zip_calls() {
+    static const ZipCalls* calls = [] () -> const ZipCalls* {
+        void* library = dlopen(DAVADEZ_LIBZIP_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!library) return nullptr;
+        static ZipCalls z;
+        const bool all = find_call(library, "zip_error_init", z.error_init) &&
+                         find_call(library, "zip_error_fini", z.error_fini) &&
+                         find_call(library, "zip_source_buffer_create", z.source_buffer_create) &&
+                         find_call(library, "zip_source_free", z.source_free) &&
+                         find_call(library, "zip_open_from_source", z.open_from_source) &&
+                         find_call(library, "zip_name_locate", z.name_locate) &&
+                         find_call(library, "zip_fopen_index", z.fopen_index) &&
+                         find_call(library, "zip_fread", z.fread) && find_call(library, "zip_fclose", z.fclose) &&
+                         find_call(library, "zip_discard", z.discard);
+        if (!all) {
+            dlclose(library);
+            return nullptr;
+        }
+        return &z;
+    }();
+    return calls;
+}
+
 // Reads a zip member whole, refusing one that grows past the limit.
-bool read_member(zip_t* za, zip_int64_t index, std::string& out) {
-    zip_file_t* f = zip_fopen_index(za, zip_uint64_t(index), 0);
+bool read_member(const ZipCalls& zc, zip_t* za, zip_int64_t index, std::string& out) {
+    zip_file_t* f = zc.fopen_index(za, zip_uint64_t(index), 0);
     if (!f) return false;
     out.clear();
     char buffer[65536];
     bool ok = true;
     for (;;) {
-        const zip_int64_t got = zip_fread(f, buffer, sizeof buffer);
+        const zip_int64_t got = zc.fread(f, buffer, sizeof buffer);
         if (got < 0) {
             ok = false;
             break;
@@ -296,7 +344,7 @@ bool read_member(zip_t* za, zip_int64_t index, std::string& out) {
             break;
         }
     }
-    zip_fclose(f);
+    zc.fclose(f);
     return ok;
 }
 
@@ -374,24 +422,27 @@ NotationRead read_musicxml(const std::string& bytes, NotationScore& out) {
 
 NotationRead read_mxl(const std::string& bytes, NotationScore& out) {
     out = NotationScore{};
+    const ZipCalls* calls = zip_calls();
+    if (!calls) return failure(NO_LIBZIP_MESSAGE);
+    const ZipCalls& zc = *calls;
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    zc.error_init(&error);
+    zip_source_t* source = zc.source_buffer_create(bytes.data(), bytes.size(), 0, &error);
     if (!source) {
-        zip_error_fini(&error);
+        zc.error_fini(&error);
         return failure(DAMAGED_MXL_MESSAGE);
     }
-    zip_t* za = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    zip_error_fini(&error);
+    zip_t* za = zc.open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    zc.error_fini(&error);
     if (!za) {
-        zip_source_free(source);
+        zc.source_free(source);
         return failure(DAMAGED_MXL_MESSAGE);
     }
     NotationRead result = failure(NO_CONTAINER_MESSAGE);
     std::string text;
-    const zip_int64_t container = zip_name_locate(za, CONTAINER_PATH, 0);
+    const zip_int64_t container = zc.name_locate(za, CONTAINER_PATH, 0);
     if (container >= 0) {
-        if (!read_member(za, container, text)) {
+        if (!read_member(zc, za, container, text)) {
             result = failure(DAMAGED_MXL_MESSAGE);
         } else {
             pugi::xml_document doc;
@@ -404,15 +455,15 @@ NotationRead read_mxl(const std::string& bytes, NotationScore& out) {
                         break;
                     }
                 }
-            const zip_int64_t member = score_path.empty() ? -1 : zip_name_locate(za, score_path.c_str(), 0);
+            const zip_int64_t member = score_path.empty() ? -1 : zc.name_locate(za, score_path.c_str(), 0);
             if (member < 0)
                 result = failure(NO_CONTAINER_MESSAGE);
-            else if (!read_member(za, member, text))
+            else if (!read_member(zc, za, member, text))
                 result = failure(DAMAGED_MXL_MESSAGE);
             else
                 result = read_musicxml(text, out);
         }
     }
-    zip_discard(za);
+    zc.discard(za);
     return result;
 }
