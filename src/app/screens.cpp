@@ -9,6 +9,7 @@
 #include "app/commands.h"
 #include "platform/files.h"
 #include "platform/memory_info.h"
+#include "playback/player.h"
 #include "ui/boxes.h"
 #include "ui/dialog.h"
 #include "ui/graphics.h"
@@ -35,7 +36,14 @@ void show_title_picture() {
     }
 
     // Neither the key nor the click is taken here: the caller sees them.
+    // Once the picture is on the screen, the player readies itself while
+    // the user looks at it.
+    bool player_ready = false;
     while (!key_waiting() && !mouse_pressed(BUTTON_EITHER)) {
+        if (!player_ready && !g_framebuffer_dirty) {
+            player_warm_up();
+            player_ready = true;
+        }
     }
 
     const HiddenPointer hidden;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "module/mod_format.h"
 #include "playback/audio.h"
 #include "platform/platform.h"
 
@@ -240,6 +241,20 @@ void player_play_written(int16_t& result, int16_t device, int16_t mixing_speed, 
                          int16_t loop_mode, const WrittenModule& module) {
     if (!ready_to_play(result, device)) return;
     start_playing(result, open_written_module(module, result), mixing_speed, loop_mode);
+}
+
+void player_warm_up() {
+    static bool warmed = false;
+    if (warmed) return;
+    warmed = true;
+    SongRecord song;
+    song.song_length = 1;  // one empty pattern
+    std::vector<uint8_t> bytes(MOD_HEADER_BYTES + MOD_PATTERN_BYTES, 0);
+    encode_header(song, bytes.data());
+    openmpt_module* mod = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent,
+                                                             nullptr, openmpt_error_func_ignore, nullptr, nullptr,
+                                                             nullptr, nullptr);
+    if (mod) openmpt_module_destroy(mod);
 }
 
 void player_set_volumes(int16_t v1, int16_t v2, int16_t v3, int16_t v4) {

@@ -49,6 +49,11 @@ void player_play(int16_t& result, int16_t device, int16_t mixing_speed, int16_t 
 void player_play_written(int16_t& result, int16_t device, int16_t mixing_speed, int16_t switch_value,
                          int16_t loop_mode, const WrittenModule& module);
 
+// Builds libopenmpt's own tables, which it makes with the first module it
+// opens (15 ms here, paid by the first play on top of its own work), by
+// opening and dropping a silent module. Only the first call does anything.
+void player_warm_up();
+
 // Channel volumes 1..4, each 0..255 (clamped): applied to a playing module
 // at once and kept for every later play.
 void player_set_volumes(int16_t v1, int16_t v2, int16_t v3, int16_t v4);
