@@ -6,6 +6,7 @@
 #include <libopenmpt/libopenmpt_ext.h>
 #include <sndfile.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@ namespace {
 constexpr size_t SINK_WRITE_BYTES = size_t(1) << 20;
 
 bool sink_flush(SoundSink& sink) {
+    const int64_t at = sink.pending_at;
     size_t done = 0;
     while (done < sink.pending.size() && sink.error == 0) {
         const ssize_t n = pwrite(sink.fd, sink.pending.data() + done, sink.pending.size() - done,
@@ -28,6 +30,9 @@ bool sink_flush(SoundSink& sink) {
         if (n <= 0) sink.error = n < 0 ? errno : EIO;
         else done += size_t(n);
     }
+    // The disk starts on these bytes while the next ones are rendered: the
+    // sync that commits the file then has little left to wait for.
+    if (done > 0) sync_file_range(sink.fd, off_t(at), off_t(done), SYNC_FILE_RANGE_WRITE);
     sink.pending.clear();
     sink.pending_at = sink.position;
     return sink.error == 0;
