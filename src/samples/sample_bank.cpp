@@ -135,12 +135,13 @@ bool read_sample_bytes(const SongRecord& song, int k, std::vector<int8_t>& bytes
     return ok;
 }
 
-bool extract_sample_data(const SongRecord& song, int k, const std::string& target_path) {
+bool extract_sample_data(const SongRecord& song, int k, const std::string& target_path, ExtractTo to) {
     FILE* swap = open_swap_at_sample(song, k);
     if (!swap) return false;
-    bool ok = true;
+    const bool own = to == ExtractTo::play_file;
     PendingFile target;
-    ok = ok && pending_open_beside(target, target_path);
+    bool ok = pending_open_beside(target, target_path, own ? PendingMode::ReplaceOwn : PendingMode::Replace);
+    if (own) target.durable = false;
     ok = ok && copy_exactly(swap, target.file, song.samples[k].length);
     std::fclose(swap);
     if (!ok) {

@@ -28,9 +28,14 @@ std::string sample_name_for_path(const std::string& path);
 bool replace_sample_data(SongRecord& song, int k, const std::string& source_path, SampleLoad& load);
 // The data of sample k leave the swap file and its attributes are cleared.
 bool remove_sample_data(SongRecord& song, int k);
+// Whose file extracted bytes go to: a user's (synced to the disk before it
+// takes its name) or the program's own play file, rebuilt on every play
+// (never synced; a link under its name is replaced, not followed).
+enum class ExtractTo { user_file, play_file };
 // The bare bytes of sample k go to the target; an existing target is
 // replaced only when they are all written.
-bool extract_sample_data(const SongRecord& song, int k, const std::string& target_path);
+bool extract_sample_data(const SongRecord& song, int k, const std::string& target_path,
+                         ExtractTo to = ExtractTo::user_file);
 // Sample k's bytes from the swap file, in memory; false when they cannot be read.
 bool read_sample_bytes(const SongRecord& song, int k, std::vector<int8_t>& bytes);
 // The first `bytes` bytes of samples 1..30 (fewer where a sample or the file

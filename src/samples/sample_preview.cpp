@@ -118,7 +118,7 @@ void preview_sample(const SongRecord& song) {
     std::remove(module_path.c_str());
     // Without a readable swap file there is no data file and the module
     // comes out without sample bytes.
-    extract_sample_data(song, k, data_path);
+    extract_sample_data(song, k, data_path, ExtractTo::play_file);
     if (!write_preview_module(song, k, data_path, module_path)) {
         // Nothing to play: no window for it.
         message_box(PREVIEW_WRITE_MESSAGE);
