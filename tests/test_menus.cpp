@@ -399,6 +399,29 @@ TEST_F(Menus, AfterAChoiceASecondClickAtTheSamePlaceIsDropped) {
     EXPECT_GT(platform_ticks() - closed_at, DOUBLE_CLICK_MS);
 }
 
+// A pull-down closed by Esc was not closed by the click that opened it: a
+// click at the same place right after is a click of its own.
+TEST_F(Menus, AfterEscAQuickClickAtTheSamePlaceOpensThePullDownAgain) {
+    int16_t x, y;
+    point_at({Spot::Title, 2}, x, y);
+    script_click(x, y, BUTTON_LEFT);
+    script_wait(10);
+    script_key(KEY_ESCAPE);
+    script_wait(30);  // the pull-down is closed
+    script_click(x, y, BUTTON_LEFT);
+    script_wait(10);
+    int16_t row_x, row_y;
+    point_at({Spot::Row, 2, 4}, row_x, row_y);
+    script_move(row_x, row_y);
+    script_wait(6);
+    script_click(row_x, row_y, BUTTON_LEFT);
+    script_wait(12);
+    const uint32_t first_click = platform_ticks();
+    expect_restored_after(main_loop_choose(), 0, 0);
+    expect_restored_after(main_loop_choose(), 2, 4);
+    EXPECT_LT(platform_ticks() - first_click, DOUBLE_CLICK_MS) << "the clicks came within a double-click's time";
+}
+
 TEST_F(Menus, OpenPullDownIsDrawnInItsBoxWithTheHighlightInExclusiveOr) {
     // Every pull-down with nothing highlighted: a white frame, cyan inside,
     // its items in their rows, nothing drawn outside the box.

@@ -45,6 +45,10 @@ struct DriverState {
     int edge_x[2][BUTTONS] = {}, edge_y[2][BUTTONS] = {};
     uint32_t edge_ticks[2][BUTTONS] = {};
     bool edge_seen[2][BUTTONS] = {};
+    // Order of arrival: each button edge and key takes the next number.
+    uint64_t arrivals = 0;
+    uint64_t edge_arrival[2][BUTTONS] = {};
+    uint64_t last_key_arrival = 0;
     int wheel = 0;
     bool visible_reported = false;  // what drv_pointer_changed_take last said
     // Last position handed to the program, to tell whether a query found
@@ -61,6 +65,7 @@ bool valid_button(int button) { return button >= 0 && button < BUTTONS; }
 bool key_room(int bytes) { return g_drv.key_count + bytes <= KEY_BUFFER_SIZE; }
 
 void push_key(uint8_t code, bool repeat) {
+    g_drv.last_key_arrival = ++g_drv.arrivals;
     const int slot = (g_drv.key_head + g_drv.key_count) % KEY_BUFFER_SIZE;
     g_drv.keys[slot] = code;
     g_drv.repeated[slot] = repeat;
@@ -86,6 +91,7 @@ void input_feed_button(int button, bool down) {
         g_drv.edge_y[e][button] = g_drv.y;
         g_drv.edge_ticks[e][button] = platform_ticks();
         g_drv.edge_seen[e][button] = true;
+        g_drv.edge_arrival[e][button] = ++g_drv.arrivals;
     }
     g_drv.down[button] = down;
 }
@@ -181,6 +187,10 @@ bool last_edge(int e, int button, int& x, int& y, uint32_t& ticks) {
 bool drv_last_press(int button, int& x, int& y, uint32_t& ticks) { return last_edge(0, button, x, y, ticks); }
 
 bool drv_last_release(int button, int& x, int& y, uint32_t& ticks) { return last_edge(1, button, x, y, ticks); }
+
+bool drv_key_after_release(int button) {
+    return valid_button(button) && g_drv.last_key_arrival > g_drv.edge_arrival[1][button];
+}
 
 int drv_wheel_steps() {
     // Asked beside the button and key queries, which already pump.

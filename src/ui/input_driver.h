@@ -59,6 +59,8 @@ int drv_button_releases(int button);
 // it never was.
 bool drv_last_press(int button, int& x, int& y, uint32_t& ticks);
 bool drv_last_release(int button, int& x, int& y, uint32_t& ticks);
+// A key came after the button's last release.
+bool drv_key_after_release(int button);
 // Wheel steps since last read (positive = down); reading clears them. It
 // does not pump: a loop asks it beside the button or key queries.
 int drv_wheel_steps();

@@ -108,7 +108,9 @@ void mouse_note_closed() {
     int x, y;
     uint32_t t;
     g_ui.mouse.closed = ClosedMark{};
-    if (!drv_last_release(BUTTON_LEFT, x, y, t) || platform_ticks() - t > DOUBLE_CLICK_MS) return;
+    if (!drv_last_release(BUTTON_LEFT, x, y, t) || platform_ticks() - t > DOUBLE_CLICK_MS ||
+        drv_key_after_release(BUTTON_LEFT))
+        return;
     g_ui.mouse.closed = ClosedMark{true, x, y, t, drv_generation()};
 }
 
