@@ -58,6 +58,7 @@ using Layout = Letterbox;  // the frame within the window
 struct SdlState {
     SDL_Window* window = nullptr;
     SDL_Surface* frame = nullptr;  // 8-bit paletted copy of g_framebuffer
+    SDL_Surface* converted = nullptr;  // the frame in a window surface's format other than 32-bit
     // Presenting through x11_present.h, with no window surface.
     bool x11_direct = false;
     Layout layout{0, 0, SCREEN_W, SCREEN_H};
@@ -457,11 +458,21 @@ void present_to_surface(SDL_Surface* surface, const Layout& l, const Area& area,
         else
             SDL_UpdateWindowSurfaceRects(sdl.window, &rect, 1);
     } else {
-        // Uncommon window formats: let SDL convert and scale.
+        // Other window formats (16 or 24 bits): SDL scales no paletted picture
+        // into another format, so the frame is converted at its own size
+        // first and then scaled within the window's format.
         for (int y = 0; y < SCREEN_H; ++y)
             std::memcpy(static_cast<uint8_t*>(sdl.frame->pixels) + y * sdl.frame->pitch, g_framebuffer[y], SCREEN_W);
+        if (sdl.converted && sdl.converted->format->format != surface->format->format) {
+            SDL_FreeSurface(sdl.converted);
+            sdl.converted = nullptr;
+        }
+        if (!sdl.converted)
+            sdl.converted = SDL_CreateRGBSurfaceWithFormat(0, SCREEN_W, SCREEN_H, surface->format->BitsPerPixel,
+                                                           surface->format->format);
         SDL_Rect dst{l.x, l.y, l.w, l.h};
-        SDL_BlitScaled(sdl.frame, nullptr, surface, &dst);
+        if (sdl.converted && SDL_BlitSurface(sdl.frame, nullptr, sdl.converted, nullptr) == 0)
+            SDL_BlitScaled(sdl.converted, nullptr, surface, &dst);
         SDL_UpdateWindowSurface(sdl.window);
     }
 }
@@ -629,14 +640,17 @@ void platform_close() {
         x11_present_close(false);
         sdl.x11_direct = false;
         sdl.frame = nullptr;
+        sdl.converted = nullptr;
         sdl.window = nullptr;
         return;
     }
     x11_present_close(true);
     sdl.x11_direct = false;
     if (sdl.frame) SDL_FreeSurface(sdl.frame);
+    if (sdl.converted) SDL_FreeSurface(sdl.converted);
     if (sdl.window) SDL_DestroyWindow(sdl.window);
     sdl.frame = nullptr;
+    sdl.converted = nullptr;
     sdl.window = nullptr;
     sdl.window_w = sdl.window_h = 0;
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
