@@ -114,10 +114,19 @@ rgb_at() {
     convert "$3" -crop "1x1+$(($1 * SCALE))+$(($2 * SCALE))" +repage \
         -format '%[fx:int(255*r+0.5)],%[fx:int(255*g+0.5)],%[fx:int(255*b+0.5)]' info: 2>/dev/null
 }
+# Whether two "r,g,b" colours are the same: exactly on a 24-bit screen; on
+# a shallower one, which keeps 5 or 6 bits of a channel, within that rounding.
+same_rgb() {
+    [ "${XVFB_DEPTH:-24}" -ge 24 ] && { [ "$1" = "$2" ]; return; }
+    awk -v a="$1" -v b="$2" 'BEGIN {
+        if (split(a, x, ",") != 3 || split(b, y, ",") != 3) exit 1
+        for (i = 1; i <= 3; ++i) { d = x[i] - y[i]; if (d < -8 || d > 8) exit 1 }
+    }'
+}
 # Waits (up to 15 s) until the program pixel (x, y) on screen has the colour.
 wait_for_rgb() {
     for _ in $(seq 150); do
-        import -window "$WID" "png:$WORK/now.png" 2>/dev/null && [ "$(rgb_at "$1" "$2" "$WORK/now.png")" = "$3" ] && return 0
+        import -window "$WID" "png:$WORK/now.png" 2>/dev/null && same_rgb "$(rgb_at "$1" "$2" "$WORK/now.png")" "$3" && return 0
         sleep 0.1
     done
     return 1
