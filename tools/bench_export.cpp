@@ -12,6 +12,7 @@
 #include "backends/script.h"
 #include "config/config.h"
 #include "bench_setup.h"
+#include "samples/sample_bank.h"
 #include "module/midi_export.h"
 #include "module/musicxml.h"
 #include "score/track_storage.h"
@@ -45,8 +46,9 @@ int main() {
             insert_at_index(*store, t, uint16_t(period_table[13 + (u * 7 + t) % 80]), VALUE_32ND, 1,
                             uint16_t(u % 3 ? 0 : 0x0A01), TRACK_SLOTS + 1);
     size_t xml_bytes = 0, mid_bytes = 0;
-    const double xml = best_of([&] { return score_to_musicxml(*store, *song); }, xml_bytes);
-    const double mid = best_of([&] { return score_to_midi(*store, *song); }, mid_bytes);
+    const SampleBrightness brightness = heard_brightness(*song);
+    const double xml = best_of([&] { return score_to_musicxml(*store, *song, brightness, {}); }, xml_bytes);
+    const double mid = best_of([&] { return score_to_midi(*store, *song, brightness, {}); }, mid_bytes);
     std::printf("128 sheets, 4 tracks: MusicXML %.1f ms (%zu bytes), MIDI %.1f ms (%zu bytes)\n", xml * 1e3,
                 xml_bytes, mid * 1e3, mid_bytes);
     release_store(*store);
