@@ -74,11 +74,8 @@ TEST_F(MusicXmlPitch, StaffIsTheOneTheSheetDrawsOn) {
         EXPECT_EQ(musicxml_staff(period_of(c.index), c.effect), c.staff) << "index " << c.index;
 }
 
-// A score with every value of note and rest, a whole note across a bar,
-// flats and sharps, two flats in the key, effects, high and low notes;
-// one track left empty. Both samples loop, so a note sounds on through
-// the rests after it until the next note of its track.
-class MusicXmlScore : public ScoreScreen {
+// A score screen with an empty song and a scratch folder for the files.
+class SongScoreScreen : public ScoreScreen {
 protected:
     SongRecord song;
     ScratchDir dir;
@@ -86,6 +83,17 @@ protected:
     void SetUp() override {
         ScoreScreen::SetUp();
         init_song(song);
+    }
+};
+
+// A score with every value of note and rest, a whole note across a bar,
+// flats and sharps, two flats in the key, effects, high and low notes;
+// one track left empty. Both samples loop, so a note sounds on through
+// the rests after it until the next note of its track.
+class MusicXmlScore : public SongScoreScreen {
+protected:
+    void SetUp() override {
+        SongScoreScreen::SetUp();
         song.song_name = "Hand & <Made>";
         song.samples[1] = {"piano", 20000, 0, 64, 0, 20000};
         song.samples[2] = {"bass\x01 \xE9t\xE9", 8000, 0, 40, 0, 8000};
@@ -202,17 +210,13 @@ TEST_F(MusicXmlScore, AFullScoreExportsAndValidates) {
 // between its staves goes by beats and does not follow a melody that
 // hovers around middle C. A treble track, and one with a single low note,
 // keep one staff.
-class MusicXmlGrandStaff : public ScoreScreen {
+class MusicXmlGrandStaff : public SongScoreScreen {
 protected:
-    SongRecord song;
-    ScratchDir dir;
-
     // MIDI keys: index 37 is middle C, MIDI 60.
     static NoteRecord key(int midi, uint8_t code) { return note(midi - 23, code); }
 
     void SetUp() override {
-        ScoreScreen::SetUp();
-        init_song(song);
+        SongScoreScreen::SetUp();
         song.samples[1] = {"piano", 20000, 0, 64, 0, 20000};
         for (int bar = 0; bar < 2; ++bar)  // two beats low, two high
             append(1, {key(36, VALUE_QUARTER), key(40, VALUE_QUARTER), key(72, VALUE_QUARTER), key(76, VALUE_QUARTER)});
@@ -321,14 +325,10 @@ TEST_F(MusicXmlGrandStaff, ValidatesAndMuseScoreReadsEveryNote) {
 // Samples marked in the export dialog: a pitched sample marked as drums
 // plays on the percussion staff and MIDI channel 10, a drum the rule found
 // and the user unmarked plays pitched, in the MusicXML and the MIDI alike.
-class MusicXmlDrumMarks : public ScoreScreen {
+class MusicXmlDrumMarks : public SongScoreScreen {
 protected:
-    SongRecord song;
-    ScratchDir dir;
-
     void SetUp() override {
-        ScoreScreen::SetUp();
-        init_song(song);
+        SongScoreScreen::SetUp();
         song.samples[1] = {"lead", 20000, 0, 64, 0, 20000};  // looped: pitched by the rule
         song.samples[2] = {"hit", 1000, 0, 64, 0, 0};        // unlooped, one pitch: a drum by the rule
         append(1, {note(37, VALUE_QUARTER), note(39, VALUE_QUARTER), note(41, VALUE_QUARTER), note(42, VALUE_QUARTER)});

@@ -53,6 +53,17 @@ protected:
         ASSERT_EQ(records(1), 1);
         ASSERT_TRUE(ed->modified);
     }
+    // Drops the file on the changed score, answers YES to leaving it, and
+    // Continue to the swap directory's message that follows.
+    void drop_over_changes_to_a_swap_failure(const std::string& path) {
+        script_drop_file(path);
+        script_wait(SLACK);
+        script_click(yes_x, yes_y, BUTTON_LEFT);
+        script_wait(SLACK);
+        script_key(KEY_ENTER);
+        script_wait(SLACK);
+        run_until_dry();
+    }
 };
 
 TEST_F(DroppedFile, AnUnchangedScoreTakesTheModuleAtOnce) {
@@ -134,13 +145,7 @@ TEST_F(DroppedFile, ASwapDirectoryThatTakesNoMoreKeepsTheScore) {
     place_a_note();
     std::filesystem::remove(swap_file_path("SAMPFILE.$$$"));
     std::filesystem::create_directory(swap_file_path("SAMPFILE.$$$"));  // the sample swap file cannot be written
-    script_drop_file(SHORT_MOD);
-    script_wait(SLACK);
-    script_click(yes_x, yes_y, BUTTON_LEFT);  // the score was changed: YES
-    script_wait(SLACK);
-    script_key(KEY_ENTER);  // the swap directory's message: Continue
-    script_wait(SLACK);
-    run_until_dry();
+    drop_over_changes_to_a_swap_failure(SHORT_MOD);
     EXPECT_EQ(records(1), 1) << "the note is still there";
     EXPECT_TRUE(ed->modified);
     EXPECT_EQ(script_title(), "*DavaDez");
@@ -154,13 +159,7 @@ TEST_F(DroppedFile, ASwapFileLostHalfwayLeavesAnEmptyScore) {
     const std::vector<uint8_t> limits = limits_module_bytes();
     write_file("limits.mod", std::string(limits.begin(), limits.end()));
     inject_write_failure(ENOSPC, 1 << 20);
-    script_drop_file(fs::absolute("limits.mod").string());
-    script_wait(SLACK);
-    script_click(yes_x, yes_y, BUTTON_LEFT);  // the score was changed: YES
-    script_wait(SLACK);
-    script_key(KEY_ENTER);  // the swap directory's message: Continue
-    script_wait(SLACK);
-    run_until_dry();
+    drop_over_changes_to_a_swap_failure(fs::absolute("limits.mod").string());
     inject_write_failure(0);
     EXPECT_EQ(records(1), 0);
     EXPECT_FALSE(ed->modified);

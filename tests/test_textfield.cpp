@@ -520,29 +520,25 @@ TEST_F(TextFieldTest, AfterACutBandAndABeepTypingGoesOn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fresh_toolkit();
-        make("hello world");
-        script_hold_drag(BUTTON_RIGHT, field.left, mid_y(), x_for_gap(6), mid_y(), 3);
-        if (c.cut_key[0] == 0)
-            script_extended(uint8_t(c.cut_key[1]));
-        else
-            script_key(uint8_t(c.cut_key[0]));
-        if (c.backspace_after) script_key(KEY_BACKSPACE);
-        script_text("Hi,");
+        // "hello " marked and cut, maybe a Backspace, then "Hi," typed.
+        const auto cut_and_type = [&] {
+            fresh_toolkit();
+            make("hello world");
+            script_hold_drag(BUTTON_RIGHT, field.left, mid_y(), x_for_gap(6), mid_y(), 3);
+            if (c.cut_key[0] == 0)
+                script_extended(uint8_t(c.cut_key[1]));
+            else
+                script_key(uint8_t(c.cut_key[0]));
+            if (c.backspace_after) script_key(KEY_BACKSPACE);
+            script_text("Hi,");
+        };
+        cut_and_type();
         script_wait(SLACK_POLLS);
         EXPECT_TRUE(runs_until_waiting([&] { run_editor(); }));
         EXPECT_EQ(field.text, "Hi, world");
         // Drawn at once, with the caret after what was typed.
         EXPECT_TRUE(caret_drawn_at(text_field_caret_x(field, 4)));
-        fresh_toolkit();
-        make("hello world");
-        script_hold_drag(BUTTON_RIGHT, field.left, mid_y(), x_for_gap(6), mid_y(), 3);
-        if (c.cut_key[0] == 0)
-            script_extended(uint8_t(c.cut_key[1]));
-        else
-            script_key(uint8_t(c.cut_key[0]));
-        if (c.backspace_after) script_key(KEY_BACKSPACE);
-        script_text("Hi,");
+        cut_and_type();
         script_key(KEY_ENTER);
         const int slept = slept_ms([&] { run_editor(); });
         EXPECT_EQ(field.text, c.want);

@@ -64,14 +64,7 @@ CASES
 # Not beside the program but in the current directory: the start goes on
 # to the first-run box (the window shows its red paper).
 run_with "Note.Val ZUZUVUZA.001" "Note.Val ZUZUVUZA.001"
-WID=""
-for _ in $(seq 100); do
-    WID=$(xdotool search --name 'DavaDez$' 2>/dev/null | head -n1)
-    [ -n "$WID" ] && break
-    kill -0 "$APP_PID" 2>/dev/null || { show_app_output; fail "ended with the data in the current directory"; }
-    sleep 0.1
-done
-[ -n "$WID" ] || fail "no window with the data in the current directory"
+wait_for_window "with the data in the current directory"
 shoot "$WORK/first.png"
 read -r w _ < <(identify -format '%w %h\n' "$WORK/first.png")
 SCALE=$((w / SCREEN_W))

@@ -61,27 +61,34 @@ show_app_output() {
 # show up here and none is left behind.
 APP_DATA_HOME=$WORK/data_home
 
-# The editor in $WORK/run (or APP_DIR, started through the command APP_WRAP
-# when set); waits for its window and its first frame, checks that the frame
-# is 640x480 times a whole number and shows a picture, and sets WID and SCALE.
-# Starts the editor and waits for its window (WID), without touching it
-# further: a test that needs the editor left alone calls this alone.
+# Waits up to 20 s for the window of the editor started as APP_PID and sets
+# WID; fails, naming WHEN (the case at hand), if the editor ends first.
+wait_for_window() {
+    local when=${1:+ $1}
+    WID=""
+    for _ in $(seq 200); do
+        WID=$(xdotool search --name 'DavaDez$' 2>/dev/null | head -n1)
+        [ -n "$WID" ] && break
+        kill -0 "$APP_PID" 2>/dev/null || { show_app_output; fail "the editor ended before its window appeared$when"; }
+        sleep 0.1
+    done
+    [ -n "$WID" ] || { show_app_output; fail "no window titled DavaDez within 20 s$when"; }
+    note "window $WID"
+}
+
+# Starts the editor in $WORK/run (or APP_DIR, through the command APP_WRAP
+# when set) and waits for its window (WID), without touching it further: a
+# test that needs the editor left alone calls this alone.
 launch_editor() {
     mkdir -p "$WORK/run" "$APP_DATA_HOME"
     (cd "${APP_DIR:-$WORK/run}" && exec ${APP_WRAP:-} env XDG_DATA_HOME="$APP_DATA_HOME" ${APP_ENV:-} "$BIN" ${APP_ARGS:-}) \
         >"$WORK/app.out" 2>"$WORK/app.err" &
     APP_PID=$!
-    WID=""
-    for _ in $(seq 200); do
-        WID=$(xdotool search --name 'DavaDez$' 2>/dev/null | head -n1)
-        [ -n "$WID" ] && break
-        kill -0 "$APP_PID" 2>/dev/null || { show_app_output; fail "the editor ended before its window appeared"; }
-        sleep 0.1
-    done
-    [ -n "$WID" ] || { show_app_output; fail "no window titled DavaDez within 20 s"; }
-    note "window $WID"
+    wait_for_window
 }
 
+# launch_editor, then waits for the first frame, checks that it is 640x480
+# times a whole number and shows a picture, and sets SCALE.
 start_editor() {
     launch_editor
     # The first frame may follow the window by a moment: wait for a picture.

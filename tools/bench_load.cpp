@@ -61,10 +61,7 @@ struct LoadTimes {
 LoadTimes time_loads(const std::string& path, SongRecord& song, ScoreStore& store) {
     std::vector<double> times;
     for (int i = 0; i < ROUNDS; ++i) {
-        script_reset();
-        script_on_dry(ScriptDry::Throw);
-        init_windows();  // a box left open by a refused file goes with it
-        buttons_init();
+        bench_fresh_script();
         const auto t0 = Clock::now();
         try {
             load_and_show(path, song, store, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL);
@@ -110,12 +107,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_load [--patterns 1..128] MODULE...\n");
         return 1;
     }
-    script_reset();
-    graphics_open();
-    init_windows();
-    buttons_init();
-    load_font_metrics(SMALL_FONT);
-    mouse_init();
+    bench_screen_open();
     BenchScore bench = bench_score_in("davadez_bench_load");
     SongRecord* song = bench.song.get();
     ScoreStore* store = bench.store.get();

@@ -5,9 +5,33 @@
 #include <memory>
 #include <string>
 
+#include "backends/script.h"
 #include "config/config.h"
 #include "module/song.h"
 #include "score/track_storage.h"
+#include "ui/boxes.h"
+#include "ui/font_metrics.h"
+#include "ui/graphics.h"
+#include "ui/mouse.h"
+#include "ui/windows.h"
+
+// The scripted screen and toolkit, as the editor's start sets them up.
+inline void bench_screen_open() {
+    script_reset();
+    graphics_open();
+    init_windows();
+    buttons_init();
+    load_font_metrics(SMALL_FONT);
+    mouse_init();
+}
+
+// Before each timed Load: no input, and no box left open by the last one.
+inline void bench_fresh_script() {
+    script_reset();
+    script_on_dry(ScriptDry::Throw);
+    init_windows();
+    buttons_init();
+}
 
 struct BenchScore {
     std::string dir;

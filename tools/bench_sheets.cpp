@@ -58,10 +58,7 @@ bool walk(const std::string& path, bool in_xms, SongRecord& song, ScoreStore& st
         reset_extended_memory();
     else
         set_extended_memory(false, 0);
-    script_reset();
-    script_on_dry(ScriptDry::Throw);
-    init_windows();
-    buttons_init();
+    bench_fresh_script();
     const LoadOutcome out = load_module(path, song, store, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL, keep_sample_31);
     if (out.result != LoadResult::Loaded) return false;
     repaint_all_staves(store);
@@ -87,12 +84,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_sheets [--dir FOLDER] MODULE...\n");
         return 1;
     }
-    script_reset();
-    graphics_open();
-    init_windows();
-    buttons_init();
-    load_font_metrics(SMALL_FONT);
-    mouse_init();
+    bench_screen_open();
     std::vector<std::string> modules;
     for (int i = first; i < argc; ++i) modules.push_back(std::filesystem::absolute(argv[i]));
     BenchScore bench = bench_score_in((std::filesystem::path(folder) / "davadez_bench_sheets").string());

@@ -46,6 +46,16 @@ bool after_play(int16_t result) {
     return true;
 }
 
+// The kit's calling order around one play call, with the playback settings.
+template <typename Play>
+bool play_with_settings(Play play) {
+    player_stop();
+    player_detect();
+    int16_t result = PLAYER_OK;
+    play(result, int16_t(g_playback.output_device - 1));
+    return after_play(result);
+}
+
 }  // namespace
 
 bool play_file(const std::string& path) {
@@ -53,23 +63,17 @@ bool play_file(const std::string& path) {
         message_box(FILE_DOES_NOT_EXIST_MESSAGE);
         return false;
     }
-    player_stop();
-    player_detect();
-    int16_t result = PLAYER_OK;
-    player_play(result, int16_t(g_playback.output_device - 1), g_playback.mixing_speed, 0,
-                g_playback.playback_order, path);
-    return after_play(result);
+    return play_with_settings([&](int16_t& result, int16_t device) {
+        player_play(result, device, g_playback.mixing_speed, 0, g_playback.playback_order, path);
+    });
 }
 
 void prepare_to_play() { platform_audio_prepare(); }
 
 bool play_written(const WrittenModule& module) {
-    player_stop();
-    player_detect();
-    int16_t result = PLAYER_OK;
-    player_play_written(result, int16_t(g_playback.output_device - 1), g_playback.mixing_speed, 0,
-                        g_playback.playback_order, module);
-    return after_play(result);
+    return play_with_settings([&](int16_t& result, int16_t device) {
+        player_play_written(result, device, g_playback.mixing_speed, 0, g_playback.playback_order, module);
+    });
 }
 
 bool play_disk_module() {
