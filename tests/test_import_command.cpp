@@ -75,9 +75,9 @@ TEST_F(ImportCommand, DialogChoicesThenOneUndoStepTakesItAllBack) {
     ASSERT_EQ(placed.size(), 1u);
 
     import_named("melody.musicxml");
-    // The mapping dialog: chords dropped instead of split, then OK.
+    // The mapping dialog: chords dropped (the third entry) instead of spread (the second), then OK.
     script_wait(SLACK);
-    dialog_test::pick({IMPORT_CHORDS_SELECTOR_X, IMPORT_CHORDS_Y}, 0, 1);
+    dialog_test::pick({IMPORT_CHORDS_SELECTOR_X, IMPORT_CHORDS_Y}, 1, 2);
     dialog_test::click({(IMPORT_OK.x1 + IMPORT_OK.x2) / 2, (IMPORT_OK.y1 + IMPORT_OK.y2) / 2});
     // The report window: what was dropped, then Continue.
     key(KEY_ENTER);

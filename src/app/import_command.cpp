@@ -92,7 +92,7 @@ bool import_mapping_dialog(const NotationScore& score, ImportMapping& mapping) {
         sample_sel[t] = &dialog.selector(IMPORT_SAMPLE_SELECTOR_X, y, int16_t(mapping.sample[t] + 1), samples);
     }
     OptionSelector& chords = dialog.selector(IMPORT_CHORDS_SELECTOR_X, IMPORT_CHORDS_Y,
-                                             mapping.chords == ChordRule::split ? 1 : 2, "Split;Drop Lower");
+                                             int16_t(int(mapping.chords) + 1), "Split;Spread;Drop Lower");
     // Drum rows only for a file with drums: a selector not drawn must not take a press.
     for (int d = 0; d < DRUM_SOUNDS && drums; ++d)
         drum_sel[d] = &dialog.selector(int16_t(DRUM_COLUMN_X[d % 3] + DRUM_SELECTOR_DX),
@@ -137,7 +137,7 @@ bool import_mapping_dialog(const NotationScore& score, ImportMapping& mapping) {
     }
     if (drums)
         for (int d = 0; d < DRUM_SOUNDS; ++d) mapping.drum_sample[d] = uint8_t(drum_sel[d]->current);
-    mapping.chords = chords.current == 0 ? ChordRule::split : ChordRule::drop;
+    mapping.chords = chords.current == 0 ? ChordRule::split : chords.current == 1 ? ChordRule::spread : ChordRule::drop;
     return ok;
 }
 

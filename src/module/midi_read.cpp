@@ -10,6 +10,8 @@
 
 #include "module/notation_read.h"
 #include "module/notation_tables.h"
+#include "module/song.h"
+#include "score/score_model.h"
 
 namespace {
 
@@ -21,7 +23,14 @@ constexpr int DRUM_CHANNEL = 10;
 constexpr int CHANNELS = 16;
 constexpr uint8_t META = 0xFF, SYSEX = 0xF0, SYSEX_CONTINUED = 0xF7;
 constexpr uint8_t META_TRACK_NAME = 0x03, META_END = 0x2F, META_TEMPO = 0x51, META_KEY = 0x59;
+constexpr uint8_t META_SEQUENCER = 0x7F;
+// A file this program wrote: sequencer-specific events of the
+// non-commercial manufacturer ID, then "DZ" and the kind of mark.
+constexpr uint8_t OWN_MANUFACTURER = 0x7D;
+constexpr uint8_t OWN_ROWS = 'R', OWN_DELAY = 'D', OWN_SPEED_TEMPO = 'F', OWN_NOTE = 'N';
+constexpr int OWN_MOST_ROWS_PER_QUARTER = 64, OWN_MOST_REPEATS = 16;
 constexpr double MICROSECONDS_A_MINUTE = 60e6;
+constexpr int MAX_VELOCITY = 127;
 
 NotationRead failure(const std::string& m) { return {false, m}; }
 
@@ -64,9 +73,27 @@ struct Cursor {
     }
 };
 
+// Where a note comes from in an own file: track 1..4 (0: not said), sample, key.
+struct OwnNote {
+    uint8_t track = 0, sample = 0, key = 0;
+};
+
 struct OpenNote {
     uint64_t start;
     int velocity;
+    OwnNote own;
+};
+
+// The marks of an own file, as read; they count only when the first
+// track says the rows a quarter.
+struct OwnMidiMarks {
+    int rows_per_quarter = 0;
+    std::vector<OwnMarks::Delay> delays;
+    struct SpeedTempo {
+        uint64_t tick;
+        int speed, tempo;
+    };
+    std::vector<SpeedTempo> speed_tempos;
 };
 
 struct TrackVoices {
@@ -80,17 +107,38 @@ struct TempoEvent {
     uint32_t microseconds;  // a quarter
 };
 
+// A sequencer-specific event's data: an own file's mark, or nothing.
+void read_own_mark(const uint8_t* data, uint32_t len, uint64_t tick, bool first_track, OwnMidiMarks& marks,
+                   OwnNote& next_note) {
+    if (len < 4 || data[0] != OWN_MANUFACTURER || data[1] != 'D' || data[2] != 'Z') return;
+    const uint8_t kind = data[3];
+    if (kind == OWN_NOTE && len == 7) {
+        if (data[4] >= 1 && data[4] <= TRACK_COUNT && data[5] >= 1 && data[5] <= SAMPLE_COUNT) next_note = {data[4], data[5], data[6]};
+        return;
+    }
+    if (!first_track) return;
+    if (kind == OWN_ROWS && len == 5 && tick == 0 && data[4] >= 1 && data[4] <= OWN_MOST_ROWS_PER_QUARTER)
+        marks.rows_per_quarter = data[4];
+    else if (kind == OWN_DELAY && len == 7 && data[6] >= 2 && data[6] <= OWN_MOST_REPEATS)
+        marks.delays.push_back({data[4] << 8 | data[5], data[6]});
+    else if (kind == OWN_SPEED_TEMPO && len == 6 && data[4] >= 1 && data[4] <= 31 && data[5] >= 32)
+        marks.speed_tempos.push_back({tick, data[4], data[5]});
+}
+
 // One MTrk chunk's events. False for damage inside it.
-bool read_track(Cursor c, double division, TrackVoices& out, std::vector<TempoEvent>& tempos, NotationScore& score) {
+bool read_track(Cursor c, double division, TrackVoices& out, std::vector<TempoEvent>& tempos, NotationScore& score,
+                bool first_track, OwnMidiMarks& marks) {
     uint64_t tick = 0;
     uint8_t status = 0;
     std::map<int, std::deque<OpenNote>> open[CHANNELS];  // key -> notes sounding, oldest first
+    OwnNote next_note;  // an own file's mark for the note-on that follows it
     auto close = [&](int ch, int key, uint64_t at) {
         auto it = open[ch].find(key);
         if (it == open[ch].end() || it->second.empty()) return;  // an off with no on
         const OpenNote n = it->second.front();
         it->second.pop_front();
-        out.notes[ch].push_back({double(n.start) / division, double(at - n.start) / division, key, 0, -1});
+        out.notes[ch].push_back({double(n.start) / division, double(at - n.start) / division, key, 0, -1, n.own.track,
+                                 n.own.sample, n.own.key});
         out.velocity[ch].push_back(n.velocity);
     };
     bool ended = false;
@@ -110,6 +158,7 @@ bool read_track(Cursor c, double division, TrackVoices& out, std::vector<TempoEv
                 const uint32_t us = (uint32_t(data[0]) << 16) | (uint32_t(data[1]) << 8) | data[2];
                 if (us > 0) tempos.push_back({tick, us});
             }
+            if (type == META_SEQUENCER) read_own_mark(data, len, tick, first_track, marks, next_note);
             if (type == META_KEY && len == 2 && !score.has_key) {
                 const int sf = int8_t(data[0]);
                 if (sf >= -7 && sf <= 7) {
@@ -139,7 +188,8 @@ bool read_track(Cursor c, double division, TrackVoices& out, std::vector<TempoEv
         const uint8_t d2 = two ? (c.byte() & 0x7F) : 0;
         if (!c.ok) return false;
         if (kind == 0x9 && d2 > 0) {
-            open[ch][d1].push_back({tick, d2});
+            open[ch][d1].push_back({tick, d2, next_note});
+            next_note = {};
         } else if (kind == 0x8 || kind == 0x9) {
             close(ch, d1, tick);
         }
@@ -170,6 +220,7 @@ NotationRead read_midi(const std::string& bytes, NotationScore& out) {
 
     std::vector<TrackVoices> voices;
     std::vector<TempoEvent> tempos;
+    OwnMidiMarks marks;
     uint32_t found = 0;
     while (c.left() > 0 && found < tracks) {
         if (c.left() < 8) return failure(DAMAGED_MIDI_MESSAGE);
@@ -182,10 +233,30 @@ NotationRead read_midi(const std::string& bytes, NotationScore& out) {
         if (id != "MTrk") continue;  // chunks of other kinds are skipped, as the format asks
         ++found;
         TrackVoices v;
-        if (!read_track(chunk, double(division), v, tempos, out)) return failure(DAMAGED_MIDI_MESSAGE);
+        if (!read_track(chunk, double(division), v, tempos, out, found == 1, marks))
+            return failure(DAMAGED_MIDI_MESSAGE);
         voices.push_back(std::move(v));
     }
     if (found < tracks) return failure(DAMAGED_MIDI_MESSAGE);
+    OwnMarks& own = out.own;
+    own.present = marks.rows_per_quarter > 0;
+    if (own.present) {
+        own.rows_per_quarter = marks.rows_per_quarter;
+        own.delays = marks.delays;
+        std::sort(own.delays.begin(), own.delays.end(),
+                  [](const OwnMarks::Delay& a, const OwnMarks::Delay& b) { return a.row < b.row; });
+        own.delays.erase(std::unique(own.delays.begin(), own.delays.end(),
+                                     [](const OwnMarks::Delay& a, const OwnMarks::Delay& b) { return a.row == b.row; }),
+                         own.delays.end());
+        std::stable_sort(marks.speed_tempos.begin(), marks.speed_tempos.end(),
+                         [](const auto& a, const auto& b) { return a.tick < b.tick; });
+        for (const auto& m : marks.speed_tempos) {
+            // Of two marks at one tick the later holds.
+            if (!own.speed_tempos.empty() && own.speed_tempos.back().start == double(m.tick) / division)
+                own.speed_tempos.pop_back();
+            own.speed_tempos.push_back({double(m.tick) / division, m.speed, m.tempo});
+        }
+    }
 
     int loudest = 0;
     for (const TrackVoices& v : voices)
@@ -205,7 +276,9 @@ NotationRead read_midi(const std::string& bytes, NotationScore& out) {
             voice.name = name;
             for (size_t i = 0; i < v.notes[ch].size(); ++i) {
                 NotationNote n = v.notes[ch][i];
-                n.volume = volume_of_velocity(v.velocity[ch][i], loudest);
+                // An own file's velocities are the volumes themselves, not against its loudest.
+                n.volume = volume_of_velocity(v.velocity[ch][i], own.present ? MAX_VELOCITY : loudest);
+                if (!own.present) n.own_track = n.own_sample = n.own_key = 0;
                 voice.notes.push_back(n);
             }
             std::stable_sort(voice.notes.begin(), voice.notes.end(),

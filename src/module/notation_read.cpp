@@ -1,7 +1,12 @@
 #include "module/notation_read.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/files.h"
@@ -35,16 +40,27 @@ NotationRead read_notation(const std::string& bytes, NotationScore& out) {
 
 NotationRead read_notation_file(const std::string& path, NotationScore& out) {
     out = NotationScore{};
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return {false, NOTATION_OPEN_MESSAGE};
+    // Looked at before it is opened: opening a pipe waits for a writer.
     struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(f);
-        return {false, NOTATION_OPEN_MESSAGE};
+    if (stat(path.c_str(), &st) != 0) return {false, NOTATION_OPEN_MESSAGE};
+    if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode))
+        return {false, NOTATION_NOT_A_FILE_MESSAGE};
+    // Not blocking either, for a pipe put in its place meanwhile.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {false, NOTATION_OPEN_MESSAGE};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool special = S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode);
+        close(fd);
+        return {false, special ? NOTATION_NOT_A_FILE_MESSAGE : NOTATION_OPEN_MESSAGE};
     }
     if (size_t(st.st_size) > NOTATION_FILE_MAX_BYTES) {
-        std::fclose(f);
+        close(fd);
         return {false, NOTATION_TOO_LARGE_MESSAGE};
+    }
+    FILE* f = fdopen(fd, "rb");
+    if (!f) {
+        close(fd);
+        return {false, NOTATION_OPEN_MESSAGE};
     }
     std::string bytes(size_t(st.st_size), '\0');
     const size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f);
@@ -53,4 +69,54 @@ NotationRead read_notation_file(const std::string& path, NotationScore& out) {
     if (!read_ok) return {false, NOTATION_OPEN_MESSAGE};
     bytes.resize(got);  // a file that shrank while read is read as it was
     return read_notation(bytes, out);
+}
+
+int own_row(const OwnMarks& marks, double quarters) {
+    constexpr double FAR = 1e9;  // rows: far past any track, still an int
+    const double at = std::min(quarters * marks.rows_per_quarter, FAR);
+    if (!(at > 0)) return 0;
+    double added = 0;  // rows' lengths the delays before added
+    for (const OwnMarks::Delay& d : marks.delays) {
+        const double begins = d.row + added;
+        if (at < begins - 0.5) break;
+        if (at < begins + d.repeats - 0.5) return d.row;
+        added += d.repeats - 1;
+    }
+    return int(std::lround(at - added));
+}
+
+namespace {
+
+// Digits at `p`, moved past; false for none or a number past `most`.
+bool own_number(const char*& p, int most, int& out) {
+    if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
+    long v = 0;
+    while (std::isdigit(static_cast<unsigned char>(*p))) {
+        v = v * 10 + (*p++ - '0');
+        if (v > most) return false;
+    }
+    out = int(v);
+    return true;
+}
+
+}  // namespace
+
+bool own_instrument_id(const std::string& id, int& track, int& sample, int& key) {
+    constexpr int MOST_TRACK = 4, MOST_SAMPLE = 31, MOST_KEY = 143;  // key of period-table index 120
+    const size_t at = id.rfind("-T");
+    if (at == std::string::npos) return false;
+    const char* p = id.c_str() + at + 2;
+    int t = 0, s = 0, k = key;
+    if (!own_number(p, MOST_TRACK, t) || p[0] != '-' || p[1] != 'S') return false;
+    p += 2;
+    if (!own_number(p, MOST_SAMPLE, s)) return false;
+    if (p[0] == '-' && p[1] == 'K') {
+        p += 2;
+        if (!own_number(p, MOST_KEY, k)) return false;
+    }
+    if (*p != '\0' || t < 1 || s < 1) return false;
+    track = t;
+    sample = s;
+    key = k;
+    return true;
 }
