@@ -494,7 +494,7 @@ std::vector<std::string> import_report(const ImportCounts& c) {
     auto counted = [](int n, const char* one, const char* more) { return std::to_string(n) + (n == 1 ? one : more); };
     auto notes = [&](int n) { return counted(n, " note", " notes"); };
     if (c.as_written) out.push_back(OWN_FILE_LINE);
-    if (c.unmarked_notes) out.push_back(notes(c.unmarked_notes) + " without their track left out");
+    if (c.unmarked_notes) out.push_back(notes(c.unmarked_notes) + " without a track mark left out");
     if (!c.empty_samples.empty()) {
         constexpr size_t NAMED = 6;
         std::string line = c.empty_samples.size() == 1 ? "Empty sample it plays:" : "Empty samples it plays:";
