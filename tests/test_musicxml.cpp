@@ -146,7 +146,8 @@ TEST_F(MusicXmlScore, PartsAreTracksSamplesAreInstrumentsTheKeyIsTheEditorsAndEf
     EXPECT_NE(x.find("<fifths>-2</fifths>"), std::string::npos);
     // Speed 6 at tempo 125: a row (a 32nd) lasts 0.12 s, a quarter 0.96 s.
     EXPECT_NE(x.find("<per-minute>62.5</per-minute>"), std::string::npos);
-    EXPECT_NE(x.find("<sound tempo=\"62.5\"/>"), std::string::npos);
+    EXPECT_NE(x.find("<sound tempo=\"62.5\"><play><other-play type=\"davadez-speed-tempo\">6 125</other-play>"),
+              std::string::npos);
     // Words name an instrument where its notes begin, once each here
     // (tracks 1, 2 and 4); the effects are no words.
     size_t words = 0;

@@ -380,15 +380,23 @@ struct Writer {
         x += "</attributes>\n";
     }
 
-    void tempo_direction(double bpm, bool shown) {
-        if (!shown) {
-            x += "      <sound tempo=\"" + num(bpm) + "\"/>\n";
+    // The tempo; where the module's speed or tempo change, they go with it
+    // for an import (other programs pass over an unknown play).
+    void tempo_direction(const TempoChange& c) {
+        std::string sound = "<sound tempo=\"" + num(c.bpm) + "\"";
+        if (c.commands)
+            sound += "><play><other-play type=\"" + std::string(OWN_SPEED_TEMPO_PLAY) + "\">" + std::to_string(c.speed) +
+                     " " + std::to_string(c.tempo) + "</other-play></play></sound>";
+        else
+            sound += "/>";
+        if (!c.shown) {
+            x += "      " + sound + "\n";
             return;
         }
-        const double rounded = std::round(bpm * 10) / 10;
+        const double rounded = std::round(c.bpm * 10) / 10;
         x += "      <direction placement=\"above\"><direction-type><metronome><beat-unit>quarter</beat-unit>"
-             "<per-minute>" + num(rounded) + "</per-minute></metronome></direction-type><staff>1</staff>"
-             "<sound tempo=\"" + num(bpm) + "\"/></direction>\n";
+             "<per-minute>" + num(rounded) + "</per-minute></metronome></direction-type><staff>1</staff>" + sound +
+             "</direction>\n";
     }
 
     void words(const std::string& text, int staff) {
@@ -511,6 +519,12 @@ struct Writer {
                     marks += "<articulations><accent/></articulations>";
             }
             if (!marks.empty()) x += "<notations>" + marks + "</notations>";
+            // Where the note comes from, for an import of this file: track,
+            // sample and the key its period gives. An arpeggio's added tones
+            // are no notes of the module and carry none.
+            if (n != nullptr && t == 0)
+                x += "<play><other-play type=\"" + std::string(OWN_SOURCE_PLAY) + "\">" + std::to_string(n->track) + " " +
+                     std::to_string(n->sample) + " " + std::to_string(pitched_key(n->period)) + "</other-play></play>";
             x += "</note>\n";
         }
     }
@@ -630,7 +644,7 @@ struct Writer {
                 const int row = bar.first + pc.at;
                 if (p.has_tempo && st == 1)
                     while (tempo_next < r.tempos.size() && r.tempos[tempo_next].row <= row) {
-                        tempo_direction(r.tempos[tempo_next].bpm, r.tempos[tempo_next].shown);
+                        tempo_direction(r.tempos[tempo_next]);
                         ++tempo_next;
                     }
                 const ReadNote* n = pc.note;
@@ -700,7 +714,9 @@ std::string reading_to_musicxml(const ScoreReading& reading, const std::string& 
          "\"http://www.musicxml.org/dtds/partwise.dtd\">\n"
          "<score-partwise version=\"4.0\">\n";
     x += "  <work><work-title>" + xml_text(title) + "</work-title></work>\n";
-    x += "  <identification><encoding><software>DavaDez</software></encoding></identification>\n";
+    x += "  <identification><encoding><software>DavaDez</software></encoding><miscellaneous>"
+         "<miscellaneous-field name=\"" + std::string(OWN_ROWS_PER_QUARTER_FIELD) + "\">" +
+         std::to_string(reading.rows_per_quarter) + "</miscellaneous-field></miscellaneous></identification>\n";
     x += page_defaults();
     std::vector<PartPlan> plans;
     for (int t = 1; t <= TRACK_COUNT; ++t) {

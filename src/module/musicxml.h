@@ -11,6 +11,12 @@
 #include "score/score_model.h"
 
 constexpr int MUSICXML_DIVISIONS = 8;  // a 32nd note is one division
+// What marks a file as this program's own, for its import: the rows the
+// export writes a quarter (with "DavaDez" as the software) and, in a tempo's
+// sound, the module's speed and tempo.
+constexpr const char* OWN_ROWS_PER_QUARTER_FIELD = "davadez-rows-per-quarter";
+constexpr const char* OWN_SPEED_TEMPO_PLAY = "davadez-speed-tempo";
+constexpr const char* OWN_SOURCE_PLAY = "davadez-source";  // in a note: "track sample key"
 constexpr int MUSICXML_TREBLE_STAFF = 1;
 constexpr int MUSICXML_BASS_STAFF = 2;
 

@@ -99,7 +99,9 @@ std::vector<ReadNote> read_track(const SongRecord& song, const std::vector<Playe
                 ReadNote note{};
                 note.start = k;
                 note.rows = n - k;
-                note.midi = uint8_t(std::clamp(midi_of_period(c.period), 0, 127));
+                note.midi = uint8_t(pitched_key(c.period));
+                note.track = uint8_t(track);
+                note.period = c.period;
                 note.flat = c.flat;
                 note.sample = st.sample;
                 note.volume = st.volume;
@@ -194,9 +196,11 @@ std::vector<TempoChange> find_tempos(const std::vector<PlayedRow>& rows) {
     double current = -1, shown = -1;
     for (int k = 0; k < int(rows.size()); ++k) {
         const double bpm = quarter_bpm(rows[k].speed, rows[k].tempo) / rows[k].repeats;
-        if (std::fabs(bpm - current) < 1e-9) continue;
+        const bool commands =
+            k == 0 || rows[k].speed != rows[k - 1].speed || rows[k].tempo != rows[k - 1].tempo;
+        if (std::fabs(bpm - current) < 1e-9 && !commands) continue;
         const bool show = rows[k].repeats == 1 && std::fabs(bpm - shown) > 1e-9;
-        out.push_back({k, bpm, show});
+        out.push_back({k, bpm, show, commands, rows[k].speed, rows[k].tempo});
         if (show) shown = bpm;
         current = bpm;
     }
@@ -229,6 +233,8 @@ std::vector<int> spell_rows(int from, int to) {
     }
     return out;
 }
+
+int pitched_key(uint16_t period) { return std::clamp(midi_of_period(period), 0, 127); }
 
 double row_seconds(int speed, int tempo) { return speed * SECONDS_PER_TICK_AT_TEMPO_1 / tempo; }
 

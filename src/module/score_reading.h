@@ -32,6 +32,9 @@ constexpr int MIDI_DRUM_CHANNEL = 9;     // channel 10 as musicians count
 // the bar. Values are 1, 2, 3, 4, 6, 8, 12, 16, 24 and 32 rows.
 std::vector<int> spell_rows(int from, int to);
 
+// The MIDI key a period gives as a pitched note (period 214 → 60), 0..127.
+int pitched_key(uint16_t period);
+
 // Seconds of one row of `speed` ticks at `tempo`.
 double row_seconds(int speed, int tempo);
 // Quarter notes a minute for a row of `speed` ticks at `tempo` (3 tempo /
@@ -68,10 +71,17 @@ struct ReadBar {
 // Where the quarter's length changes: `bpm` from `row` of the walk on.
 // `shown` is false for the short change of a pattern delay, which plays
 // but is not printed.
+// A change can also keep the quarter's length while the module's speed and
+// tempo change (speed 4 tempo 100, then speed 6 tempo 150): `commands` marks
+// row 0 and every row where speed or tempo change, with the values in force
+// after that row's commands, so an import gets the module's own back.
 struct TempoChange {
     int row;
     double bpm;
     bool shown;
+    bool commands = false;
+    uint8_t speed = DEFAULT_SPEED;
+    uint8_t tempo = DEFAULT_TEMPO;
 };
 
 // General MIDI drum keys the drum rule chooses from.
@@ -83,6 +93,8 @@ struct ReadNote {
     int start;         // first row of the walk
     int rows;          // how long it is written
     uint8_t midi;      // MIDI key (for a drum: its General MIDI drum key)
+    uint8_t track;     // 1..4: where it comes from, whatever part it is written in
+    uint16_t period;   // as the module plays it
     bool flat;         // a black key the editor spells flat
     uint8_t sample;    // 1..31
     uint8_t volume;    // 0..64 at its start
@@ -114,6 +126,7 @@ enum class DrumMark : uint8_t { automatic, drum, pitched };
 using DrumMarks = std::array<DrumMark, SAMPLE_COUNT + 1>;  // by sample 1..31; all automatic at first
 
 struct ScoreReading {
+    int rows_per_quarter = ROWS_PER_QUARTER;  // how many walked rows a quarter note holds
     std::vector<PlayedRow> rows;
     std::vector<ReadBar> bars;
     std::vector<TempoChange> tempos;  // the first at row 0

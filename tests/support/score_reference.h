@@ -266,8 +266,18 @@ inline XmlScore read_musicxml(const std::string& path) {
 
 // --- MIDI -------------------------------------------------------------------
 
+// Events in file order: sequencer meta events (kind 0x7F, data as written),
+// tempo events (0x51) and note-ons (0x90, data: channel, key, velocity).
+struct MidiEvent {
+    int track;  // the file's track, 0 the first
+    long tick;
+    uint8_t kind;
+    std::string data;
+};
+
 struct MidiFile {
     int format = -1, tracks = 0, division = 0;
+    std::vector<MidiEvent> events;
     std::vector<Onset> onsets;  // track: the file's track (1..4 after the tempo track); row: -1 (unknown)
     double seconds = 0;         // the last event, by the tempo map
     bool well_formed = false;
@@ -321,6 +331,7 @@ inline MidiFile read_midi(const std::string& path) {
                 p += 2;
                 const uint32_t len = midi_variable(b, p);
                 if (type == 0x51 && len == 3) tempo.push_back({tick, be(p, 3)});
+                if (type == 0x51 || type == 0x7F) out.events.push_back({t, tick, type, b.substr(p, len)});
                 if (type == 0x2F) ended = true;
                 p += len;
                 continue;
@@ -330,8 +341,10 @@ inline MidiFile read_midi(const std::string& path) {
                 ++p;
             }
             const int data = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
-            if ((status & 0xF0) == 0x90 && uint8_t(b[p + 1]) > 0)
+            if ((status & 0xF0) == 0x90 && uint8_t(b[p + 1]) > 0) {
                 ons.push_back({t, tick, uint8_t(b[p]), status & 0x0F});
+                out.events.push_back({t, tick, 0x90, std::string(1, char(status & 0x0F)) + b.substr(p, 2)});
+            }
             p += size_t(data);
         }
         if (!ended || p != end) return out;
