@@ -6,13 +6,22 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <set>
+#include <tuple>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "module/export.h"
+#include "module/import.h"
+#include "module/midi_export.h"
+#include "module/musicxml.h"
+#include "module/score_reading.h"
+#include "samples/sample_bank.h"
 #include "module/notation_import.h"
 #include "module/notation_read.h"
 #include "support/import_test_support.h"
@@ -58,7 +67,7 @@ std::string mark(char kind, std::initializer_list<int> data) {
 }
 
 // The MIDI file of the fixture above as the MIDI export writes it: 96 ticks
-// a quarter, 12 a row, row 20 held three rows. Velocity 100 is volume 50,
+// a quarter, 12 a row, row 20 held three rows (so row 24 is at tick 312). Velocity 100 is volume 50,
 // 64 is 32; one hi-hat says nothing of its track.
 std::string own_midi(bool rows_mark_in_first_track = true) {
     TrackBytes head;
@@ -68,8 +77,8 @@ std::string own_midi(bool rows_mark_in_first_track = true) {
     head.sequencer(72, mark('F', {4, 140})).tempo(0, 105);
     TrackBytes one;
     if (!rows_mark_in_first_track) one.sequencer(0, mark('R', {8}));
-    one.sequencer(0, mark('N', {1, 2, 48})).on(0, 1, 48, 100).sequencer(0, mark('N', {1, 2, 52})).on(0, 1, 52, 100);
-    one.sequencer(0, mark('N', {1, 2, 55})).on(0, 1, 55, 100);
+    // An arpeggio's tones follow its note without marks of their own.
+    one.sequencer(0, mark('N', {1, 2, 48})).on(0, 1, 48, 100).on(0, 1, 52, 100).on(0, 1, 55, 100);
     one.off(96, 1, 48).off(0, 1, 52).off(0, 1, 55).sequencer(0, mark('N', {1, 2, 51})).on(0, 1, 51, 100);
     one.off(96, 1, 51).sequencer(120, mark('N', {1, 2, 53})).on(0, 1, 53, 100).off(96, 1, 53);
     TrackBytes kit;
@@ -104,7 +113,8 @@ TEST_F(OwnImport, OwnFilesComeBackOnTheirTracksWithTheirSamplesRowsAndCommands) 
         {"MusicXML, parts by instrument",
          file_text(OWN_FIXTURE),
          // The chord of track 1 is its arpeggio again; the delay's command on
-         // row 20; speed 4 and tempo 140 on row 24, where they changed.
+         // row 20, found by its tempo; speed 4 and tempo 140 on row 24, where
+         // they changed.
          {{{0, C3, fx(0x0, 0x47), 2}, {8, E_FLAT_3, FLAT, 2}, {20, 0, fx(0xE, 0xE2), 0}, {24, F3, fx(0xF, 4), 2}},
           {{0, C4, 0, 5}, {24, C5, fx(0xF, 0x8C), 5}},
           {{0, G2, 0, 2}},
@@ -147,6 +157,9 @@ TEST_F(OwnImport, FilesWithoutTheWholeMarkImportAsAnyOther) {
         {"another program", replaced(xml, "<software>DavaDez</software>", "<software>MuseScore 3.6.2</software>")},
         {"no rows a quarter", replaced(xml, "davadez-rows-per-quarter", "rows")},
         {"rows a quarter of none", replaced(xml, ">8</miscellaneous-field>", ">0</miscellaneous-field>")},
+        {"written here before the marks",
+         replaced(xml, "<miscellaneous><miscellaneous-field name=\"davadez-rows-per-quarter\">8</miscellaneous-field>"
+                       "</miscellaneous>", "")},
         {"MIDI, rows mark not in the first track", own_midi(false)},
     };
     for (const auto& c : cases) {
@@ -167,52 +180,28 @@ TEST_F(OwnImport, FilesWithoutTheWholeMarkImportAsAnyOther) {
     }
 }
 
+// In MIDI a row held by a pattern delay lasts its repeats; in MusicXML one row.
 TEST(OwnMarks, RowsOfTimesAcrossPatternDelays) {
     OwnMarks m;
     m.present = true;
     m.delays = {{20, 3}, {40, 2}};
     const struct {
         double quarters;
-        int row;
+        int row_in_midi, row_in_musicxml;
     } cases[] = {
-        {0, 0},      {-1, 0},       {19.0 / 8, 19}, {20.0 / 8, 20}, {22.4 / 8, 20}, {23.0 / 8, 21},
-        {42.0 / 8, 40}, {43.0 / 8, 40}, {44.0 / 8, 41}, {1e300, 1000000000 - 3},
-    };
-    for (const auto& c : cases) EXPECT_EQ(own_row(m, c.quarters), c.row) << c.quarters;
-    m.rows_per_quarter = 4;
-    m.delays.clear();
-    EXPECT_EQ(own_row(m, 1.0), 4);
-    EXPECT_EQ(own_row(m, 1.1), 4);
-}
-
-TEST(OwnMarks, InstrumentIdsNameTrackSampleAndKey) {
-    const struct {
-        const char* id;
-        bool ok;
-        int track, sample, key;
-    } cases[] = {
-        {"P1-T1-S2", true, 1, 2, -1},
-        {"P2D-T4-S31-K143", true, 4, 31, 143},
-        {"P-T3-S7-T2-S5-K60", true, 2, 5, 60},  // the last mark counts
-        {"P1-T5-S2", false, 0, 0, 0},
-        {"P1-T0-S2", false, 0, 0, 0},
-        {"P1-T1-S32", false, 0, 0, 0},
-        {"P1-T1-S0", false, 0, 0, 0},
-        {"P1-T1-S2-K", false, 0, 0, 0},
-        {"P1-T1-S2-K144", false, 0, 0, 0},
-        {"P1-T1-S2x", false, 0, 0, 0},
-        {"P1-T1", false, 0, 0, 0},
-        {"P1-I3", false, 0, 0, 0},
-        {"", false, 0, 0, 0},
+        {0, 0, 0},        {-1, 0, 0},       {19.0 / 8, 19, 19}, {20.0 / 8, 20, 20}, {22.4 / 8, 20, 22},
+        {23.0 / 8, 21, 23}, {42.0 / 8, 40, 42}, {43.0 / 8, 40, 43}, {44.0 / 8, 41, 44},
+        {1e300, 1000000000 - 3, 1000000000},
     };
     for (const auto& c : cases) {
-        int track = 0, sample = 0, key = -1;
-        EXPECT_EQ(own_instrument_id(c.id, track, sample, key), c.ok) << c.id;
-        if (!c.ok) continue;
-        EXPECT_EQ(track, c.track) << c.id;
-        EXPECT_EQ(sample, c.sample) << c.id;
-        EXPECT_EQ(key, c.key) << c.id;
+        m.delays_take_time = true;
+        EXPECT_EQ(own_row(m, c.quarters), c.row_in_midi) << c.quarters;
+        m.delays_take_time = false;
+        EXPECT_EQ(own_row(m, c.quarters), c.row_in_musicxml) << c.quarters;
     }
+    m.rows_per_quarter = 4;
+    EXPECT_EQ(own_row(m, 1.0), 4);
+    EXPECT_EQ(own_row(m, 1.1), 4);
 }
 
 // --- chords ---------------------------------------------------------------------
@@ -326,5 +315,91 @@ TEST_F(OwnImport, PipesAndDevicesAreRefusedAtOnce) {
         EXPECT_EQ(out.message, NOTATION_NOT_A_FILE_MESSAGE) << file;
     }
 }
+
+// --- the round trip of real modules ---------------------------------------------
+
+// A heard note: row of the walk, track, key of its period, sample.
+using Heard = std::tuple<int, int, int, int>;
+
+std::multiset<Heard> heard_notes(const ScoreReading& r) {
+    std::multiset<Heard> out;
+    for (int t = 1; t <= TRACK_COUNT; ++t)
+        for (const ReadNote& n : r.notes[size_t(t)]) out.insert({n.start, t, pitched_key(n.period), n.sample});
+    return out;
+}
+
+class ExportImportRoundTrip : public OwnImport, public ::testing::WithParamInterface<std::string> {};
+
+// Every module exported to MusicXML and to MIDI and imported again plays
+// the same: at least 99 % of its heard notes at the same row, on the same
+// track, at the same pitch with the same sample (and no more than 1 %
+// besides), and every row of the walk at the same speed, tempo and delay.
+TEST_P(ExportImportRoundTrip, ExportedAndImportedPlaysTheSame) {
+    const std::string module = GetParam();
+    if (!std::filesystem::exists(module)) GTEST_SKIP() << module << " is not installed";
+    if (!module_file_check(module)) GTEST_SKIP() << module << " is no four-track module";
+    const struct {
+        const char* name;
+        std::string (*write)(const ScoreReading&, const std::string&);
+    } ways[] = {{"MusicXML", reading_to_musicxml}, {"MIDI", reading_to_midi}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_EQ(load_module(module, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL, keep_sample_31).result,
+                  LoadResult::Loaded);
+        ScoreReading before;
+        ASSERT_TRUE(read_score(score, song, heard_brightness(song), before));
+        ASSERT_GT(before.rows.size(), 0u);
+        write_text(path("own"), way.write(before, song.song_name));
+
+        const ImportOutcome out = import_notation_file(path("own"), score, song, never_asked);
+        ASSERT_TRUE(out.imported) << out.message;
+        ASSERT_FALSE(out.report.empty());
+        EXPECT_EQ(out.report[0], OWN_FILE_LINE);
+        ScoreReading after;
+        ASSERT_TRUE(read_score(score, song, heard_brightness(song), after));
+
+        const std::multiset<Heard> want = heard_notes(before), got = heard_notes(after);
+        std::vector<Heard> same, missing;
+        std::set_intersection(want.begin(), want.end(), got.begin(), got.end(), std::back_inserter(same));
+        std::set_difference(want.begin(), want.end(), got.begin(), got.end(), std::back_inserter(missing));
+        ASSERT_GT(want.size(), 50u) << "a real song";
+        EXPECT_GE(same.size() * 100, want.size() * 99) << same.size() << " of " << want.size() << " back; first missing "
+                                                        << (missing.empty() ? -1 : std::get<0>(missing[0])) << " on track "
+                                                        << (missing.empty() ? -1 : std::get<1>(missing[0]));
+        EXPECT_LE((got.size() - same.size()) * 100, want.size()) << got.size() - same.size() << " notes more";
+
+        ASSERT_GE(after.rows.size(), before.rows.size());
+        size_t differ = 0, first = 0;
+        for (size_t k = 0; k < before.rows.size(); ++k) {
+            const PlayedRow &a = before.rows[k], &b = after.rows[k];
+            if (a.speed != b.speed || a.tempo != b.tempo || a.repeats != b.repeats) {
+                if (differ++ == 0) first = k;
+            }
+        }
+        EXPECT_EQ(differ, 0u) << "first at row " << first << ": speed " << int(before.rows[first].speed) << "/"
+                              << int(after.rows[first].speed) << ", tempo " << int(before.rows[first].tempo) << "/"
+                              << int(after.rows[first].tempo) << ", repeats " << int(before.rows[first].repeats) << "/"
+                              << int(after.rows[first].repeats);
+    }
+}
+
+std::vector<std::string> tecnoballz_modules() {
+    const std::string folder = "/usr/share/games/tecnoballz/musics";
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+        if (e.path().extension() == ".mod") out.push_back(e.path().string());
+    std::sort(out.begin(), out.end());
+    if (out.empty()) out.push_back(folder + "/none.mod");  // skipped
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tecnoballz, ExportImportRoundTrip, ::testing::ValuesIn(tecnoballz_modules()),
+                         [](const ::testing::TestParamInfo<std::string>& p) {
+                             std::string name = std::filesystem::path(p.param).stem().string();
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 }  // namespace

@@ -3,11 +3,13 @@
 // the chunk is read; notes pair by channel and key, first on first off.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "module/midi_export.h"
 #include "module/notation_read.h"
 #include "module/notation_tables.h"
 #include "module/song.h"
@@ -23,12 +25,8 @@ constexpr int DRUM_CHANNEL = 10;
 constexpr int CHANNELS = 16;
 constexpr uint8_t META = 0xFF, SYSEX = 0xF0, SYSEX_CONTINUED = 0xF7;
 constexpr uint8_t META_TRACK_NAME = 0x03, META_END = 0x2F, META_TEMPO = 0x51, META_KEY = 0x59;
-constexpr uint8_t META_SEQUENCER = 0x7F;
-// A file this program wrote: sequencer-specific events of the
-// non-commercial manufacturer ID, then "DZ" and the kind of mark.
-constexpr uint8_t OWN_MANUFACTURER = 0x7D;
-constexpr uint8_t OWN_ROWS = 'R', OWN_DELAY = 'D', OWN_SPEED_TEMPO = 'F', OWN_NOTE = 'N';
-constexpr int OWN_MOST_ROWS_PER_QUARTER = 64, OWN_MOST_REPEATS = 16;
+// The marks of a file this program wrote are in midi_export.h.
+constexpr int OWN_MOST_ROWS_PER_QUARTER = 64, OWN_MOST_REPEATS = 16, OWN_MOST_KEY = 143;
 constexpr double MICROSECONDS_A_MINUTE = 60e6;
 constexpr int MAX_VELOCITY = 127;
 
@@ -110,19 +108,23 @@ struct TempoEvent {
 // A sequencer-specific event's data: an own file's mark, or nothing.
 void read_own_mark(const uint8_t* data, uint32_t len, uint64_t tick, bool first_track, OwnMidiMarks& marks,
                    OwnNote& next_note) {
-    if (len < 4 || data[0] != OWN_MANUFACTURER || data[1] != 'D' || data[2] != 'Z') return;
-    const uint8_t kind = data[3];
-    if (kind == OWN_NOTE && len == 7) {
-        if (data[4] >= 1 && data[4] <= TRACK_COUNT && data[5] >= 1 && data[5] <= SAMPLE_COUNT) next_note = {data[4], data[5], data[6]};
+    constexpr uint32_t ID = sizeof OWN_MIDI_ID;
+    if (len <= ID || std::memcmp(data, OWN_MIDI_ID, ID) != 0) return;
+    const uint8_t kind = data[ID];
+    const uint8_t* d = data + ID + 1;
+    const uint32_t size = len - ID - 1;
+    if (kind == OWN_MIDI_NOTE && size == 3) {
+        if (d[0] >= 1 && d[0] <= TRACK_COUNT && d[1] >= 1 && d[1] <= SAMPLE_COUNT && d[2] <= OWN_MOST_KEY)
+            next_note = {d[0], d[1], d[2]};
         return;
     }
     if (!first_track) return;
-    if (kind == OWN_ROWS && len == 5 && tick == 0 && data[4] >= 1 && data[4] <= OWN_MOST_ROWS_PER_QUARTER)
-        marks.rows_per_quarter = data[4];
-    else if (kind == OWN_DELAY && len == 7 && data[6] >= 2 && data[6] <= OWN_MOST_REPEATS)
-        marks.delays.push_back({data[4] << 8 | data[5], data[6]});
-    else if (kind == OWN_SPEED_TEMPO && len == 6 && data[4] >= 1 && data[4] <= 31 && data[5] >= 32)
-        marks.speed_tempos.push_back({tick, data[4], data[5]});
+    if (kind == OWN_MIDI_ROWS && size == 1 && tick == 0 && d[0] >= 1 && d[0] <= OWN_MOST_ROWS_PER_QUARTER)
+        marks.rows_per_quarter = d[0];
+    else if (kind == OWN_MIDI_DELAY && size == 3 && d[2] >= 2 && d[2] <= OWN_MOST_REPEATS)
+        marks.delays.push_back({d[0] << 8 | d[1], d[2]});
+    else if (kind == OWN_MIDI_SPEED_TEMPO && size == 2 && d[0] >= 1 && d[0] <= 31 && d[1] >= 32)
+        marks.speed_tempos.push_back({tick, d[0], d[1]});
 }
 
 // One MTrk chunk's events. False for damage inside it.
@@ -132,6 +134,13 @@ bool read_track(Cursor c, double division, TrackVoices& out, std::vector<TempoEv
     uint8_t status = 0;
     std::map<int, std::deque<OpenNote>> open[CHANNELS];  // key -> notes sounding, oldest first
     OwnNote next_note;  // an own file's mark for the note-on that follows it
+    // The last note-on that had a mark: note-ons without one right after
+    // it, at its tick on its channel, are its arpeggio's tones.
+    struct {
+        OwnNote own;
+        uint64_t tick = 0;
+        int channel = -1, key = 0;
+    } chord_base;
     auto close = [&](int ch, int key, uint64_t at) {
         auto it = open[ch].find(key);
         if (it == open[ch].end() || it->second.empty()) return;  // an off with no on
@@ -158,7 +167,7 @@ bool read_track(Cursor c, double division, TrackVoices& out, std::vector<TempoEv
                 const uint32_t us = (uint32_t(data[0]) << 16) | (uint32_t(data[1]) << 8) | data[2];
                 if (us > 0) tempos.push_back({tick, us});
             }
-            if (type == META_SEQUENCER) read_own_mark(data, len, tick, first_track, marks, next_note);
+            if (type == MIDI_META_SEQUENCER) read_own_mark(data, len, tick, first_track, marks, next_note);
             if (type == META_KEY && len == 2 && !score.has_key) {
                 const int sf = int8_t(data[0]);
                 if (sf >= -7 && sf <= 7) {
@@ -188,7 +197,16 @@ bool read_track(Cursor c, double division, TrackVoices& out, std::vector<TempoEv
         const uint8_t d2 = two ? (c.byte() & 0x7F) : 0;
         if (!c.ok) return false;
         if (kind == 0x9 && d2 > 0) {
-            open[ch][d1].push_back({tick, d2, next_note});
+            OwnNote own = next_note;
+            if (own.track != 0) {
+                chord_base = {own, tick, ch, d1};
+            } else if (chord_base.own.track != 0 && chord_base.tick == tick && chord_base.channel == ch) {
+                const int key = chord_base.own.key + d1 - chord_base.key;
+                if (key >= 0 && key <= OWN_MOST_KEY) own = {chord_base.own.track, chord_base.own.sample, uint8_t(key)};
+            } else {
+                chord_base = {};
+            }
+            open[ch][d1].push_back({tick, d2, own});
             next_note = {};
         } else if (kind == 0x8 || kind == 0x9) {
             close(ch, d1, tick);
@@ -240,6 +258,7 @@ NotationRead read_midi(const std::string& bytes, NotationScore& out) {
     if (found < tracks) return failure(DAMAGED_MIDI_MESSAGE);
     OwnMarks& own = out.own;
     own.present = marks.rows_per_quarter > 0;
+    own.delays_take_time = true;
     if (own.present) {
         own.rows_per_quarter = marks.rows_per_quarter;
         own.delays = marks.delays;

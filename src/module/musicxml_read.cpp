@@ -9,12 +9,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
-#include <sstream>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
 
+#include "module/musicxml.h"
 #include "module/notation_read.h"
 #include "module/notation_tables.h"
 
@@ -26,11 +27,9 @@ constexpr const char* NO_CONTAINER_MESSAGE = "MXL File Has No META-INF/container
 constexpr const char* NO_LIBZIP_MESSAGE = "Cannot Read MXL Files: " DAVADEZ_LIBZIP_SONAME " Is Missing";
 constexpr const char* CONTAINER_PATH = "META-INF/container.xml";
 constexpr double TIME_EPSILON = 1e-9;
-// The marks of a file this program wrote.
+// A file this program wrote names it as its software (musicxml.h has the other marks).
 constexpr const char* OWN_SOFTWARE = "DavaDez";
-constexpr const char* OWN_ROWS_PER_QUARTER = "davadez-rows-per-quarter";
-constexpr const char* OWN_DELAYS = "davadez-delays";
-constexpr const char* OWN_SPEED_TEMPO = "davadez-speed-tempo";
+constexpr int OWN_MOST_KEY = 143;  // of period-table index 120
 
 NotationRead failure(const std::string& message) { return {false, message}; }
 
@@ -100,7 +99,24 @@ struct PartState {
     double measure_length = 4;  // from the time signature, for a measure with nothing in it
     int16_t volume = -1;
     std::map<int, size_t> open_ties;  // key number (and own track) -> note waiting for its tie stop
+    // An own file: the last note that said its source, whose chord notes
+    // without a source of their own are its arpeggio's tones.
+    struct {
+        int track = 0, sample = 0, own_key = 0, key = 0;
+    } chord_base;
 };
+
+// An own file's "track sample key" of a note; false without one.
+bool own_source(const pugi::xml_node& note, int& track, int& sample, int& key) {
+    for (const pugi::xml_node play : note.children("play"))
+        for (const pugi::xml_node other : play.children("other-play")) {
+            if (std::string(other.attribute("type").value()) != OWN_SOURCE_PLAY) continue;
+            char end = 0;
+            return std::sscanf(other.child_value(), "%d %d %d %c", &track, &sample, &key, &end) == 3 && track >= 1 &&
+                   track <= 4 && sample >= 1 && sample <= 31 && key >= 0 && key <= OWN_MOST_KEY;
+        }
+    return false;
+}
 
 struct ReadContext {
     NotationScore& score;
@@ -161,7 +177,7 @@ void read_attributes(ReadContext& c, PartState& p, const pugi::xml_node& a, long
 void read_own_speed_tempo(ReadContext& c, const pugi::xml_node& sound, double at) {
     for (const pugi::xml_node play : sound.children("play"))
         for (const pugi::xml_node other : play.children("other-play")) {
-            if (std::string(other.attribute("type").value()) != OWN_SPEED_TEMPO) continue;
+            if (std::string(other.attribute("type").value()) != OWN_SPEED_TEMPO_PLAY) continue;
             int speed = 0, tempo = 0;
             char end = 0;
             if (std::sscanf(other.child_value(), "%d %d %c", &speed, &tempo, &end) == 2 && speed >= 1 &&
@@ -231,12 +247,23 @@ void read_note(ReadContext& c, PartState& p, const pugi::xml_node& n, double& po
         return damaged(c, "Note Without Pitch", p, measure);
     }
     if (!n.child("unpitched")) key += p.transpose;
-    // An own file's note names its track and sample; a drum also the key of its period.
-    int own_track = 0, own_sample = 0, own_key = n.child("unpitched") ? -1 : key;
-    if (c.score.own.present &&
-        (!own_instrument_id(n.child("instrument").attribute("id").value(), own_track, own_sample, own_key) ||
-         own_key < 0 || own_key > 255))
-        own_track = own_sample = own_key = 0;
+    // An own file's note says its track, sample and the key of its period;
+    // a chord note that does not is a tone of the arpeggio of the note before.
+    int own_track = 0, own_sample = 0, own_key = 0;
+    if (c.score.own.present) {
+        if (own_source(n, own_track, own_sample, own_key)) {
+            p.chord_base = {own_track, own_sample, own_key, key};
+        } else if (chord && p.chord_base.track != 0) {
+            own_key = p.chord_base.own_key + key - p.chord_base.key;
+            if (own_key >= 0 && own_key <= OWN_MOST_KEY) {
+                own_track = p.chord_base.track;
+                own_sample = p.chord_base.sample;
+            }
+        } else {
+            p.chord_base = {};
+        }
+        if (own_track == 0) own_sample = own_key = 0;
+    }
     int16_t volume = p.volume;
     double percent = 0;
     if (const pugi::xml_attribute d = n.attribute("dynamics"); d && decimal_number(d.value(), percent) && percent >= 0)
@@ -339,34 +366,36 @@ std::string title_of(const pugi::xml_node& root) {
 
 // A file this program wrote says so, and how many rows it wrote a quarter.
 void read_own_marks(const pugi::xml_node& root, OwnMarks& own) {
-    constexpr int MOST_ROWS_PER_QUARTER = 64, MOST_REPEATS = 16;
+    constexpr int MOST_ROWS_PER_QUARTER = 64;
     const pugi::xml_node id = root.child("identification");
     if (std::string(id.child("encoding").child_value("software")).rfind(OWN_SOFTWARE, 0) != 0) return;
     for (const pugi::xml_node field : id.child("miscellaneous").children("miscellaneous-field")) {
-        const std::string name = field.attribute("name").value();
         long v = 0;
-        if (name == OWN_ROWS_PER_QUARTER && whole_number(field.child_value(), v) && v >= 1 &&
-            v <= MOST_ROWS_PER_QUARTER) {
+        if (std::string(field.attribute("name").value()) == OWN_ROWS_PER_QUARTER_FIELD &&
+            whole_number(field.child_value(), v) && v >= 1 && v <= MOST_ROWS_PER_QUARTER) {
             own.present = true;
             own.rows_per_quarter = int(v);
-        } else if (name == OWN_DELAYS) {
-            std::istringstream pairs(field.child_value());
-            std::string pair;
-            while (pairs >> pair) {
-                int row = 0, repeats = 0;
-                char end = 0;
-                if (std::sscanf(pair.c_str(), "%d:%d%c", &row, &repeats, &end) == 2 && row >= 0 && repeats >= 2 &&
-                    repeats <= MOST_REPEATS)
-                    own.delays.push_back({row, repeats});
-            }
         }
     }
-    std::sort(own.delays.begin(), own.delays.end(),
-              [](const OwnMarks::Delay& a, const OwnMarks::Delay& b) { return a.row < b.row; });
-    own.delays.erase(std::unique(own.delays.begin(), own.delays.end(),
-                                 [](const OwnMarks::Delay& a, const OwnMarks::Delay& b) { return a.row == b.row; }),
-                     own.delays.end());
-    if (!own.present) own.delays.clear();
+}
+
+// An own file writes a row held by a pattern delay as one row with a
+// tempo of its own, the module's divided by the row's repeats: that row
+// gets its delay back.
+void find_own_delays(const ReadContext& c, OwnMarks& own) {
+    constexpr int MOST_REPEATS = 16;
+    constexpr double ROWS_A_MINUTE_PER_TEMPO = 24.0;  // a row of speed S at tempo T: 24 T / S a minute
+    constexpr double CLOSE = 0.01;
+    for (const auto& [at, bpm] : c.tempos) {
+        const auto holds = c.own_speed_tempos.upper_bound(at + TIME_EPSILON);
+        if (holds == c.own_speed_tempos.begin()) continue;
+        const auto& [speed, tempo] = std::prev(holds)->second;
+        const double module_bpm = ROWS_A_MINUTE_PER_TEMPO * tempo / (double(speed) * own.rows_per_quarter);
+        const double ratio = module_bpm / bpm;
+        const long repeats = std::lround(ratio);
+        if (repeats >= 2 && repeats <= MOST_REPEATS && std::fabs(ratio - double(repeats)) < CLOSE * double(repeats))
+            own.delays.push_back({own_row(own, at), int(repeats)});
+    }
 }
 
 // libzip is opened the first time an .mxl is read: linked in, it and the
@@ -510,6 +539,7 @@ NotationRead read_musicxml(const std::string& bytes, NotationScore& out) {
     }
     for (const auto& [at, bpm] : c.tempos) out.tempos.push_back({at, bpm});
     for (const auto& [at, st] : c.own_speed_tempos) out.own.speed_tempos.push_back({at, st.first, st.second});
+    if (out.own.present) find_own_delays(c, out.own);
     return {true, {}};
 }
 

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -77,46 +76,11 @@ int own_row(const OwnMarks& marks, double quarters) {
     if (!(at > 0)) return 0;
     double added = 0;  // rows' lengths the delays before added
     for (const OwnMarks::Delay& d : marks.delays) {
+        if (!marks.delays_take_time) break;
         const double begins = d.row + added;
         if (at < begins - 0.5) break;
         if (at < begins + d.repeats - 0.5) return d.row;
         added += d.repeats - 1;
     }
     return int(std::lround(at - added));
-}
-
-namespace {
-
-// Digits at `p`, moved past; false for none or a number past `most`.
-bool own_number(const char*& p, int most, int& out) {
-    if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
-    long v = 0;
-    while (std::isdigit(static_cast<unsigned char>(*p))) {
-        v = v * 10 + (*p++ - '0');
-        if (v > most) return false;
-    }
-    out = int(v);
-    return true;
-}
-
-}  // namespace
-
-bool own_instrument_id(const std::string& id, int& track, int& sample, int& key) {
-    constexpr int MOST_TRACK = 4, MOST_SAMPLE = 31, MOST_KEY = 143;  // key of period-table index 120
-    const size_t at = id.rfind("-T");
-    if (at == std::string::npos) return false;
-    const char* p = id.c_str() + at + 2;
-    int t = 0, s = 0, k = key;
-    if (!own_number(p, MOST_TRACK, t) || p[0] != '-' || p[1] != 'S') return false;
-    p += 2;
-    if (!own_number(p, MOST_SAMPLE, s)) return false;
-    if (p[0] == '-' && p[1] == 'K') {
-        p += 2;
-        if (!own_number(p, MOST_KEY, k)) return false;
-    }
-    if (*p != '\0' || t < 1 || s < 1) return false;
-    track = t;
-    sample = s;
-    key = k;
-    return true;
 }

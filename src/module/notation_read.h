@@ -50,8 +50,8 @@ struct NotationTempo {
 
 // What a file this program wrote says beyond the notes, so that it comes
 // back as the rows it was written from. Times are in quarters, as the
-// notes'; a row lasts 1 / rows_per_quarter quarters, a row held by a
-// pattern delay as many rows as it repeats.
+// notes'; a row lasts 1 / rows_per_quarter quarters (in MIDI, a row held by
+// a pattern delay as many rows as it repeats).
 struct OwnMarks {
     bool present = false;  // the file says it was written here
     int rows_per_quarter = 8;
@@ -60,6 +60,7 @@ struct OwnMarks {
         int repeats;  // 2..16
     };
     std::vector<Delay> delays;  // by row
+    bool delays_take_time = false;  // a delayed row lasts its repeats (MIDI), or one row (MusicXML)
     struct SpeedTempo {
         double start;  // quarters
         int speed;     // 1..31
@@ -68,12 +69,8 @@ struct OwnMarks {
     std::vector<SpeedTempo> speed_tempos;  // by start: what holds from there on
 };
 // The row of the walk a time of an own file falls on (the nearest; inside a
-// delayed row, that row).
+// delayed row that takes time, that row).
 int own_row(const OwnMarks& marks, double quarters);
-// Where an own file's instrument id "...-T{track}-S{sample}" or
-// "...-T{track}-S{sample}-K{key}" names a note's track, sample and (for a
-// drum) key; false for any other id. `key` is left alone without -K.
-bool own_instrument_id(const std::string& id, int& track, int& sample, int& key);
 
 struct NotationScore {
     std::string title;
