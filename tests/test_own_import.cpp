@@ -184,7 +184,8 @@ TEST_F(OwnImport, FilesWithoutTheWholeMarkImportAsAnyOther) {
 TEST(OwnMarks, RowsOfTimesAcrossPatternDelays) {
     OwnMarks m;
     m.present = true;
-    m.delays = {{20, 3}, {40, 2}};
+    m.delays = {{40, 2}, {20, 3}, {40, 5}};  // as a file may say them: the first of a row holds
+    settle_own_delays(m);
     const struct {
         double quarters;
         int row_in_midi, row_in_musicxml;

@@ -262,11 +262,7 @@ NotationRead read_midi(const std::string& bytes, NotationScore& out) {
     if (own.present) {
         own.rows_per_quarter = marks.rows_per_quarter;
         own.delays = marks.delays;
-        std::sort(own.delays.begin(), own.delays.end(),
-                  [](const OwnMarks::Delay& a, const OwnMarks::Delay& b) { return a.row < b.row; });
-        own.delays.erase(std::unique(own.delays.begin(), own.delays.end(),
-                                     [](const OwnMarks::Delay& a, const OwnMarks::Delay& b) { return a.row == b.row; }),
-                         own.delays.end());
+        settle_own_delays(own);
         std::stable_sort(marks.speed_tempos.begin(), marks.speed_tempos.end(),
                          [](const auto& a, const auto& b) { return a.tick < b.tick; });
         for (const auto& m : marks.speed_tempos) {

@@ -396,6 +396,7 @@ void find_own_delays(const ReadContext& c, OwnMarks& own) {
         if (repeats >= 2 && repeats <= MOST_REPEATS && std::fabs(ratio - double(repeats)) < CLOSE * double(repeats))
             own.delays.push_back({own_row(own, at), int(repeats)});
     }
+    settle_own_delays(own);
 }
 
 // libzip is opened the first time an .mxl is read: linked in, it and the

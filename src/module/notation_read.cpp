@@ -74,13 +74,24 @@ int own_row(const OwnMarks& marks, double quarters) {
     constexpr double FAR = 1e9;  // rows: far past any track, still an int
     const double at = std::min(quarters * marks.rows_per_quarter, FAR);
     if (!(at > 0)) return 0;
-    double added = 0;  // rows' lengths the delays before added
-    for (const OwnMarks::Delay& d : marks.delays) {
-        if (!marks.delays_take_time) break;
-        const double begins = d.row + added;
-        if (at < begins - 0.5) break;
-        if (at < begins + d.repeats - 0.5) return d.row;
-        added += d.repeats - 1;
+    if (!marks.delays_take_time || marks.delays.empty()) return int(std::lround(at));
+    // The last delayed row that begins by then (its time begins half a row early, as rounding does).
+    const auto after = std::upper_bound(marks.delays.begin(), marks.delays.end(), at,
+                                        [](double t, const OwnMarks::Delay& d) { return t < d.row + d.added - 0.5; });
+    if (after == marks.delays.begin()) return int(std::lround(at));
+    const OwnMarks::Delay& d = *(after - 1);
+    if (at < d.row + d.added + d.repeats - 0.5) return d.row;
+    return int(std::lround(at - d.added - (d.repeats - 1)));
+}
+
+void settle_own_delays(OwnMarks& marks) {
+    std::vector<OwnMarks::Delay>& d = marks.delays;
+    std::stable_sort(d.begin(), d.end(), [](const OwnMarks::Delay& a, const OwnMarks::Delay& b) { return a.row < b.row; });
+    d.erase(std::unique(d.begin(), d.end(), [](const OwnMarks::Delay& a, const OwnMarks::Delay& b) { return a.row == b.row; }),
+            d.end());
+    int added = 0;
+    for (OwnMarks::Delay& x : d) {
+        x.added = added;
+        added += x.repeats - 1;
     }
-    return int(std::lround(at - added));
 }

@@ -57,9 +57,10 @@ struct OwnMarks {
     int rows_per_quarter = 8;
     struct Delay {
         int row;
-        int repeats;  // 2..16
+        int repeats;    // 2..16
+        int added = 0;  // rows' lengths the delays before it added (settle_own_delays)
     };
-    std::vector<Delay> delays;  // by row
+    std::vector<Delay> delays;  // by row, one a row
     bool delays_take_time = false;  // a delayed row lasts its repeats (MIDI), or one row (MusicXML)
     struct SpeedTempo {
         double start;  // quarters
@@ -71,6 +72,9 @@ struct OwnMarks {
 // The row of the walk a time of an own file falls on (the nearest; inside a
 // delayed row that takes time, that row).
 int own_row(const OwnMarks& marks, double quarters);
+// Sorts the delays by row, keeps the first of each row, and counts what
+// each finds added before it.
+void settle_own_delays(OwnMarks& marks);
 
 struct NotationScore {
     std::string title;
