@@ -179,6 +179,8 @@ void place_voices(const NotationScore& score, const ImportMapping& m, int key_fi
             all.push_back({t, std::move(o)});
     }
     std::stable_sort(all.begin(), all.end(), [](const Pending& a, const Pending& b) { return a.onset.start < b.onset.start; });
+    std::vector<int> tracks_for[TRACK_COUNT + 1];
+    for (int t = 1; t <= TRACK_COUNT; ++t) tracks_for[t] = chord_tracks(m, t);
     for (size_t first = 0; first < all.size();) {
         size_t last = first;
         while (last < all.size() && all[last].onset.start == all[first].onset.start) ++last;
@@ -187,7 +189,7 @@ void place_voices(const NotationScore& score, const ImportMapping& m, int key_fi
         for (size_t k = first; k < last; ++k) lanes[all[k].track].notes.push_back(all[k].onset.notes[0]);
         for (size_t k = first; k < last; ++k) {
             const std::vector<Placed>& notes = all[k].onset.notes;
-            const std::vector<int> tracks = chord_tracks(m, all[k].track);
+            const std::vector<int>& tracks = tracks_for[all[k].track];
             size_t next = 0;
             for (size_t i = 1; i < notes.size(); ++i) {
                 bool placed = false;
