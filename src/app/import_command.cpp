@@ -25,8 +25,7 @@ constexpr int16_t LIST_X = 60, LIST_Y = 84, LIST_STEP = 11;
 constexpr int16_t LABEL_X = 60;
 constexpr int16_t SAMPLE_LABEL_X = 360;
 constexpr int16_t DRUM_COLUMN_X[3] = {60, 240, 420}, DRUM_SELECTOR_DX = 80;
-constexpr int16_t REPORT_X = 125, REPORT_Y = 158, REPORT_STEP = 14;
-constexpr size_t REPORT_LINES_SHOWN = 9;
+constexpr int16_t REPORT_X = 125, REPORT_Y = 118, REPORT_STEP = 14;
 
 constexpr int LIST_RIGHT_MARGIN = 10;
 constexpr const char* ELLIPSIS = "...";
@@ -149,7 +148,7 @@ void import_report_window(const std::vector<std::string>& lines) {
         const HiddenPointer hidden;
         dialog.open(IMPORT_REPORT_WINDOW);
         dialog_label(REPORT_X, REPORT_Y, IMPORT_REPORT_TITLE);
-        for (size_t i = 0; i < lines.size() && i < REPORT_LINES_SHOWN; ++i)
+        for (size_t i = 0; i < lines.size() && i < IMPORT_REPORT_LINES_SHOWN; ++i)
             dialog_label(REPORT_X, int16_t(REPORT_Y + (i + 1) * REPORT_STEP), lines[i]);
         button_draw(DIALOG_BUTTON_1);
     }
