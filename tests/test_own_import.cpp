@@ -71,6 +71,7 @@ std::string mark(char kind, std::initializer_list<int> data) {
 // 64 is 32; one hi-hat says nothing of its track.
 std::string own_midi(bool rows_mark_in_first_track = true) {
     TrackBytes head;
+    head.name("Own Tune");
     if (rows_mark_in_first_track) head.sequencer(0, mark('R', {8}));
     head.sequencer(0, mark('F', {6, 125})).tempo(0, 62.5).key(0, -3);
     head.sequencer(240, mark('D', {0, 20, 3}));
@@ -142,6 +143,7 @@ TEST_F(OwnImport, OwnFilesComeBackOnTheirTracksWithTheirSamplesRowsAndCommands) 
             EXPECT_EQ(length_of(records_of(t)), 32) << "track " << t;
         }
         EXPECT_EQ(score.key_flats, 3);
+        EXPECT_EQ(song.song_name, "Own Tune");
         EXPECT_EQ(out.report, c.report);
     }
 }
@@ -209,7 +211,7 @@ TEST(OwnMarks, RowsOfTimesAcrossPatternDelays) {
 
 // Part A plays a chord of four notes at row 0 on track 1; part B on track 2
 // plays (or not) around it; tracks 3 and 4 have no part.
-TEST(ChordRules, SpreadUsesTracksWhosePartRestsBeforeDroppingAny) {
+TEST_F(OwnImport, ChordRuleSpreadUsesTracksWhosePartRestsBeforeDroppingAny) {
     auto note = [](double start, double length, int key) {
         NotationNote n;
         n.start = start;
@@ -245,7 +247,6 @@ TEST(ChordRules, SpreadUsesTracksWhosePartRestsBeforeDroppingAny) {
         m.source[1] = 1;
         m.source[2] = 0;
         m.chords = c.rule;
-        SongRecord song{};
         const ImportResult r = build_import(s, m, song);
         ASSERT_TRUE(r.ok) << c.name << ": " << r.message;
         EXPECT_EQ(r.counts.chord_notes_dropped, c.dropped) << c.name;

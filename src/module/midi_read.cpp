@@ -263,6 +263,8 @@ NotationRead read_midi(const std::string& bytes, NotationScore& out) {
         own.rows_per_quarter = marks.rows_per_quarter;
         own.delays = marks.delays;
         settle_own_delays(own);
+        // The export names the first track after the module.
+        if (!voices.empty()) out.title = voices.front().name;
         std::stable_sort(marks.speed_tempos.begin(), marks.speed_tempos.end(),
                          [](const auto& a, const auto& b) { return a.tick < b.tick; });
         for (const auto& m : marks.speed_tempos) {
