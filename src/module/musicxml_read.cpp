@@ -113,7 +113,7 @@ bool own_source(const pugi::xml_node& note, int& track, int& sample, int& key) {
             if (std::string(other.attribute("type").value()) != OWN_SOURCE_PLAY) continue;
             char end = 0;
             return std::sscanf(other.child_value(), "%d %d %d %c", &track, &sample, &key, &end) == 3 && track >= 1 &&
-                   track <= 4 && sample >= 1 && sample <= 31 && key >= 0 && key <= OWN_MOST_KEY;
+                   track <= TRACK_COUNT && sample >= 1 && sample <= SAMPLE_COUNT && key >= 0 && key <= OWN_MOST_KEY;
         }
     return false;
 }
@@ -318,7 +318,6 @@ void read_measure(ReadContext& c, PartState& p, const pugi::xml_node& m, long me
     // A measure with nothing in it lasts what its time signature says.
     p.measure_start = end > p.measure_start + TIME_EPSILON ? end : p.measure_start + p.measure_length;
 }
-
 
 // An entity the file names but the reader does not define ("&lol9;", of a
 // document type declaring entities within entities) stays in the text as
