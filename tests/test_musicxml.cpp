@@ -200,8 +200,9 @@ TEST_F(MusicXmlScore, AFullScoreExportsAndValidates) {
     }
     const std::string path = write_export("full.musicxml");
     const std::string x = score_to_musicxml(score, song, heard_brightness(song));
-    EXPECT_NE(x.find("<measure number=\"128\">"), std::string::npos);
-    EXPECT_EQ(x.find("<measure number=\"129\">"), std::string::npos);
+    // Notes on every row: a row is a 16th, a sheet two 4/4 bars.
+    EXPECT_NE(x.find("<measure number=\"256\">"), std::string::npos);
+    EXPECT_EQ(x.find("<measure number=\"257\">"), std::string::npos);
     if (!have_program("xmllint")) GTEST_SKIP() << "xmllint is not installed";
     CommandResult r = validate(path);
     EXPECT_EQ(r.status, 0) << r.output.substr(0, 2000);

@@ -10,7 +10,7 @@
 #include "module/score_reading.h"
 #include "platform/file_transfer.h"
 
-static_assert(MIDI_TICKS_PER_ROW * ROWS_PER_QUARTER == MIDI_TICKS_PER_QUARTER, "a row is a whole number of ticks");
+static_assert(MIDI_TICKS_PER_QUARTER % 8 == 0 && MIDI_TICKS_PER_QUARTER % 3 == 0, "a row is a whole number of ticks");
 
 namespace {
 
@@ -87,8 +87,9 @@ std::vector<uint8_t> own_mark(uint8_t type, std::initializer_list<uint8_t> data)
 }  // namespace
 
 std::string reading_to_midi(const ScoreReading& r, const std::string& title) {
+    const long ticks_per_row = MIDI_TICKS_PER_QUARTER / r.rows_per_quarter;
     std::vector<long> row_tick(r.rows.size() + 1, 0);
-    for (size_t k = 0; k < r.rows.size(); ++k) row_tick[k + 1] = row_tick[k] + long(r.rows[k].repeats) * MIDI_TICKS_PER_ROW;
+    for (size_t k = 0; k < r.rows.size(); ++k) row_tick[k + 1] = row_tick[k] + long(r.rows[k].repeats) * ticks_per_row;
     const auto tick_of = [&](int row) { return row_tick[size_t(std::clamp(row, 0, int(r.rows.size())))]; };
     const long end = tick_of(int(r.rows.size()));
     std::string out = "MThd";
@@ -105,11 +106,12 @@ std::string reading_to_midi(const ScoreReading& r, const std::string& title) {
             tempo_track.push_back(
                 {tick_of(int(k)), 1, own_mark(OWN_MIDI_DELAY, {uint8_t(k >> 8), uint8_t(k & 0xFF), r.rows[k].repeats})});
     int last_rows = -1;
+    const int k = ROWS_PER_QUARTER / r.rows_per_quarter;
     for (const ReadBar& b : r.bars) {
         if (b.rows == last_rows) continue;
         last_rows = b.rows;
         // Numerator, denominator as a power of two, clocks a click, 32nds a quarter.
-        int beats = b.rows, power = 5;
+        int beats = b.rows * k, power = 5;
         while (power > 2 && beats % 2 == 0) {
             beats /= 2;
             --power;
@@ -119,7 +121,7 @@ std::string reading_to_midi(const ScoreReading& r, const std::string& title) {
     double bpm = 0;
     for (size_t k = 0; k < r.rows.size(); ++k) {
         const PlayedRow& row = r.rows[k];
-        const double b = quarter_bpm(row.speed, row.tempo);
+        const double b = beat_bpm(row.speed, row.tempo, r.rows_per_quarter);
         const bool commands = k == 0 || row.speed != r.rows[k - 1].speed || row.tempo != r.rows[k - 1].tempo;
         if (std::fabs(b - bpm) < 1e-9 && !commands) continue;
         bpm = b;

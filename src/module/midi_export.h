@@ -12,7 +12,7 @@
 #include "score/score_model.h"
 
 constexpr int MIDI_TICKS_PER_QUARTER = 480;
-constexpr int MIDI_TICKS_PER_ROW = MIDI_TICKS_PER_QUARTER / 8;  // a row delayed by EEx gets as many more
+// A row lasts MIDI_TICKS_PER_QUARTER / rows a quarter ticks; a row delayed by EEx as many more.
 
 // The marks of a file of this program's own, for its import: sequencer
 // meta events (FF 7F) whose data begin with the non-commercial manufacturer

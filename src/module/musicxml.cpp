@@ -669,12 +669,17 @@ struct Writer {
         size_t first = 0, tempo_next = 0;
         int last_level = 0;
         int last_rows = -1;
+        // A song that opens with a short bar opens with a pickup: numbered 0,
+        // under the time signature of the bars that follow.
+        const bool pickup = r.bars.size() > 1 && r.bars[0].rows < r.bars[1].rows;
         for (size_t b = 0; b < r.bars.size(); ++b) {
             const ReadBar& bar = r.bars[b];
-            x += "    <measure number=\"" + std::to_string(b + 1) + "\">\n";
+            x += "    <measure number=\"" + std::to_string(pickup ? b : b + 1) + "\"" +
+                 (pickup && b == 0 ? " implicit=\"yes\"" : "") + ">\n";
             const bool clef_change = !p.drums && !p.grand && b > 0 && p.clefs[b] != p.clefs[b - 1];
-            attributes(p, b, bar.rows, last_rows, clef_change);
-            last_rows = bar.rows;
+            const int signature = pickup && b == 0 ? r.bars[1].rows : bar.rows;
+            attributes(p, b, signature, last_rows, clef_change);
+            last_rows = signature;
             this->bar(p, first, b, cuts, tempo_next, last_level);
             if (b + 1 == r.bars.size()) x += "      <barline location=\"right\"><bar-style>light-heavy</bar-style></barline>\n";
             x += "    </measure>\n";
@@ -705,10 +710,38 @@ int musicxml_staff(uint16_t period, uint16_t effect_word) {
     return layout_note(period, effect_word).y_offset <= MIDDLE_C_Y ? MUSICXML_TREBLE_STAFF : MUSICXML_BASS_STAFF;
 }
 
-std::string reading_to_musicxml(const ScoreReading& reading, const std::string& title) {
+// The reading with rows turned into 32nds, the unit values are spelled in.
+ScoreReading in_32nds(const ScoreReading& r) {
+    const int k = ROWS_PER_QUARTER / r.rows_per_quarter;
+    ScoreReading out;
+    out.rows_per_quarter = r.rows_per_quarter;
+    out.bar_rows = r.bar_rows * k;
+    out.bars = r.bars;
+    for (ReadBar& b : out.bars) {
+        b.first *= k;
+        b.rows *= k;
+    }
+    out.tempos = r.tempos;
+    for (TempoChange& c : out.tempos) c.row *= k;
+    out.notes = r.notes;
+    for (std::vector<ReadNote>& track : out.notes)
+        for (ReadNote& n : track) {
+            n.start *= k;
+            n.rows *= k;
+        }
+    out.samples = r.samples;
+    out.key_fifths = r.key_fifths;
+    out.key_minor = r.key_minor;
+    out.key_guessed = r.key_guessed;
+    out.seconds = r.seconds;
+    return out;
+}
+
+std::string reading_to_musicxml(const ScoreReading& rows_reading, const std::string& title) {
+    const ScoreReading reading = in_32nds(rows_reading);
     Writer w{reading, {}, !reading.key_guessed};
     std::string& x = w.x;
-    x.reserve(reading.rows.size() * TRACK_COUNT * 200 + 4096);
+    x.reserve(rows_reading.rows.size() * TRACK_COUNT * 200 + 4096);
     x += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
          "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
          "\"http://www.musicxml.org/dtds/partwise.dtd\">\n"
@@ -742,7 +775,7 @@ std::string reading_to_musicxml(const ScoreReading& reading, const std::string& 
     if (reading.bars.empty()) {
         // Nothing plays: one empty bar, so that the document is still a score.
         ScoreReading empty = reading;
-        empty.bars.push_back({0, ROWS_PER_BAR});
+        empty.bars.push_back({0, reading.bar_rows});
         Writer e{empty, std::move(x), w.use_editor_spelling};
         for (PartPlan& p : plans) {
             p.clefs.assign(1, Clef::treble);
