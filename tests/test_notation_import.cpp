@@ -570,7 +570,7 @@ TEST_P(OwnRoundTrip, LoadExportImportGivesTheReadingsNotes) {
         for (const ReadNote& n : reading.notes[size_t(t)])
             if (!n.drum && n.start * k < MAX_TRACK_UNITS)
                 want.push_back(
-                    {n.start * k, n.midi + std::max(n.arpeggio >> 4, n.arpeggio & 0x0F) - SOUNDING_MIDI_OF_INDEX_1 + 1});
+                    {n.start * k, n.midi - SOUNDING_MIDI_OF_INDEX_1 + 1});  // an arpeggio is its base note
         int voice = -1;
         for (size_t v = 0; v < s.voices.size(); ++v)
             if (s.voices[v].name == "Track " + std::to_string(t)) voice = int(v);

@@ -86,7 +86,7 @@ std::vector<uint8_t> own_mark(uint8_t type, std::initializer_list<uint8_t> data)
 
 }  // namespace
 
-std::string reading_to_midi(const ScoreReading& r, const std::string& title) {
+std::string reading_to_midi(const ScoreReading& r, const std::string& title, EffectMode effects) {
     const long ticks_per_row = MIDI_TICKS_PER_QUARTER / r.rows_per_quarter;
     std::vector<long> row_tick(r.rows.size() + 1, 0);
     for (size_t k = 0; k < r.rows.size(); ++k) row_tick[k + 1] = row_tick[k] + long(r.rows[k].repeats) * ticks_per_row;
@@ -144,8 +144,10 @@ std::string reading_to_midi(const ScoreReading& r, const std::string& title) {
             }
             const uint8_t velocity = velocity_for_volume(n.volume);
             std::vector<int> keys{n.midi};
-            if (!n.drum && (n.arpeggio >> 4)) keys.push_back(n.midi + (n.arpeggio >> 4));
-            if (!n.drum && (n.arpeggio & 0x0F)) keys.push_back(n.midi + (n.arpeggio & 0x0F));
+            // The score for a player writes an arpeggio's base note; study writes the chord.
+            const bool chord = !n.drum && effects == EffectMode::study;
+            if (chord && (n.arpeggio >> 4)) keys.push_back(n.midi + (n.arpeggio >> 4));
+            if (chord && (n.arpeggio & 0x0F)) keys.push_back(n.midi + (n.arpeggio & 0x0F));
             for (size_t i = 0; i < keys.size(); ++i) {
                 const uint8_t key = uint8_t(std::min(keys[i], 127));
                 // The source of a heard note; an arpeggio's added tones have none.
@@ -162,15 +164,15 @@ std::string reading_to_midi(const ScoreReading& r, const std::string& title) {
 }
 
 std::string score_to_midi(ScoreStore& store, const SongRecord& song, const SampleBrightness& brightness,
-                          const DrumMarks& drums) {
+                          const DrumMarks& drums, EffectMode effects) {
     ScoreReading reading;
     if (!read_score(store, song, brightness, reading, drums)) return {};
-    return reading_to_midi(reading, song.song_name);
+    return reading_to_midi(reading, song.song_name, effects);
 }
 
 bool export_midi(const std::string& path, ScoreStore& store, const SongRecord& song, const SampleBrightness& brightness,
-                 const DrumMarks& drums) {
-    const std::string bytes = score_to_midi(store, song, brightness, drums);
+                 const DrumMarks& drums, EffectMode effects) {
+    const std::string bytes = score_to_midi(store, song, brightness, drums, effects);
     if (bytes.empty()) return false;
     PendingFile out;
     if (!pending_open_beside(out, path)) return false;

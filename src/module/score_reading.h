@@ -55,6 +55,13 @@ double quarter_bpm(int speed, int tempo);
 // Quarter notes a minute when a quarter holds `rows_per_quarter` rows.
 double beat_bpm(int speed, int tempo, int rows_per_quarter);
 
+// How effects are written. `reading`, for a player: vibrato and tremolo
+// leave no mark, an arpeggio is its base note with the chord named once
+// over a run, a portamento to a note a slide. `study`, for a look at the
+// module: an arpeggio a rolled chord on each of its notes, vibrato a wavy
+// line over a held note; no trill sign in either (a player would play it).
+enum class EffectMode : uint8_t { reading, study };
+
 // One row as the song plays it.
 struct PlayedRow {
     uint8_t position;  // song position
