@@ -526,11 +526,16 @@ TEST_P(OwnRoundTrip, LoadExportImportGivesTheReadingsNotes) {
     NotationScore s;
     const NotationRead read = read_musicxml(xml, s);
     ASSERT_TRUE(read.ok) << read.message;
+    // The import lays the file's 32nds out as rows; the export writes each
+    // row of the reading as ROWS_PER_QUARTER / rows_per_quarter of them.
+    const int k = ROWS_PER_QUARTER / reading.rows_per_quarter;
     for (int t = 1; t <= TRACK_COUNT; ++t) {
         std::vector<std::pair<int, int>> want;  // row, period-table index
+        // What lies past the last sheet the import fills is left out.
         for (const ReadNote& n : reading.notes[size_t(t)])
-            if (!n.drum)
-                want.push_back({n.start, n.midi + std::max(n.arpeggio >> 4, n.arpeggio & 0x0F) - SOUNDING_MIDI_OF_INDEX_1 + 1});
+            if (!n.drum && n.start * k < MAX_TRACK_UNITS)
+                want.push_back(
+                    {n.start * k, n.midi - SOUNDING_MIDI_OF_INDEX_1 + 1});  // an arpeggio is its base note
         int voice = -1;
         for (size_t v = 0; v < s.voices.size(); ++v)
             if (s.voices[v].name == "Track " + std::to_string(t)) voice = int(v);

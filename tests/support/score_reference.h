@@ -172,24 +172,28 @@ inline std::vector<int> walk_rows(const std::vector<HeardRow>& rows) {
 
 constexpr int STEP_SEMITONE[7] = {9, 11, 0, 2, 4, 5, 7};  // A..G
 
-// A tempo map: from `at` (in rows) on, a quarter (8 rows) at `bpm`.
+// A tempo map: from `at` (in rows) on, a quarter (`rows_per_quarter` rows) at `bpm`.
 using TempoMap = std::vector<std::pair<int, double>>;
 
-inline double seconds_at(const TempoMap& map, int row) {
+inline double seconds_at(const TempoMap& map, int row, int rows_per_quarter) {
     double s = 0, bpm = 120;
     int at = 0;
     for (const auto& [r, b] : map) {
         if (r > row) break;
-        s += (r - at) * 60.0 / (bpm * 8);
+        s += (r - at) * 60.0 / (bpm * rows_per_quarter);
         at = r;
         bpm = b;
     }
-    return s + (row - at) * 60.0 / (bpm * 8);
+    return s + (row - at) * 60.0 / (bpm * rows_per_quarter);
 }
 
+// Rows are the exporting program's: the file's own rows a quarter (8, a
+// 32nd a row, in a file without the mark). A note's track is the one its
+// source mark names, else the one its part's name ("Track N") names.
 struct XmlScore {
-    std::vector<Onset> onsets;  // row: 32nds from the start; seconds by the tempo marks
-    int rows = 0;               // the whole length in 32nds
+    int rows_per_quarter = 8;
+    std::vector<Onset> onsets;  // row: from the start; seconds by the tempo marks
+    int rows = 0;               // the whole length in rows
     double seconds = 0;
     size_t bars = 0;
     size_t words = 0, max_words_in_a_bar = 0;
@@ -214,6 +218,10 @@ inline XmlScore read_musicxml(const std::string& path) {
         return out;
     }
     const pugi::xml_node score = doc.child("score-partwise");
+    const pugi::xml_node own = score.child("identification").child("miscellaneous").find_child_by_attribute(
+        "miscellaneous-field", "name", "davadez-rows-per-quarter");
+    if (own) out.rows_per_quarter = std::atoi(own.child_value());
+    const int rpq = out.rows_per_quarter;
     for (pugi::xml_node sp : score.child("part-list").children("score-part"))
         out.part_names[sp.attribute("id").value()] = sp.child_value("part-name");
     TempoMap tempo;
@@ -234,7 +242,7 @@ inline XmlScore read_musicxml(const std::string& path) {
                     words += e.select_nodes(".//words").size();
                     const pugi::xml_node s = name == "sound" ? e : e.child("sound");
                     if (first_part && s && s.attribute("tempo"))
-                        tempo.push_back({t * 8 / divisions, s.attribute("tempo").as_double()});
+                        tempo.push_back({t * rpq / divisions, s.attribute("tempo").as_double()});
                 } else if (name == "backup") {
                     t -= std::atoi(e.child_value("duration"));
                 } else if (name == "forward") {
@@ -248,19 +256,22 @@ inline XmlScore read_musicxml(const std::string& path) {
                     ++out.notes_of_value[e.child_value("type")];
                     if (e.find_child_by_attribute("tie", "type", "stop")) continue;
                     const int key = e.child("pitch") ? xml_key(e.child("pitch")) : -1;
-                    out.onsets.push_back({track, start * 8 / divisions, 0, key});
+                    const pugi::xml_node source =
+                        e.child("play").find_child_by_attribute("other-play", "type", "davadez-source");
+                    const int from = source ? std::atoi(source.child_value()) : track;
+                    out.onsets.push_back({from, start * rpq / divisions, 0, key});
                 }
             }
             out.max_words_in_a_bar = std::max(out.max_words_in_a_bar, words);
             out.words += words;
             if (first_part) ++out.bars;
         }
-        if (first_part) out.rows = t * 8 / divisions;
+        if (first_part) out.rows = t * rpq / divisions;
         first_part = false;
     }
     std::stable_sort(tempo.begin(), tempo.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (Onset& o : out.onsets) o.seconds = seconds_at(tempo, o.row);
-    out.seconds = seconds_at(tempo, out.rows);
+    for (Onset& o : out.onsets) o.seconds = seconds_at(tempo, o.row, rpq);
+    out.seconds = seconds_at(tempo, out.rows, rpq);
     return out;
 }
 
