@@ -1,6 +1,8 @@
 #include "module/notation_read.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -35,8 +37,14 @@ NotationRead read_notation(const std::string& bytes, NotationScore& out) {
 
 NotationRead read_notation_file(const std::string& path, NotationScore& out) {
     out = NotationScore{};
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return {false, NOTATION_OPEN_MESSAGE};
+    // Opened without waiting: a FIFO would wait for a writer for ever, and
+    // is refused below like any other file that is not plain.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    FILE* f = fd < 0 ? nullptr : fdopen(fd, "rb");
+    if (!f) {
+        if (fd >= 0) close(fd);
+        return {false, NOTATION_OPEN_MESSAGE};
+    }
     struct stat st {};
     if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
         std::fclose(f);
