@@ -48,8 +48,6 @@ constexpr int QUIET_WAIT_MS = 20;
 constexpr uint32_t QUIET_AFTER_MS = 1000;
 // A busy program presents at most this often; an idle one at once.
 constexpr uint32_t PRESENT_INTERVAL_MS = 10;
-// Small buffers keep the play cursor close to what is heard.
-constexpr int AUDIO_FRAMES_PER_CALLBACK = 512;
 constexpr int AUDIO_CHANNELS = 2;
 constexpr int BYTES_PER_FRAME = AUDIO_CHANNELS * static_cast<int>(sizeof(int16_t));
 
@@ -797,7 +795,7 @@ bool platform_audio_open(int rate) {
     want.freq = rate;
     want.format = AUDIO_S16SYS;
     want.channels = AUDIO_CHANNELS;
-    want.samples = AUDIO_FRAMES_PER_CALLBACK;
+    want.samples = static_cast<Uint16>(audio_buffer_frames(rate));  // a time, not a count
     want.callback = audio_callback;
     SDL_AudioSpec have{};
     // No allowed changes: SDL converts to whatever the hardware takes.
