@@ -775,7 +775,12 @@ void platform_audio_prepare() {
     // With a device open too: the count it takes keeps the driver up while
     // that device closes and the next one opens.
     if (g_audio_start.joinable() || g_audio_started) return;
-    g_audio_start = std::thread([] { g_audio_started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; });
+    g_audio_start = std::thread([] {
+        g_audio_started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        // SDL keeps per-thread data (its error text) for a thread it did
+        // not make until told: gone with the thread, not left to the exit.
+        SDL_TLSCleanup();
+    });
 }
 
 bool platform_audio_open(int rate) {
