@@ -830,6 +830,9 @@ void platform_audio_unlock() {
 
 void platform_exit(int code) {
     std::fflush(stdout);
+    // The device's thread ends here, also when the display is gone and
+    // SDL_Quit is not called: nothing of it is left running at exit.
+    platform_audio_close();
     release_audio_start();
     if (!sdl.display_lost) SDL_Quit();
     std::exit(code);
