@@ -100,6 +100,10 @@ changed=$(find . -newer stamp -type f ! -path './in/*' ! -path './out-*' ! -name
 [ -z "$changed" ] || fail "written outside the output folder: $changed"
 ls -a in out-* | grep -q '^\.davadez-' && fail "a temporary file was left behind"
 
+# An output folder reached through a link is the folder it names.
+ln -s out-mid linked
+run --convert-to=mid --outdir=linked --force in/high-score.mod || fail "an output folder through a link: $(cat err.txt)"
+
 # --- a second run keeps what is up to date ---------------------------------------
 before=$(stat -c '%n %Y.%y' out-musicxml/*)
 run --convert-to=musicxml --outdir=out-musicxml --report=again.jsonl "${GOOD[@]}" || fail "the second run: $(cat err.txt)"

@@ -302,7 +302,7 @@ void sync_directory_of(const std::string& path) {
 void defer_durable_commits(bool deferred) { g_defer_durable = deferred; }
 
 bool make_durable(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool synced = fdatasync(fd) == 0;
     close(fd);
