@@ -100,6 +100,14 @@ changed=$(find . -newer stamp -type f ! -path './in/*' ! -path './out-*' ! -name
 [ -z "$changed" ] || fail "written outside the output folder: $changed"
 ls -a in out-* | grep -q '^\.davadez-' && fail "a temporary file was left behind"
 
+# The report may be neither an input nor an output.
+run --convert-to=mid --outdir=out-mid --report=in/high-score.mod in/high-score.mod
+[ $? -eq 1 ] && grep -q "is one of the inputs" err.txt || fail "a report over an input: $(cat err.txt)"
+run --convert-to=mid --outdir=out-mid --report=out-mid/../out-mid/tune.mid in/tune.mid
+[ $? -eq 1 ] && grep -q "is the output of 'in/tune.mid'" err.txt || fail "a report over an output: $(cat err.txt)"
+[ "$(head -c 4 out-mid/tune.mid)" = MThd ] || fail "a report replaced an output"
+cmp -s in/high-score.mod "$MODS/high-score.mod" || fail "a report replaced an input"
+
 # An output folder reached through a link is the folder it names.
 ln -s out-mid linked
 run --convert-to=mid --outdir=linked --force in/high-score.mod || fail "an output folder through a link: $(cat err.txt)"

@@ -542,6 +542,14 @@ int convert_batch(const CommandLine& c) {
             std::fprintf(stderr, "davadez: --report '%s' is one of the inputs\n", c.report_path.c_str());
             return COMMAND_LINE_ERROR_EXIT;
         }
+        // Nor one of the outputs: each would overwrite the other.
+        const std::filesystem::path report = std::filesystem::weakly_canonical(c.report_path, ec);
+        for (const Item& item : b.items)
+            if (!item.output.empty() && !ec && std::filesystem::weakly_canonical(item.output, ec) == report) {
+                std::fprintf(stderr, "davadez: --report '%s' is the output of '%s'\n", c.report_path.c_str(),
+                             item.input.c_str());
+                return COMMAND_LINE_ERROR_EXIT;
+            }
         b.report = std::fopen(c.report_path.c_str(), "we");
         if (!b.report) {
             std::fprintf(stderr, "davadez: cannot write '%s': %s\n", c.report_path.c_str(), std::strerror(errno));
