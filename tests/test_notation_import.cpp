@@ -4,6 +4,7 @@
 // export and through MuseScore.
 #include <gtest/gtest.h>
 #include <libopenmpt/libopenmpt.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -377,6 +378,10 @@ TEST_F(NotationImport, AGigabyteFileIsRefusedUnread) {
     EXPECT_EQ(out.message, NOTATION_TOO_LARGE_MESSAGE);
     EXPECT_EQ(import_file(path("missing.mid")).message, NOTATION_OPEN_MESSAGE);
     EXPECT_EQ(import_file(dir.path).message, NOTATION_OPEN_MESSAGE);
+    // A FIFO with no writer is refused at once, not waited on for ever.
+    const std::string fifo = path("pipe.musicxml");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(import_file(fifo).message, NOTATION_NOT_A_FILE_MESSAGE);
 }
 
 // --- MIDI ---------------------------------------------------------------------------
