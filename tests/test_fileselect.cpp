@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "ui/fileselect.h"
 #include "ui/input_driver.h"
 #include "ui/textfield.h"
@@ -34,7 +35,7 @@ const std::string LONG_NAME = "a_very_long_module_file_name_that_is_longer_than_
 constexpr int MANY_FILES = 310;
 constexpr int POLLS_PER_KEY = 6;
 
-int16_t list_row_y(int row) { return LIST_Y1 + 1 + row * 8 + 4; }
+int16_t list_row_y(int row) { return LIST_Y1 + 1 + row * list_row_pitch(SMALL_FONT, 4) + 5; }
 
 void touch(const std::string& path) { std::ofstream(path) << "x"; }
 
@@ -166,7 +167,8 @@ TEST_F(FileSelectorTest, DialogShowsTheSortedListFieldsAndButtons) {
     EXPECT_TRUE(runs_until_waiting([&] { select_file("*.MOD", TITLE); }));
     EXPECT_EQ(g_ui.listbox.entries, mod_rows());
     EXPECT_EQ(g_ui.listbox.x1, AT.list.x1);
-    EXPECT_EQ(g_ui.listbox.y2, 312);
+    // Whole rows only: the text area is a number of rows tall.
+    EXPECT_EQ((g_ui.listbox.y2 - g_ui.listbox.y1 - 2) % list_row_pitch(SMALL_FONT, 4), 0);
     EXPECT_EQ(screen_pixel(AT.window.x1, 200), WHITE);  // window frame
     EXPECT_EQ(screen_pixel(AT.window.x1 + 11, 170), CYAN);
     EXPECT_EQ(screen_pixel(DONE_FACE_X, BUTTON_Y), LIGHTGRAY);
@@ -190,8 +192,16 @@ TEST_F(FileSelectorTest, DoneWithNothingPickedReturnsTheFirstSortedFile) {
     EXPECT_EQ(run(scratch.path + "/sub/*.MOD"), scratch.path + "/sub/B.MOD");
 }
 
-TEST_F(FileSelectorTest, DoneWithAnEmptyListReturnsNothing) {
+// With nothing to choose, Done leaves the dialog open; Cancel ends it.
+TEST_F(FileSelectorTest, DoneWithAnEmptyListChoosesNothing) {
     script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);
+    EXPECT_TRUE(runs_until_waiting([&] { select_file("*.XYZ", TITLE); }));
+    EXPECT_EQ(window_depth(), 1);
+    init_windows();
+
+    fresh_toolkit();
+    script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);
+    script_click_at(CANCEL_X, BUTTON_Y, BUTTON_LEFT);
     EXPECT_EQ(run("*.XYZ"), "");
 }
 
@@ -230,7 +240,7 @@ TEST_F(FileSelectorTest, OneClickPicksAndDoneOrADoubleClickChooses) {
     };
     const std::vector<int> shown = field_pixels();
     TextField expected{};
-    create_text_field(expected, AT.name_field_x, AT.name_field_y, SMALL_FONT, 4, WHITE, 122, "song.mod");
+    create_text_field(expected, AT.name_field_x, AT.name_field_y, SMALL_FONT, 4, WHITE, AT.field_width, "song.mod");
     draw_text_field(expected);
     EXPECT_EQ(shown, field_pixels());
 }
@@ -280,7 +290,8 @@ TEST_F(FileSelectorTest, NamesInUtf8AreShownWithTheNearestLetter) {
     script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);
     EXPECT_EQ(run("utf/*.MOD"), "utf/caf\xc3\xa9.mod");
 
-    // FILENAME holds the name as it is on disk: edited, it keeps the é.
+    // FILENAME holds the name as it is on disk: edited, it keeps the é (and
+    // the folder shown).
     fresh_toolkit();
     script_click_at(LIST_X, list_row_y(1), BUTTON_LEFT);
     script_click_at(NAME_FIELD_CLICK_X, NAME_FIELD_CLICK_Y, BUTTON_LEFT);
@@ -289,7 +300,7 @@ TEST_F(FileSelectorTest, NamesInUtf8AreShownWithTheNearestLetter) {
     script_text("2.mod");
     script_key(KEY_ENTER);
     script_wait(SLACK_POLLS);
-    EXPECT_EQ(run("utf/*.MOD"), "caf\xc3\xa9" "2.mod");
+    EXPECT_EQ(run("utf/*.MOD"), "utf/caf\xc3\xa9" "2.mod");
 }
 
 TEST_F(FileSelectorTest, RightPressOnTheListChoosesNothing) {
@@ -298,13 +309,26 @@ TEST_F(FileSelectorTest, RightPressOnTheListChoosesNothing) {
     EXPECT_EQ(run("*.MOD"), mod_files().front());
 }
 
-TEST_F(FileSelectorTest, TypedNameComesBackAsTyped) {
-    script_click_at(NAME_FIELD_CLICK_X, NAME_FIELD_CLICK_Y, BUTTON_LEFT);
-    script_text("new.mod");
-    script_key(KEY_ENTER);
-    script_wait(SLACK_POLLS);
-    // Relative to the caller's directory, not to the mask's.
-    EXPECT_EQ(run("sub/*.MOD"), "new.mod");
+// A typed name is in the folder shown; a path from the root is kept.
+TEST_F(FileSelectorTest, TypedNameIsInTheFolderShown) {
+    const struct {
+        const char* mask;
+        std::string typed, expected;
+    } cases[] = {
+        {"sub/*.MOD", "new.mod", "sub/new.mod"},
+        {"*.MOD", "new.mod", "new.mod"},
+        {"sub/*.MOD", scratch.path + "/x.mod", scratch.path + "/x.mod"},
+        {"many/*.MOD", "../sub/y.mod", "many/../sub/y.mod"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        fresh_toolkit();
+        script_click_at(NAME_FIELD_CLICK_X, NAME_FIELD_CLICK_Y, BUTTON_LEFT);
+        script_text(c.typed);
+        script_key(KEY_ENTER);
+        script_wait(SLACK_POLLS);
+        EXPECT_EQ(run(c.mask), c.expected);
+    }
 }
 
 // Keys work as in every dialog: typing goes into the name field at once,
@@ -403,15 +427,19 @@ TEST_F(FileSelectorTest, TypedMaskInAnotherDirectoryListsThatDirectory) {
     dump_png("fileselect_sub");
 }
 
-// A mask with no '*' is tried as a directory; when that works the list
-// holds what matches the text itself: here the directory's own entry,
-// which, as a folder, opens.
-TEST_F(FileSelectorTest, TypedMaskWithoutAStarListsTheEntryItNames) {
-    type_new_mask("*.MOD", "sub");
-    EXPECT_TRUE(runs_until_waiting([&] { select_file("*.MOD", TITLE); }));
-    EXPECT_EQ(g_ui.listbox.entries, (std::vector<std::string>{"..", "dir.mod/", "many/", "sub/"}));
-    EXPECT_EQ(fs::current_path().string(), scratch.path);
-    init_windows();
+// A folder typed without a pattern keeps the one shown: the folder's
+// modules are listed, not an empty list.
+TEST_F(FileSelectorTest, TypedFolderKeepsThePattern) {
+    for (const std::string& typed : {std::string("sub"), std::string("sub/"), scratch.path + "/sub"}) {
+        SCOPED_TRACE(typed);
+        fresh_toolkit();
+        type_new_mask("*.MOD", typed);
+        script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);
+        std::string ended;
+        EXPECT_EQ(select_file("*.MOD", TITLE, &ended), (typed[0] == '/' ? typed : std::string("sub")) + "/B.MOD");
+        EXPECT_EQ(file_name_of(ended), "*.MOD");
+        EXPECT_EQ(fs::current_path().string(), scratch.path);
+    }
 }
 
 TEST_F(FileSelectorTest, BadDirectoryShowsTheCurrentOneAndKeepsTheList) {
@@ -420,8 +448,8 @@ TEST_F(FileSelectorTest, BadDirectoryShowsTheCurrentOneAndKeepsTheList) {
     EXPECT_EQ(g_ui.listbox.entries, mod_rows());
     EXPECT_EQ(fs::current_path().string(), scratch.path);
     dump_png("fileselect_bad_directory");
-    // The field shows the current directory: the same pixels as a field
-    // made with that text.
+    // The field shows the mask as it was: the same pixels as a field made
+    // with that text.
     auto field_pixels = [] {
         std::vector<int> px;
         for (int y = DIR_FIELD_Y; y <= DIR_FIELD_Y + 12; ++y)
@@ -430,7 +458,7 @@ TEST_F(FileSelectorTest, BadDirectoryShowsTheCurrentOneAndKeepsTheList) {
     };
     std::vector<int> shown = field_pixels();
     TextField expected{};
-    create_text_field(expected, DIR_FIELD_X, DIR_FIELD_Y, SMALL_FONT, 4, WHITE, 122, scratch.path);
+    create_text_field(expected, DIR_FIELD_X, DIR_FIELD_Y, SMALL_FONT, 4, WHITE, AT.field_width, "*.MOD");
     draw_text_field(expected);
     EXPECT_EQ(shown, field_pixels());
     init_windows();
