@@ -89,9 +89,10 @@ protected:
         script_wait(SLACK);
         script_release(BUTTON_LEFT);
         script_wait(SLACK);
-        // A list that moved and has the wanted entry where the box was
-        // chooses only at a click of its own, after the double-click time.
-        if (top != sel.y - sel.current * row && (target_y - top) / row == (sel.y + 3 - top) / row) {
+        // Let go on the row where it was pressed, the list stays open and
+        // chooses only at a click of its own (on a moved list, after the
+        // double-click time).
+        if ((target_y - top) / row == (sel.y + 3 - top) / row) {
             script_wait(DOUBLE_CLICK_MS);
             script_click(sel.x + 4, target_y, BUTTON_LEFT);
             script_wait(SLACK);
