@@ -516,6 +516,37 @@ TEST_F(NotationImport, AbsurdDurationsStayOnTheLastSheet) {
     for (int t = 1; t <= TRACK_COUNT; ++t) EXPECT_EQ(length_of(records_of(t)), MAX_TRACK_UNITS);
 }
 
+// High notes: C6 to C8 sound at their written pitch (the nearest whole
+// period to equal temperament); above C8 no whole period is in tune, so
+// those notes move down by octaves and the report says so.
+TEST_F(NotationImport, HighNotesSoundInTuneOrMoveByOctaves) {
+    constexpr int C6 = 84, C8 = 108, KEY_OF_INDEX_1 = 24;
+    NotationScore s;
+    NotationVoice v;
+    v.name = "Piccolo";
+    double at = 0;
+    for (int key = C6; key <= C8 + 14; ++key, at += 0.5) v.notes.push_back({at, 0.5, key, 0, -1});
+    s.voices.push_back(v);
+    s.end = at;
+    const ImportResult r = build_import(s, default_mapping(s), song);
+    ASSERT_TRUE(r.ok) << r.message;
+    std::vector<int> indexes;
+    for (const NoteRecord& rec : r.tracks[1])
+        if (!is_rest(rec.value_code)) indexes.push_back(period_to_index(int16_t(rec.period)));
+    ASSERT_EQ(indexes.size(), v.notes.size());
+    for (size_t i = 0; i < indexes.size(); ++i) {
+        const int key = v.notes[i].pitch, index = indexes[i];
+        SCOPED_TRACE("key " + std::to_string(key));
+        const int written = key - KEY_OF_INDEX_1 + 1;
+        EXPECT_EQ(index, key <= C8 ? written : key <= C8 + 12 ? written - 12 : written - 24);
+        const double tempered = 428.0 / std::pow(2.0, (index - 25) / 12.0);
+        EXPECT_LE(std::fabs(period_table[index] - tempered), 0.5) << "period " << period_table[index];
+    }
+    EXPECT_EQ(r.counts.octave_moves, 14);
+    const std::vector<std::string> told = import_report(r.counts);
+    EXPECT_NE(std::find(told.begin(), told.end(), "14 notes moved by octaves into range"), told.end());
+}
+
 // The title becomes the song name cut to its 22 bytes between characters:
 // a letter that would be cut in half is left out whole.
 TEST_F(NotationImport, ALongTitleIsCutBetweenCharacters) {

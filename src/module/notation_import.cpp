@@ -57,12 +57,13 @@ int to_unit(double quarters, bool& off_grid) {
     return int(r);
 }
 
-// Period-table index of a key number, moved by octaves into the table.
+// Period-table index of a key number, moved by octaves into the part of
+// the table that sounds in tune.
 int table_index(int key, int& moves) {
     int index = key - FIRST_KEY_OF_TABLE + 1;
     bool moved = false;
     while (index < 1) index += SEMITONES, moved = true;
-    while (index > PERIOD_COUNT) index -= SEMITONES, moved = true;
+    while (index > in_tune_top()) index -= SEMITONES, moved = true;
     moves += moved;
     return index;
 }
