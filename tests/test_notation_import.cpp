@@ -180,7 +180,7 @@ TEST(NotationSources, RangesAreNamedWithFlatsOnlyWhereTheKeyHasFlats) {
         NotationScore s;
         s.has_key = c.has_key;
         s.key_fifths = c.fifths;
-        s.voices.push_back({"Horn", 0, false, {{0, 1, 63, 0, -1}, {1, 1, 82, 0, -1}, {2, 1, 64, 0, -1}}});
+        s.voices.push_back({"Horn", 0, false, {{0, 1, 63, 0, -1}, {1, 1, 82, 0, -1}, {2, 1, 64, 0, -1}}, -1, ""});
         const std::vector<ImportSource> sources = import_sources(s);
         ASSERT_EQ(sources.size(), 1u);
         EXPECT_EQ(range_name(sources[0]), c.range) << c.fifths;

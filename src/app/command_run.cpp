@@ -13,6 +13,7 @@
 #include "app/editor.h"
 #include "app/start_folder.h"
 #include "config/config.h"
+#include "app/import_command.h"
 #include "module/import.h"
 #include "module/mod_file.h"
 #include "module/export.h"
@@ -122,7 +123,7 @@ int convert_quietly(const CommandLine& c, bool score_file, std::string& error_li
     int code = 0;
     std::vector<std::string> told;
     if (score_file) {
-        const ImportOutcome out = import_notation_file(c.module_path, *s.score, *s.song);
+        const ImportOutcome out = import_with_samples(c.module_path, *s.score, *s.song, false);
         if (!out.imported) {
             error_line = failure_line("cannot import '" + c.module_path + "': " + out.message);
             code = COMMAND_LINE_ERROR_EXIT;
