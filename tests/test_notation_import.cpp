@@ -210,6 +210,44 @@ TEST(NotationSources, ListNotesAndRanges) {
     EXPECT_DOUBLE_EQ(s.tempos[1].bpm, 140.0);
 }
 
+// Each part's instrument: MIDI by its channel's first program change (in
+// its own track, else in any), General MIDI's piano where none is given;
+// MusicXML by its instrument's name and MIDI program, else by the name.
+TEST(NotationSources, InstrumentsOfMidiChannelsAndMusicXmlParts) {
+    TrackBytes conductor;
+    conductor.name("Setup").program(0, 2, 40);  // channel 2's program set in another track
+    TrackBytes band;
+    band.name("Band").program(0, 1, 73).on(0, 1, 72, 90).on(0, 2, 60, 90).on(0, 3, 48, 90).on(0, 10, 36, 90);
+    band.program(10, 1, 0).off(86, 1, 72).off(0, 2, 60).off(0, 3, 48).off(0, 10, 36);
+    NotationScore s;
+    ASSERT_TRUE(read_midi(smf(1, 96, {conductor, band}), s).ok);
+    const std::vector<ImportSource> midi = import_sources(s);
+    ASSERT_EQ(midi.size(), 4u);
+    const char* want_midi[] = {"Flute", "Violin", "Acoustic Grand Piano", ""};
+    for (size_t i = 0; i < midi.size(); ++i) EXPECT_EQ(midi[i].instrument, want_midi[i]) << midi[i].name;
+
+    ASSERT_TRUE(read_musicxml(R"(<score-partwise><part-list>
+        <score-part id="A"><part-name>Solo</part-name><score-instrument id="A-I1"><instrument-name>Oboe</instrument-name>
+          </score-instrument><midi-instrument id="A-I1"><midi-program>69</midi-program></midi-instrument></score-part>
+        <score-part id="B"><part-name>Violoncello</part-name></score-part>
+        <score-part id="C"><part-name>Voice 2</part-name><score-instrument id="C-I1"><instrument-name>Alto</instrument-name>
+          </score-instrument></score-part></part-list>
+        <part id="A"><measure><attributes><divisions>1</divisions></attributes><note><pitch><step>C</step><octave>5</octave></pitch><duration>1</duration></note></measure></part>
+        <part id="B"><measure><attributes><divisions>1</divisions></attributes><note><pitch><step>C</step><octave>3</octave></pitch><duration>1</duration></note></measure></part>
+        <part id="C"><measure><attributes><divisions>1</divisions></attributes><note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration></note></measure></part>
+        </score-partwise>)", s).ok);
+    const struct {
+        int program;
+        const char* instrument;
+    } want_xml[] = {{68, "Oboe"}, {42, "Cello"}, {52, "Alto"}};
+    ASSERT_EQ(s.voices.size(), std::size(want_xml));
+    const std::vector<ImportSource> xml = import_sources(s);
+    for (size_t i = 0; i < s.voices.size(); ++i) {
+        EXPECT_EQ(s.voices[i].program, want_xml[i].program) << s.voices[i].name;
+        EXPECT_EQ(xml[i].instrument, want_xml[i].instrument) << s.voices[i].name;
+    }
+}
+
 TEST(NotationSources, DynamicsMarksAndTheLevelsBesideThem) {
     struct Case {
         const char* name;

@@ -36,7 +36,9 @@ constexpr const char* SILENT_SAMPLE = "(silent)";
 constexpr const char* ELLIPSIS = "...";
 
 std::string source_line(int n, const ImportSource& s, const std::string& name) {
-    std::string line = std::to_string(n) + "  " + name + "  " + std::to_string(s.notes) + " notes";
+    std::string line = std::to_string(n) + "  " + name;
+    if (!s.instrument.empty() && s.instrument != s.name) line += " (" + ascii_shown(s.instrument) + ")";
+    line += "  " + std::to_string(s.notes) + " notes";
     if (s.notes > 0 && !s.drums) line += "  " + range_name(s);
     if (s.drums) line += "  (drums)";
     return line;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "module/general_midi.h"
 #include "module/import.h"
 #include "platform/utf8_text.h"
 #include "score/track_storage.h"
@@ -293,6 +294,7 @@ std::vector<ImportSource> import_sources(const NotationScore& score) {
         s.drums = v.drums;
         s.flats = score.has_key && score.key_fifths < 0;
         s.notes = int(v.notes.size());
+        s.instrument = !v.instrument.empty() ? v.instrument : v.drums ? "" : gm_program_name(v.program);
         for (const NotationNote& n : v.notes) {
             if (&n == &v.notes.front() || n.pitch < s.lowest) s.lowest = n.pitch;
             if (&n == &v.notes.front() || n.pitch > s.highest) s.highest = n.pitch;
