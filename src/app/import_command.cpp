@@ -26,8 +26,7 @@ constexpr int16_t LIST_X = 60, LIST_Y = 84, LIST_STEP = 11;
 constexpr int16_t LABEL_X = 60;
 constexpr int16_t SAMPLE_LABEL_X = 360;
 constexpr int16_t DRUM_COLUMN_X[3] = {60, 240, 420}, DRUM_SELECTOR_DX = 80;
-constexpr int16_t REPORT_X = 125, REPORT_Y = 158, REPORT_STEP = 14;
-constexpr size_t REPORT_LINES_SHOWN = 9;
+constexpr int16_t REPORT_X = 125, REPORT_Y = 118, REPORT_STEP = 14;
 
 constexpr int LIST_RIGHT_MARGIN = 10;
 constexpr int16_t SAMPLE_NAME_X = 470, SAMPLE_NAME_HEIGHT = 12;
@@ -135,7 +134,7 @@ bool import_mapping_dialog(const NotationScore& score, ImportMapping& mapping, I
         sample_sel[t] = &dialog.selector(IMPORT_SAMPLE_SELECTOR_X, y, int16_t(mapping.sample[t] + 1), samples);
     }
     OptionSelector& chords = dialog.selector(IMPORT_CHORDS_SELECTOR_X, IMPORT_CHORDS_Y,
-                                             mapping.chords == ChordRule::split ? 1 : 2, "Split;Drop Lower");
+                                             int16_t(int(mapping.chords) + 1), "Split;Spread;Drop Lower");
     // The choice between the sound font's instruments and the module's own
     // samples, where an empty sample would be filled.
     const bool offer_fill = fill && !fill->font.empty() && !plan_sample_fill(score, mapping, *fill->song).empty();
@@ -190,7 +189,7 @@ bool import_mapping_dialog(const NotationScore& score, ImportMapping& mapping, I
         }
         if (drums)
             for (int d = 0; d < DRUM_SOUNDS; ++d) mapping.drum_sample[d] = uint8_t(drum_sel[d]->current);
-        mapping.chords = chords.current == 0 ? ChordRule::split : ChordRule::drop;
+        mapping.chords = chords.current == 0 ? ChordRule::split : chords.current == 1 ? ChordRule::spread : ChordRule::drop;
         if (fill_sel) fill->fill = fill_sel->current == 0;
     };
     // What each track's sample is, as the choices stand.
@@ -222,7 +221,7 @@ void import_report_window(const std::vector<std::string>& lines) {
         const HiddenPointer hidden;
         dialog.open(IMPORT_REPORT_WINDOW);
         dialog_label(REPORT_X, REPORT_Y, IMPORT_REPORT_TITLE);
-        for (size_t i = 0; i < lines.size() && i < REPORT_LINES_SHOWN; ++i)
+        for (size_t i = 0; i < lines.size() && i < IMPORT_REPORT_LINES_SHOWN; ++i)
             dialog_label(REPORT_X, int16_t(REPORT_Y + (i + 1) * REPORT_STEP), lines[i]);
         button_draw(DIALOG_BUTTON_1);
     }
