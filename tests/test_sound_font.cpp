@@ -113,7 +113,10 @@ double measured_cycle(const std::vector<int8_t>& d, size_t from, size_t to, doub
     return best_lag;
 }
 
-TEST(SoundFontRecording, PitchedSamplesSoundTheWrittenPitchDrumsEndWhenSilent) {
+// The period table is read with the first store.
+class SoundFontRecording : public module_test::ModuleTest {};
+
+TEST_F(SoundFontRecording, PitchedSamplesSoundTheWrittenPitchDrumsEndWhenSilent) {
     const std::string font = find_sound_font();
     if (font.empty()) GTEST_SKIP() << "no General MIDI sound font installed";
     constexpr double CLOCK = 8363.0 * 428.0;
