@@ -168,7 +168,7 @@ TEST_F(SoundFontRecording, PitchedSamplesSoundTheWrittenPitchDrumsEndWhenSilent)
     EXPECT_NE(error.find("cannot read the sound font"), std::string::npos);
 }
 
-TEST(SoundFontRecording, TheVariableChoosesTheFontOrNone) {
+TEST(SoundFontChoice, TheVariableChoosesTheFontOrNone) {
     const char* before = std::getenv("DAVADEZ_SOUND_FONT");
     const std::string saved = before ? before : "";
     setenv("DAVADEZ_SOUND_FONT", "/nonexistent/none.sf2", 1);
