@@ -15,6 +15,7 @@
 #include "app/editor.h"
 #include "app/start_folder.h"
 #include "config/config.h"
+#include "app/import_command.h"
 #include "module/import.h"
 #include "module/mod_file.h"
 #include "module/export.h"
@@ -135,7 +136,7 @@ Conversion convert_quietly(const std::string& in, const std::string& out, Export
     }
     std::vector<std::string> told;
     if (score_file) {
-        const ImportOutcome imported = import_notation_file(in, *s.score, *s.song);
+        const ImportOutcome imported = import_with_samples(in, *s.score, *s.song, false);
         if (!imported.imported) result.failure = "cannot import '" + in + "': " + imported.message;
         told = imported.report;
     } else if (!load_quietly(s, in)) {

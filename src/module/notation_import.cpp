@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "module/general_midi.h"
 #include "module/import.h"
 #include "platform/utf8_text.h"
 #include "score/track_storage.h"
@@ -62,12 +63,13 @@ int to_unit(double quarters, bool& off_grid) {
     return int(r);
 }
 
-// Period-table index of a key number, moved by octaves into the table.
+// Period-table index of a key number, moved by octaves into the part of
+// the table that sounds in tune.
 int table_index(int key, int& moves) {
     int index = key - FIRST_KEY_OF_TABLE + 1;
     bool moved = false;
     while (index < 1) index += SEMITONES, moved = true;
-    while (index > PERIOD_COUNT) index -= SEMITONES, moved = true;
+    while (index > in_tune_top()) index -= SEMITONES, moved = true;
     moves += moved;
     return index;
 }
@@ -391,6 +393,7 @@ std::vector<ImportSource> import_sources(const NotationScore& score) {
         s.drums = v.drums;
         s.flats = score.has_key && score.key_fifths < 0;
         s.notes = int(v.notes.size());
+        s.instrument = !v.instrument.empty() ? v.instrument : v.drums ? "" : gm_program_name(v.program);
         for (const NotationNote& n : v.notes) {
             if (&n == &v.notes.front() || n.pitch < s.lowest) s.lowest = n.pitch;
             if (&n == &v.notes.front() || n.pitch > s.highest) s.highest = n.pitch;

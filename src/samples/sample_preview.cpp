@@ -141,7 +141,7 @@ void preview_sample(const SongRecord& song) {
             player_stop();
             play_file(module_path);
         } else if (b == HIGHER || b == LOWER) {
-            if (b == HIGHER && pitch < PERIOD_COUNT) ++pitch;
+            if (b == HIGHER && pitch < highest_pitch_index()) ++pitch;
             if (b == LOWER && pitch > 1) --pitch;
             // The row is written again even at a limit.
             if (!patch_first_row(module_path, period_table[pitch])) {
