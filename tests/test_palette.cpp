@@ -61,7 +61,7 @@ protected:
         mouse_position(x, y);
         ASSERT_TRUE(rect_hit(PALETTE_AREA, x, y));
         PaletteChoice choice{value, 1, effect, accidental};
-        handle_palette_click(score, choice);
+        handle_palette_click(score, choice, hilight_selection());
         value = choice.value;
         effect = choice.effect;
         accidental = choice.accidental;

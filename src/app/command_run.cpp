@@ -94,9 +94,11 @@ bool write_session(QuietSession& s, const CommandLine& c, int& error) {
     switch (c.export_kind) {
         case ExportFormat::musicxml: return export_musicxml(c.export_path, *s.score, *s.song, heard_brightness(*s.song), &error);
         case ExportFormat::midi: return export_midi(c.export_path, *s.score, *s.song, heard_brightness(*s.song));
-        case ExportFormat::mod:
-            return take_messages(s.messages, save_module(c.export_path, *s.song, *s.score, s.score->sample_colour,
-                                                         PendingMode::Replace, &error));
+        case ExportFormat::mod: {
+            const Outcome saved = save_module(c.export_path, *s.song, *s.score, s.score->sample_colour);
+            error = saved.error_number;
+            return take_messages(s.messages, saved);
+        }
         case ExportFormat::wav:
         case ExportFormat::flac: {
             WrittenModule module;
