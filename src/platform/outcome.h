@@ -22,7 +22,6 @@ enum class OutcomeCode {
     Exists,       // a file that was to be made new is there already
     NoMemory,
     Lost,         // failed halfway: what the work had already changed is gone
-    Cancelled,    // the user stopped it
 };
 
 struct Outcome {
