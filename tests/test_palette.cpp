@@ -779,8 +779,7 @@ TEST_F(StatusLine, EditorScreenPicture) {
     click(centre_x(VALUE_BUTTON[2]), BUTTON_MID_Y);
     hilight_cells(1, 1, 12);
     draw_status_line(score.current_sheet, 0, 0, "Grand piano");
-    std::filesystem::create_directories("/tmp/davadez_widget_png");
-    EXPECT_TRUE(save_screen_png("/tmp/davadez_widget_png/palette_screen.png"));
+    dump_png("palette_screen");  // into $DAVADEZ_PNG_DIR when set
     EXPECT_EQ(value, VALUE_QUARTER);
 }
 
