@@ -267,9 +267,7 @@ TEST_F(HilightTest, PictureOfABandOverNotes) {
     fill_sheet_one(2);
     redraw_track(score, 2);
     right_drag(column_x(17) + 3, staff_top(2) + 20, column_x(29) + 3, 6);
-    const std::string dir = "/tmp/davadez_edit_png";
-    std::filesystem::create_directories(dir);
-    EXPECT_TRUE(save_screen_png(dir + "/hilight_band.png"));
+    dump_png("hilight_band");  // into $DAVADEZ_PNG_DIR when set
     EXPECT_TRUE(grab(system_band(staff_top(2))) == staff_with_band(2, cell_x(17), cell_x(29)));
 }
 

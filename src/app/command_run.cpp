@@ -97,9 +97,11 @@ bool write_session(QuietSession& s, const std::string& out, ExportFormat kind, i
     switch (kind) {
         case ExportFormat::musicxml: return export_musicxml(out, *s.score, *s.song, heard_brightness(*s.song), &error);
         case ExportFormat::midi: return export_midi(out, *s.score, *s.song, heard_brightness(*s.song));
-        case ExportFormat::mod:
-            return take_messages(s.messages, save_module(out, *s.song, *s.score, s.score->sample_colour,
-                                                         PendingMode::Replace, &error));
+        case ExportFormat::mod: {
+            const Outcome saved = save_module(out, *s.song, *s.score, s.score->sample_colour);
+            error = saved.error_number;
+            return take_messages(s.messages, saved);
+        }
         case ExportFormat::wav:
         case ExportFormat::flac: {
             WrittenModule module;

@@ -365,7 +365,7 @@ void main_loop(EditorState& ed) {
                     ed.modified = true;
                     label = "Note";
                 } else if (rect_hit(PALETTE_AREA, x, y)) {
-                    handle_palette_click(ed.score, ed.choice);
+                    handle_palette_click(ed.score, ed.choice, hilight_selection());
                     label = "Palette";
                 }
             }

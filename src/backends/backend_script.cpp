@@ -9,7 +9,6 @@
 #define STB_IMAGE_WRITE_STATIC
 #include <stb/stb_image_write.h>
 
-#include "app/recovery.h"
 #include "ui/graphics.h"
 #include "ui/input_driver.h"
 #include "platform/utf8_text.h"
@@ -169,7 +168,7 @@ void script_reset() {
     input_driver_reset_all();
     end_request_reset();
     sound_reset();
-    set_running_editor(nullptr);  // an editor a test left behind is gone
+    forget_running_program();  // an editor a test left behind is gone
 }
 
 void script_move(int x, int y) { push(StepKind::Move, x, y); }

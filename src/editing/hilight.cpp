@@ -303,3 +303,8 @@ void snapshot_hilight(ScoreStore& store) {
     for (int k = 0; k < sel.count && k < SNAPSHOT_ENTRIES - 1; ++k)
         g_hilight_snapshot.entries[k + 1] = track_records(store, t).slot(sel.first + k);
 }
+
+PaletteSelection hilight_selection() {
+    return PaletteSelection{hilight_active, drop_hilight, set_hilight_effect, remove_hilight_accidentals,
+                            transpose_hilight};
+}

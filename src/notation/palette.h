@@ -96,10 +96,21 @@ void clear_value_highlight();
 // file ends the program with a run-time error.
 void draw_palette();
 
+// The notes the palette's selectors edit instead of the next note's
+// attributes while a selection is active (the hilight, kept by editing/,
+// which ranks above the sheet and hands these in: hilight_selection()).
+struct PaletteSelection {
+    bool (*active)();
+    void (*drop)();  // a sheet turn ends it
+    void (*set_effect)(ScoreStore& store, int16_t command, int16_t digit1, int16_t digit2);  // -1: unchanged
+    void (*remove_accidentals)(ScoreStore& store);
+    void (*transpose)(ScoreStore& store, int16_t octaves, int16_t half_steps);
+};
+
 // A left click in the palette: a selector, a navigation button or a value
-// button. With a hilight, the selectors edit the hilighted notes and leave
+// button. With an active selection, the selectors edit its notes and leave
 // the next note's attributes as they were.
-void handle_palette_click(ScoreStore& score, PaletteChoice& choice);
+void handle_palette_click(ScoreStore& score, PaletteChoice& choice, const PaletteSelection& selection);
 
 // Shut-down: frees the four selectors.
 void release_palette();

@@ -1,20 +1,22 @@
 // Note entry with the mouse.
 #include "notation/pointer_entry.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "notation/sheet.h"
 #include "score/track_storage.h"
 #include "ui/boxes.h"
 #include "ui/mouse.h"
 
 int16_t staff_step_at(int16_t d) {
-    int r = d % STEP_PIXELS;  // truncated toward zero, sign of d
-    int v = d;
-    if (r > 0)
-        v = r >= 2 ? v + r : v - r;
-    else
-        v = r >= -2 ? v + r : v - r;
-    if (v < -STEP_PIXELS) v = -STEP_PIXELS;
-    return int16_t(v / STEP_PIXELS);
+    // The nearest step, a pointer half-way going away from the top line;
+    // counted in half pixels, where a step is one spacing, so an odd spacing
+    // rounds as an even one does.
+    const int half_pixels = 2 * std::abs(int(d));
+    int step = (2 * half_pixels + STAFF_SPACING) / (2 * STAFF_SPACING);
+    if (d < 0) step = -step;
+    return int16_t(std::max(step, int(LOWEST_STEP_ABOVE)));
 }
 
 bool insert_at_x(ScoreStore& score, int16_t track, uint16_t period, uint8_t value_code, uint8_t sample,

@@ -14,7 +14,8 @@ struct PaletteChoice {
     int16_t accidental = 0;      // 0 Natural (the key signature applies), 1 Sharp, 2 Flat
 };
 
-// Staff steps of a system: step k lies at y = top + 4k.
+// Staff steps of a system: step 0 is the top line, each step half a staff
+// spacing lower (a line at every even step).
 constexpr int16_t LOWEST_STEP_ABOVE = -1;  // the G above the upper staff
 constexpr int16_t HIGHEST_STEP_BELOW = 21; // the F below the lower staff
 
