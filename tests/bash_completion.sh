@@ -32,7 +32,9 @@ expect() {
     [ "$got" = "$want" ] || { echo "FAIL: davadez ${*:2}: '$got', not '$want'"; status=1; }
 }
 expect "--export= " davadez --exp
-expect "-- --export= --help --launcher --version -V -h " davadez -
+expect "-- --effects= --export= --help --launcher --version -V -h " davadez -
+expect "reading study " davadez --effects ""
+expect "study " davadez --effects=st
 expect "SHOUT.MOD folder score.musicxml song.mod tune.mid " davadez ""
 expect "SHOUT.MOD folder score.musicxml song.mod take.wav tune.mid " davadez --export ""
 expect "" davadez --version ""

@@ -22,11 +22,12 @@ CommandLine failure(const std::string& text) {
     return c;
 }
 
-enum : int { OPTION_EXPORT = 1000, OPTION_LAUNCHER };
+enum : int { OPTION_EXPORT = 1000, OPTION_LAUNCHER, OPTION_EFFECTS };
 
 const option LONG_OPTIONS[] = {
     {"export", required_argument, nullptr, OPTION_EXPORT},
     {"launcher", no_argument, nullptr, OPTION_LAUNCHER},
+    {"effects", required_argument, nullptr, OPTION_EFFECTS},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -51,7 +52,7 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) args.push_back(const_cast<char*>(argv[i]));
     args.push_back(nullptr);
-    bool help = false, version = false, export_given = false;
+    bool help = false, version = false, export_given = false, effects_given = false;
     int options = 0;  // how many options were given, for --help and --version alone
     optind = 0;       // glibc: start afresh, also on a second call
     opterr = 0;       // the caller prints; parsing stays silent
@@ -68,6 +69,15 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
                 export_given = true;
                 c.export_path = optarg;
                 break;
+            case OPTION_EFFECTS: {
+                if (effects_given) return failure("--effects given twice");
+                effects_given = true;
+                const std::string mode = optarg;
+                if (mode == "reading") c.effects = EffectMode::reading;
+                else if (mode == "study") c.effects = EffectMode::study;
+                else return failure("--effects is reading or study, not '" + mode + "'");
+                break;
+            }
             case ':': return failure("option '" + std::string(args[optind - 1]) + "' needs an argument");
             default: {
                 const std::string bad = optopt ? std::string("-") + char(optopt) : std::string(args[optind - 1]);
@@ -82,6 +92,9 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
         c.action = help ? CommandAction::help : CommandAction::version;
         return c;
     }
+    if (effects_given && !(export_given && (export_kind_for(c.export_path) == ExportFormat::musicxml ||
+                                            export_kind_for(c.export_path) == ExportFormat::midi)))
+        return failure("--effects goes with --export to a score (.musicxml, .xml or .mid)");
     if (export_given) {
         if (c.launcher) return failure("--export and --launcher do not go together");
         if (files.size() != 1 || c.export_path.empty() || files[0].empty())
@@ -103,13 +116,16 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
 
 std::string command_line_help() {
     return "Usage: davadez [--launcher] [FILE]\n"
-           "       davadez --export=OUT IN\n"
+           "       davadez --export=OUT [--effects=reading|study] IN\n"
            "Shows a four-track MOD module as music notation.\n"
            "  FILE                open this module at start-up, or import this score\n"
            "                      (.musicxml, .xml, .mxl, .mid, .midi)\n"
            "  --export=OUT        convert IN without a window: IN a module or a score,\n"
            "                      OUT a module (.mod), MusicXML (.musicxml, .xml),\n"
            "                      MIDI (.mid) or audio (.wav, .flac), chosen by OUT's extension\n"
+           "  --effects=MODE      how a score writes the module's effects: reading (the\n"
+           "                      default: no vibrato marks, an arpeggio as its base note\n"
+           "                      under the chord's name) or study (the effects as marks)\n"
            "  --launcher          start in $XDG_DATA_HOME/davadez/work (the desktop\n"
            "                      launcher's way), so settings and swap files stay there\n"
            "  -h, --help          show this text\n"

@@ -1,9 +1,11 @@
-// The command line: `davadez [--launcher] [FILE]`, `davadez --export=OUT IN`
-// (IN a module or a score), `--help` and `--version`, read with getopt_long
+// The command line: `davadez [--launcher] [FILE]`, `davadez --export=OUT
+// [--effects=reading|study] IN` (IN a module or a score), `--help` and `--version`, read with getopt_long
 // (options may follow the file; `--` ends them) into a plain record before
 // anything else starts. Parsing prints nothing; the caller acts on the record.
 #pragma once
 #include <string>
+
+#include "module/score_reading.h"
 
 constexpr int COMMAND_LINE_ERROR_EXIT = 1;
 
@@ -25,6 +27,7 @@ struct CommandLine {
     ExportFormat export_kind = ExportFormat::none;
     std::string message;
     bool launcher = false;  // started by the desktop launcher: work in work_dir()
+    EffectMode effects = EffectMode::reading;  // --effects, for a score (.musicxml, .xml, .mid)
 };
 
 CommandLine parse_command_line(int argc, const char* const argv[]);

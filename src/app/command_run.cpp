@@ -92,8 +92,9 @@ bool load_quietly(QuietSession& s, const std::string& path) {
 bool write_session(QuietSession& s, const CommandLine& c, int& error) {
     error = 0;
     switch (c.export_kind) {
-        case ExportFormat::musicxml: return export_musicxml(c.export_path, *s.score, *s.song, heard_brightness(*s.song), &error);
-        case ExportFormat::midi: return export_midi(c.export_path, *s.score, *s.song, heard_brightness(*s.song));
+        case ExportFormat::musicxml:
+            return export_musicxml(c.export_path, *s.score, *s.song, heard_brightness(*s.song), &error, {}, c.effects);
+        case ExportFormat::midi: return export_midi(c.export_path, *s.score, *s.song, heard_brightness(*s.song), {}, c.effects);
         case ExportFormat::mod:
             return take_messages(s.messages, save_module(c.export_path, *s.song, *s.score, s.score->sample_colour,
                                                          PendingMode::Replace, &error));
