@@ -160,7 +160,7 @@ std::vector<WalkCase> walk_cases() {
         // Every sample played, each with a name as long as a name can be.
         {"ExportDrumsFull", CMD_NONE, false, nullptr, [](EditorState&) {
              SampleRoles roles{};
-             for (int s = 1; s <= SAMPLE_COUNT; ++s) roles[size_t(s)] = {true, s % 2 == 0, false, 0, "WWWWWWWWWWWWWWWWWWWWWW"};
+             for (int s = 1; s <= SAMPLE_COUNT; ++s) roles[size_t(s)] = {true, s % 2 == 0, false, 0, "WWWWWWWWWWWWWWWWWWWWWW", "", false, false};
              DrumMarks marks{};
              drum_marks_dialog(roles, marks);
          }},
