@@ -361,10 +361,10 @@ TEST_F(MidiEntry, TheToggleStopsEntryButKeysStillSound) {
     EXPECT_EQ(midi_status_text(), MIDI_ENTRY_ON_TEXT);
     script_wait(2);
     script_extended(SCAN_F8);
-    script_wait(5);
+    script_wait(QUIET_POLLS);  // keys played while the command runs are dropped
     script_midi_note_on(MIDDLE_C);
     script_wait(5);
-    run_script();
+    run_until_dry();  // the script goes on from here: the key is still held
     EXPECT_FALSE(midi_step_entry_on());
     EXPECT_EQ(midi_status_text(), MIDI_ENTRY_OFF_TEXT);
     EXPECT_TRUE(track(1).empty());
@@ -375,7 +375,7 @@ TEST_F(MidiEntry, TheToggleStopsEntryButKeysStillSound) {
     EXPECT_FALSE(player_is_playing()) << "let go, it stops";
     // On again from the Sound menu.
     choose(3, command_item(CMD_MIDI_STEP_ENTRY));
-    script_wait(5);
+    script_wait(QUIET_POLLS);
     play(MIDDLE_C);
     run_script();
     EXPECT_TRUE(midi_step_entry_on());
@@ -451,7 +451,7 @@ TEST_F(MidiEntry, KeysPlayedWhileADialogWasOpenAreNotEnteredAfter) {
     script_wait(20);
     script_midi_note_on(MIDDLE_C);
     script_midi_note_off(MIDDLE_C);
-    script_wait(int(STALE_KEY_MS) + 100);
+    script_wait(100);
     script_key(KEY_ENTER);
     script_wait(QUIET_POLLS);
     play(62);

@@ -309,7 +309,12 @@ void start_up(EditorState& ed) {
 }
 
 void main_loop(EditorState& ed) {
+    bool acted = false;
     while (!ed.quit_requested) {
+        // Keys played while a command or its dialog ran are not entered
+        // after it, and the next key starts a step of its own.
+        if (acted) midi_entry_interrupted();
+        acted = false;
         platform_set_title(window_title(ed));
         hilight_effect_digits(ed.score, ed.effect_high_digit, ed.effect_low_digit);
         draw_status_line(ed.score.current_sheet, ed.effect_high_digit, ed.effect_low_digit, ed.song.samples[ed.choice.sample].name);
@@ -321,8 +326,7 @@ void main_loop(EditorState& ed) {
         if (midi_events_waiting()) midi_take_events(ed);
         if (press == Press::none && key == NO_KEY && wheel == 0 && !g_close_pending && g_dropped_file.empty())
             continue;
-        // Anything else done between two keys ends the step they were part of.
-        midi_entry_interrupted();
+        acted = true;
         if (g_close_pending) {
             // Closing the window asks the same question as File, Quit.
             g_close_pending = false;

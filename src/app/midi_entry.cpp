@@ -11,7 +11,6 @@
 #include "notation/pointer_entry.h"
 #include "notation/sheet.h"
 #include "platform/midi_queue.h"
-#include "platform/platform.h"
 #include "samples/sample_preview.h"
 #include "score/note_entry.h"
 #include "score/track_storage.h"
@@ -219,7 +218,6 @@ void midi_take_events(EditorState& ed) {
     midi_queue_rearm();
     bool sound_changed = false;
     MidiEvent event;
-    const uint32_t now = platform_ticks();
     while (midi_queue_pop(event)) {
         const int key = event.key;
         if (event.velocity == 0) {
@@ -233,8 +231,7 @@ void midi_take_events(EditorState& ed) {
             continue;
         }
         m.held[size_t(key)] = true;
-        // The song playing keeps the player; a key that waited out a dialog is old.
-        if (ed.module_playing || now - event.ticks > STALE_KEY_MS) continue;
+        if (ed.module_playing) continue;  // the song playing keeps the player
         if (std::find(m.sounding.begin(), m.sounding.end(), key) == m.sounding.end()) m.sounding.push_back(key);
         sound_changed = true;
         if (m.entry_on) enter_key(ed, event);
@@ -242,7 +239,14 @@ void midi_take_events(EditorState& ed) {
     if (sound_changed && !ed.module_playing) sound_keys(ed);
 }
 
-void midi_entry_interrupted() { g_midi_entry.step.open = false; }
+void midi_entry_interrupted() {
+    auto& m = g_midi_entry;
+    m.step.open = false;
+    drop_waiting_keys();
+    // What the command did with the player is its own now.
+    m.sounding.clear();
+    m.previewing = false;
+}
 
 void midi_toggle_step_entry() {
     g_midi_entry.entry_on = !g_midi_entry.entry_on;

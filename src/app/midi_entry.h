@@ -18,9 +18,6 @@
 // Keys struck within this time of a step's first key belong to it, as do
 // keys struck while one of its keys is still held.
 constexpr uint32_t CHORD_WINDOW_MS = 30;
-// A key that waited longer than this for the main loop (a dialog was open)
-// is not entered when the loop comes back.
-constexpr uint32_t STALE_KEY_MS = 500;
 
 constexpr const char* NO_MIDI_INPUT_MESSAGE = "No MIDI input found";
 constexpr const char* MIDI_NONE_CHOICE = "None";
@@ -41,7 +38,8 @@ std::string first_keyboard(const std::vector<MidiSource>& sources);
 bool midi_events_waiting();
 // The main loop's turn: every waiting event, entered and sounded.
 void midi_take_events(EditorState& ed);
-// Something else was done in between: the next key starts a new step.
+// Something else was done: keys played while it ran are dropped (they
+// sound no more either), and the next key starts a new step.
 void midi_entry_interrupted();
 
 // Sound → MIDI Step Entry and its hot key.

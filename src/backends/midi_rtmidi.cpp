@@ -29,6 +29,8 @@ struct MidiState {
     std::unique_ptr<RtMidiIn> in;
     RtMidi::Api api = RtMidi::UNSPECIFIED;
     std::string connected;
+    bool port_open = false;  // RtMidi's isPortOpen() does not count its own virtual port
+    bool failed = false;     // RtMidi reported an error since this was cleared
 };
 
 MidiState g_midi;
@@ -46,8 +48,19 @@ void on_message(double, std::vector<unsigned char>* message, void*) {
     }
 }
 
-// RtMidi reports through this instead of stderr or an exception.
-void on_error(RtMidiError::Type, const std::string&, void*) {}
+// RtMidi reports through this instead of stderr or an exception; its
+// warnings (a server that went away, a port already gone) change nothing.
+void on_error(RtMidiError::Type type, const std::string&, void*) {
+    if (type != RtMidiError::WARNING && type != RtMidiError::DEBUG_WARNING) g_midi.failed = true;
+}
+
+// Our port with nothing connected, for others to connect to.
+bool open_unconnected_port() {
+    g_midi.failed = false;
+    g_midi.in->openVirtualPort(MIDI_PORT_NAME);
+    g_midi.port_open = !g_midi.failed;
+    return g_midi.port_open;
+}
 
 void quiet_jack(const char*) {}
 
@@ -104,12 +117,11 @@ bool platform_midi_open() {
         g_midi.in = std::make_unique<RtMidiIn>(api, MIDI_PORT_NAME);
         g_midi.in->setErrorCallback(on_error, nullptr);
         g_midi.in->setCallback(on_message, nullptr);
-        g_midi.in->openVirtualPort(MIDI_PORT_NAME);
     } catch (const RtMidiError&) {
         g_midi.in.reset();
         return false;
     }
-    if (!g_midi.in->isPortOpen() && api == RtMidi::UNIX_JACK) {
+    if (!open_unconnected_port()) {
         // The server went away between the question and the port.
         g_midi.in.reset();
         return false;
@@ -140,25 +152,28 @@ std::vector<MidiSource> platform_midi_sources() {
 
 bool platform_midi_connect(const std::string& source) {
     if (!g_midi.in) return false;
-    if (source == g_midi.connected && g_midi.in->isPortOpen()) return true;
+    if (source == g_midi.connected && g_midi.port_open) return true;
     // RtMidi opens the port afresh with each connection: the old one goes,
     // and the port stays open for others when nothing is chosen.
     g_midi.in->closePort();
+    g_midi.port_open = false;
     g_midi.connected.clear();
     if (!source.empty()) {
         const unsigned count = g_midi.in->getPortCount();
         for (unsigned i = 0; i < count; ++i) {
             if (g_midi.in->getPortName(i) != source) continue;
+            g_midi.failed = false;
             g_midi.in->openPort(i, MIDI_PORT_NAME);
-            if (g_midi.in->isPortOpen()) {
+            if (g_midi.in->isPortOpen() && !g_midi.failed) {
+                g_midi.port_open = true;
                 g_midi.connected = source;
                 return true;
             }
+            g_midi.in->closePort();
             break;
         }
     }
-    g_midi.in->openVirtualPort(MIDI_PORT_NAME);
-    return source.empty();
+    return open_unconnected_port() && source.empty();
 }
 
 std::string platform_midi_connected() { return g_midi.connected; }
@@ -169,4 +184,5 @@ void platform_midi_close() {
     g_midi.in->closePort();
     g_midi.in.reset();
     g_midi.connected.clear();
+    g_midi.port_open = false;
 }

@@ -171,8 +171,7 @@ bool sound_sample_pitches(const SongRecord& song, int k, const std::vector<uint1
     extract_sample_data(song, k, data_path, ExtractTo::play_file);
     WrittenModule written;
     if (!write_preview_module(song, k, data_path, module_path, first_row, &written)) return false;
-    player_stop();
-    return play_written(written);
+    return play_written_once_quietly(written);
 }
 
 void silence_sample_pitches() { player_stop(); }
