@@ -527,13 +527,14 @@ TEST_F(MidiEntry, TheDialogsChoiceIsConnectedAndKeptInItsOwnFile) {
         {0, MidiInputChoice::none, ""},
         {1, MidiInputChoice::source, "Keystation 49:MIDI 1 20:0"},
     };
-    int current = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
         script_reset();
         script_midi_sources({{"Keystation 49:MIDI 1 20:0", true}, {"VMPK Output:out 128:0", false}});
         script_wait(10);
-        dialog_test::pick({180, 195}, current, c.entry);
+        // A click on the entry's row of the list, then Enter.
+        const int row = line_height(SMALL_FONT, 4);
+        dialog_test::click({300, 152 + row * c.entry + row / 2});
         script_key(KEY_ENTER);
         script_wait(10);
         try {
@@ -544,7 +545,6 @@ TEST_F(MidiEntry, TheDialogsChoiceIsConnectedAndKeptInItsOwnFile) {
         EXPECT_EQ(platform_midi_connected(), c.connected);
         EXPECT_EQ(read_midi_settings().choice, c.choice);
         EXPECT_EQ(midi_settings().choice, c.choice);
-        current = c.entry;
     }
     // The configuration record is untouched by all this.
     std::ifstream cfg(CONFIG_FILE_NAME, std::ios::binary | std::ios::ate);

@@ -15,7 +15,10 @@
 #include "score/note_entry.h"
 #include "score/track_storage.h"
 #include "ui/boxes.h"
+#include "platform/utf8_text.h"
 #include "ui/dialog.h"
+#include "ui/listbox.h"
+#include "ui/mouse.h"
 #include "ui/selector.h"
 
 namespace {
@@ -273,22 +276,21 @@ void midi_entry_reset() {
 
 namespace {
 
-constexpr Rect MIDI_WINDOW{90, 160, 550, 300};
-constexpr Rect MIDI_OK{225, 278, 318, 296};
-constexpr Rect MIDI_CANCEL{322, 278, 415, 296};
+// A list of the sources (names as long as ALSA makes them), the velocity
+// choice under it, OK and Cancel.
+constexpr Rect MIDI_WINDOW{90, 130, 550, 340};
+constexpr Rect MIDI_LIST{100, 152, 540, 242};
+constexpr Rect MIDI_OK{225, 318, 318, 336};
+constexpr Rect MIDI_CANCEL{322, 318, 415, 336};
+constexpr int16_t MIDI_LIST_SLOT = 1;
+constexpr uint8_t MIDI_LIST_COLOUR = WHITE;
+constexpr uint8_t MIDI_ENTRY_WIDTH = 80;
 constexpr int16_t TITLE_SIZE = 5;
-constexpr int16_t TITLE_X = 100, TITLE_Y = 163;
-constexpr int16_t LABEL_X = 100, SELECTOR_X = 180;
-constexpr int16_t INPUT_Y = 195, VELOCITY_Y = 220, REMARK_Y = 250;
+constexpr int16_t TITLE_X = 100, TITLE_Y = 133;
+constexpr int16_t REMARK_X = 100, REMARK_Y = 250;
+constexpr int16_t VELOCITY_LABEL_X = 100, VELOCITY_X = 180, VELOCITY_Y = 280;
 constexpr const char* VELOCITY_CHOICES = "Not Used;Sets Volume (C)";
 constexpr int16_t VELOCITY_OFF_CHOICE = 1, VELOCITY_ON_CHOICE = 2;
-
-// A source's name as a selector entry: ';' separates the entries there.
-std::string entry_text(const std::string& name) {
-    std::string s = name;
-    std::replace(s.begin(), s.end(), ';', ',');
-    return s;
-}
 
 }  // namespace
 
@@ -297,50 +299,82 @@ void midi_input_dialog() {
     if (!platform_midi_is_open() && platform_midi_open()) connect_as_chosen();
     const std::vector<MidiSource> sources = platform_midi_sources();
     const std::string connected = platform_midi_connected();
-    std::string choices = MIDI_NONE_CHOICE;
-    int16_t current = 1;
-    for (size_t i = 0; i < sources.size(); ++i) {
-        choices += ";" + entry_text(sources[i].name);
-        if (sources[i].name == connected) current = int16_t(i + 2);
-    }
+    int16_t current = 0;  // "None"
+    for (size_t i = 0; i < sources.size(); ++i)
+        if (sources[i].name == connected) current = int16_t(i + 1);
     MidiSettings& settings = g_midi_entry.settings;
 
     Dialog dialog;
+    mouse_flush();
+    list_create(MIDI_LIST_SLOT, MIDI_LIST.x1, MIDI_LIST.y1, MIDI_LIST.x2, MIDI_LIST.y2, int16_t(sources.size() + 1),
+                DIALOG_FONT, DIALOG_TEXT_SIZE, MIDI_LIST_COLOUR, MIDI_ENTRY_WIDTH);
+    list_set_entry(MIDI_LIST_SLOT, 1, MIDI_NONE_CHOICE);
+    for (size_t i = 0; i < sources.size(); ++i)
+        list_set_entry(MIDI_LIST_SLOT, int16_t(i + 2), ascii_shown(sources[i].name));
+    list_select(MIDI_LIST_SLOT, current);
     dialog.button(DIALOG_BUTTON_1, MIDI_OK, "OK");
     dialog.button(DIALOG_BUTTON_2, MIDI_CANCEL, "Cancel");
-    OptionSelector& input = dialog.selector(SELECTOR_X, INPUT_Y, current, choices);
     OptionSelector& velocity = dialog.selector(
-        SELECTOR_X, VELOCITY_Y, settings.velocity_sets_volume ? VELOCITY_ON_CHOICE : VELOCITY_OFF_CHOICE,
+        VELOCITY_X, VELOCITY_Y, settings.velocity_sets_volume ? VELOCITY_ON_CHOICE : VELOCITY_OFF_CHOICE,
         VELOCITY_CHOICES);
     {
         const HiddenPointer hidden;
         dialog.open(MIDI_WINDOW);
         button_draw(DIALOG_BUTTON_1);
         button_draw(DIALOG_BUTTON_2);
-        selector_draw(input);
         selector_draw(velocity);
+        list_draw(MIDI_LIST_SLOT);
         dialog_label(TITLE_X, TITLE_Y, "MIDI Input", TITLE_SIZE);
-        dialog_label(LABEL_X, INPUT_Y + 2, "Input");
-        dialog_label(LABEL_X, VELOCITY_Y + 2, "Velocity");
-        const std::string system = platform_midi_system();
-        dialog_label(LABEL_X, REMARK_Y, sources.empty() ? std::string(NO_MIDI_INPUT_MESSAGE)
-                                                        : "Port " + std::string(MIDI_PORT_NAME) + " on " + system);
+        dialog_label(VELOCITY_LABEL_X, VELOCITY_Y + 2, "Velocity");
+        dialog_label(REMARK_X, REMARK_Y,
+                     sources.empty() ? std::string(NO_MIDI_INPUT_MESSAGE)
+                                     : "Port " + std::string(MIDI_PORT_NAME) + " on " + platform_midi_system());
     }
-    if (!dialog.run_choices()) return;
 
-    const int16_t chosen = int16_t(input.current + 1);
+    bool ok = false;
+    for (;;) {
+        // Enter is OK, Esc Cancel; a double click on a source chooses it.
+        const int16_t input = dialog.next(BUTTON_LEFT).input;
+        if (input == DIALOG_ENTER || input == DIALOG_ESCAPE) {
+            ok = input == DIALOG_ENTER;
+            break;
+        }
+        int16_t px, py;
+        mouse_position(px, py);
+        if (list_at(px, py)) {
+            if (list_take_press(MIDI_LIST_SLOT) == ListPress::DoubleClicked) {
+                ok = true;
+                break;
+            }
+            continue;
+        }
+        if (selector_hit(velocity)) {
+            selector_pick(velocity);
+            selector_draw(velocity);
+            continue;
+        }
+        const int16_t b = dialog_pressed_button();
+        if (b == DIALOG_BUTTON_1 || b == DIALOG_BUTTON_2) {
+            ok = b == DIALOG_BUTTON_1;
+            break;
+        }
+    }
+    const int16_t chosen = list_selected(MIDI_LIST_SLOT);
+    dialog.close();
+    list_free(MIDI_LIST_SLOT);
+    if (!ok) return;
+
     MidiSettings next = settings;
     next.velocity_sets_volume = velocity.current + 1 == VELOCITY_ON_CHOICE;
-    if (chosen == 1) {
+    if (chosen <= 0 || size_t(chosen) > sources.size()) {
         next.choice = MidiInputChoice::none;
         next.source.clear();
-    } else if (sources[size_t(chosen - 2)].name != connected || settings.choice == MidiInputChoice::none) {
+    } else if (sources[size_t(chosen - 1)].name != connected || settings.choice != MidiInputChoice::automatic) {
+        // The keyboard found at the start stays "the first keyboard" until
+        // another source is picked.
         next.choice = MidiInputChoice::source;
-        next.source = sources[size_t(chosen - 2)].name;
-    } else if (settings.choice == MidiInputChoice::source) {
-        next.source = connected;
+        next.source = sources[size_t(chosen - 1)].name;
     }
-    dialog.close();
     settings = next;
     if (settings.choice == MidiInputChoice::none)
         platform_midi_connect("");
