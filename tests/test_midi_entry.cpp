@@ -454,7 +454,12 @@ TEST_F(MidiEntry, KeysPlayedWhileADialogWasOpenAreNotEnteredAfter) {
     script_wait(100);
     script_key(KEY_ENTER);
     script_wait(QUIET_POLLS);
-    play(62);
+    script_midi_note_on(62);
+    run_until_dry();
+    // The keys dropped, the next one wakes the loop again: a wait that
+    // blocks would otherwise never see it.
+    EXPECT_EQ(script_midi_wakes(), 2);
+    script_midi_note_off(62);
     run_script();
     ASSERT_EQ(track(1).size(), 1u);
     EXPECT_EQ(track(1)[0].period, period_of(62));

@@ -116,6 +116,7 @@ bool enter_note(EditorState& ed, const Place& at, int key, int velocity) {
 
 // Keys played while the box of a full track was up are not entered.
 void drop_waiting_keys() {
+    midi_queue_rearm();  // drained: the next key must wake the wait again
     MidiEvent event;
     while (midi_queue_pop(event))
         if (event.velocity == 0) g_midi_entry.held[event.key] = false;
