@@ -114,7 +114,8 @@ bool enter_note(EditorState& ed, const Place& at, int key, int velocity) {
     return placed;
 }
 
-// Keys played while the box of a full track was up are not entered.
+// Keys played while something else held the main loop (a command, its
+// dialog, the box of a full track) are not entered; a let-go still counts.
 void drop_waiting_keys() {
     midi_queue_rearm();  // drained: the next key must wake the wait again
     MidiEvent event;
