@@ -1,7 +1,8 @@
 #!/bin/bash
 # Times keys played on a MIDI keyboard, by hand: a JACK server of its own
 # (dummy driver), the editor on a virtual X display with SDL's disk audio
-# driver writing each buffer at once, and tools/midi_probe.cpp sending
+# driver at its own pace, each buffer in its file as it is played, and
+# tools/midi_probe.cpp sending
 # note-ons to the port DavaDez and watching for the note on screen and the
 # preview's first audio buffer. The first press pays for the player's
 # first module; the median of the others is the steady figure.
@@ -18,6 +19,10 @@ MODULE=${2:-/usr/share/games/tecnoballz/musics/area1-game.mod}
 PRESSES=${3:-8}
 . "$(dirname "$0")/../tests/xvfb_lib.sh"
 require_tools jackd c++
+# Each buffer in the file as the driver plays it, at its own pace, not 4 KB
+# at a time (as tools/bench_play.sh).
+cc -O2 -shared -fPIC -o "$WORK/unbuffered.so" "$(dirname "$0")/unbuffered_disk_audio.c" -ldl ||
+    fail "cannot build tools/unbuffered_disk_audio.c"
 PROBE="$WORK/midi_probe"
 c++ -O2 -o "$PROBE" "$(dirname "$0")/midi_probe.cpp" $(pkg-config --cflags --libs rtmidi) -lX11 ||
     fail "cannot build midi_probe (librtmidi-dev, libx11-dev)"
@@ -31,7 +36,7 @@ for _ in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
 jack_lsp >/dev/null 2>&1 || { cat "$WORK/jackd.log" >&2; fail "jackd did not start"; }
 
 AUDIO=$WORK/audio.raw
-APP_ENV="JACK_DEFAULT_SERVER=$JACK_DEFAULT_SERVER SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$AUDIO SDL_DISKAUDIODELAY=1"
+APP_ENV="JACK_DEFAULT_SERVER=$JACK_DEFAULT_SERVER SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$AUDIO LD_PRELOAD=$WORK/unbuffered.so"
 mkdir -p "$WORK/run"
 cp "$MODULE" "$WORK/run/tune.mod"
 APP_ARGS=tune.mod

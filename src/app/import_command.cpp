@@ -25,8 +25,7 @@ constexpr int16_t LIST_X = 60, LIST_Y = 84, LIST_STEP = 11;
 constexpr int16_t LABEL_X = 60;
 constexpr int16_t SAMPLE_LABEL_X = 360;
 constexpr int16_t DRUM_COLUMN_X[3] = {60, 240, 420}, DRUM_SELECTOR_DX = 80;
-constexpr int16_t REPORT_X = 125, REPORT_Y = 158, REPORT_STEP = 14;
-constexpr size_t REPORT_LINES_SHOWN = 9;
+constexpr int16_t REPORT_X = 125, REPORT_Y = 118, REPORT_STEP = 14;
 
 constexpr int LIST_RIGHT_MARGIN = 10;
 constexpr const char* ELLIPSIS = "...";
@@ -92,7 +91,7 @@ bool import_mapping_dialog(const NotationScore& score, ImportMapping& mapping) {
         sample_sel[t] = &dialog.selector(IMPORT_SAMPLE_SELECTOR_X, y, int16_t(mapping.sample[t] + 1), samples);
     }
     OptionSelector& chords = dialog.selector(IMPORT_CHORDS_SELECTOR_X, IMPORT_CHORDS_Y,
-                                             mapping.chords == ChordRule::split ? 1 : 2, "Split;Drop Lower");
+                                             int16_t(int(mapping.chords) + 1), "Split;Spread;Drop Lower");
     // Drum rows only for a file with drums: a selector not drawn must not take a press.
     for (int d = 0; d < DRUM_SOUNDS && drums; ++d)
         drum_sel[d] = &dialog.selector(int16_t(DRUM_COLUMN_X[d % 3] + DRUM_SELECTOR_DX),
@@ -137,7 +136,7 @@ bool import_mapping_dialog(const NotationScore& score, ImportMapping& mapping) {
     }
     if (drums)
         for (int d = 0; d < DRUM_SOUNDS; ++d) mapping.drum_sample[d] = uint8_t(drum_sel[d]->current);
-    mapping.chords = chords.current == 0 ? ChordRule::split : ChordRule::drop;
+    mapping.chords = chords.current == 0 ? ChordRule::split : chords.current == 1 ? ChordRule::spread : ChordRule::drop;
     return ok;
 }
 
@@ -149,7 +148,7 @@ void import_report_window(const std::vector<std::string>& lines) {
         const HiddenPointer hidden;
         dialog.open(IMPORT_REPORT_WINDOW);
         dialog_label(REPORT_X, REPORT_Y, IMPORT_REPORT_TITLE);
-        for (size_t i = 0; i < lines.size() && i < REPORT_LINES_SHOWN; ++i)
+        for (size_t i = 0; i < lines.size() && i < IMPORT_REPORT_LINES_SHOWN; ++i)
             dialog_label(REPORT_X, int16_t(REPORT_Y + (i + 1) * REPORT_STEP), lines[i]);
         button_draw(DIALOG_BUTTON_1);
     }
