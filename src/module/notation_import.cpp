@@ -218,7 +218,7 @@ void place_as_written(const NotationScore& score, int key_fifths, Lane (&lanes)[
             const int end = std::max(start + 1, own_row(score.own, n.start + n.length));
             const int index = table_index(n.own_key, counts.octave_moves);
             Placed p{start, end, uint16_t(period_table[index]), n.own_sample,
-                     spelling_of(index, score.voices[v].drums ? 0 : n.spelling, key_fifths), n.volume, int(v)};
+                     key_spelling(index, score.voices[v].drums ? 0 : n.spelling, key_fifths), n.volume, int(v)};
             by_track[n.own_track].push_back({p, n.own_key});
         }
     for (int t = 1; t <= TRACK_COUNT; ++t) {
