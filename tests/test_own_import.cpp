@@ -342,8 +342,14 @@ TEST_P(ExportImportRoundTrip, ExportedAndImportedPlaysTheSame) {
     if (!module_file_check(module)) GTEST_SKIP() << module << " is no four-track module";
     const struct {
         const char* name;
-        std::string (*write)(const ScoreReading&, const std::string&);
-    } ways[] = {{"MusicXML", reading_to_musicxml}, {"MIDI", reading_to_midi}};
+        std::string (*write)(const ScoreReading&, const std::string&, EffectMode);
+        EffectMode effects;
+    } ways[] = {
+        {"MusicXML for reading", reading_to_musicxml, EffectMode::reading},
+        {"MusicXML for study", reading_to_musicxml, EffectMode::study},
+        {"MIDI for reading", reading_to_midi, EffectMode::reading},
+        {"MIDI for study", reading_to_midi, EffectMode::study},
+    };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
         ASSERT_EQ(load_module(module, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL, keep_sample_31).result,
@@ -351,7 +357,7 @@ TEST_P(ExportImportRoundTrip, ExportedAndImportedPlaysTheSame) {
         ScoreReading before;
         ASSERT_TRUE(read_score(score, song, heard_brightness(song), before));
         ASSERT_GT(before.rows.size(), 0u);
-        write_text(path("own"), way.write(before, song.song_name));
+        write_text(path("own"), way.write(before, song.song_name, way.effects));
 
         const ImportOutcome out = import_notation_file(path("own"), score, song, never_asked);
         ASSERT_TRUE(out.imported) << out.message;

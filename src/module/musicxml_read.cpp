@@ -18,6 +18,7 @@
 #include "module/musicxml.h"
 #include "module/notation_read.h"
 #include "module/notation_tables.h"
+#include "module/score_reading.h"
 
 namespace {
 
@@ -383,13 +384,12 @@ void read_own_marks(const pugi::xml_node& root, OwnMarks& own) {
 // gets its delay back.
 void find_own_delays(const ReadContext& c, OwnMarks& own) {
     constexpr int MOST_REPEATS = 16;
-    constexpr double ROWS_A_MINUTE_PER_TEMPO = 24.0;  // a row of speed S at tempo T: 24 T / S a minute
     constexpr double CLOSE = 0.01;
     for (const auto& [at, bpm] : c.tempos) {
         const auto holds = c.own_speed_tempos.upper_bound(at + TIME_EPSILON);
         if (holds == c.own_speed_tempos.begin()) continue;
         const auto& [speed, tempo] = std::prev(holds)->second;
-        const double module_bpm = ROWS_A_MINUTE_PER_TEMPO * tempo / (double(speed) * own.rows_per_quarter);
+        const double module_bpm = beat_bpm(speed, tempo, own.rows_per_quarter);
         const double ratio = module_bpm / bpm;
         const long repeats = std::lround(ratio);
         if (repeats >= 2 && repeats <= MOST_REPEATS && std::fabs(ratio - double(repeats)) < CLOSE * double(repeats))
