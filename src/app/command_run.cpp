@@ -1,6 +1,7 @@
 #include "app/command_run.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +21,7 @@
 #include "module/midi_export.h"
 #include "module/musicxml.h"
 #include "module/notation_import.h"
+#include "module/notation_read.h"
 #include "platform/file_transfer.h"
 #include "platform/files.h"
 #include "playback/playback.h"
@@ -154,9 +156,16 @@ Conversion convert_quietly(const std::string& in, const std::string& out, Export
 }  // namespace
 
 std::string conversion_input_refusal(const std::string& in) {
+    if (is_notation_file_name(in)) {
+        // In the import's own words, as File, Import... says them.
+        struct stat st {};
+        if (stat(in.c_str(), &st) != 0) return "cannot import '" + in + "': " + NOTATION_OPEN_MESSAGE;
+        if (S_ISDIR(st.st_mode)) return "cannot import '" + in + "': " + NOTATION_OPEN_MESSAGE;
+        if (!S_ISREG(st.st_mode)) return "cannot import '" + in + "': " + NOTATION_NOT_A_FILE_MESSAGE;
+        return "";
+    }
     const std::string unreadable = unreadable_file_reason(in);
-    if (unreadable.empty()) return "";
-    return (is_notation_file_name(in) ? "cannot import '" : "cannot read '") + in + "': cannot open: " + unreadable;
+    return unreadable.empty() ? "" : "cannot read '" + in + "': cannot open: " + unreadable;
 }
 
 Conversion convert_file(const std::string& in, const std::string& out, ExportFormat kind) {

@@ -24,6 +24,7 @@
 #include "app/sound_commands.h"
 #include "config/config.h"
 #include "config/environment_dialog.h"
+#include "config/file_targets.h"
 #include "editing/edit_dialogs.h"
 #include "editing/hilight.h"
 #include "notation/glyphs.h"
@@ -267,6 +268,7 @@ void start_up(EditorState& ed) {
         platform_exit(0);
     }
     prepare_swap_area();
+    forget_selector_folders();
 
     ed = EditorState{};
     ed.score.key_flats = 0;

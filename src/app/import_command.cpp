@@ -12,7 +12,7 @@
 #include "platform/files.h"
 #include "ui/boxes.h"
 #include "ui/dialog.h"
-#include "ui/fileselect.h"
+#include "config/file_targets.h"
 #include "ui/mouse.h"
 #include "ui/selector.h"
 #include "platform/utf8_text.h"
@@ -177,7 +177,7 @@ bool import_score_file(EditorState& ed, const std::string& path) {
 }
 
 void import_command(EditorState& ed) {
-    const std::string path = select_file(join_path(config_text(g_config.module_dir), IMPORT_MASK), IMPORT_TITLE);
+    const std::string path = choose_file_to_read(FileKind::scores, IMPORT_MASK, IMPORT_TITLE);
     if (path.empty()) return;
     import_score_file(ed, path);
 }
