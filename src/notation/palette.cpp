@@ -278,3 +278,17 @@ void draw_status_line(int16_t sheet, int16_t effect_high_digit, int16_t effect_l
     out_text_xy(STATUS_ENUM1_X, STATUS_ENUM1_Y, "ENum 1:" + hex_digit(effect_high_digit));
     out_text_xy(STATUS_ENUM2_X, STATUS_ENUM2_Y, "ENum 2:" + hex_digit(effect_low_digit));
 }
+
+void draw_status_note(const std::string& text) {
+    if (text.empty()) return;
+    const KeepTextSettings keep_text;
+    const HiddenPointer hidden;
+    set_text_style(SMALL_FONT, HORIZ_DIR, STATUS_TEXT_SIZE);
+    set_text_justify(LEFT_TEXT, TOP_TEXT);
+    set_colour(WHITE);
+    ViewPort whole;
+    get_viewport(whole);
+    set_viewport(STATUS_SAMPLE_X, 0, STATUS_PAGE_X - NAME_GAP, STATUS_BOX.y2, true);
+    out_text_xy(0, STATUS_NOTE_Y, text);
+    set_viewport(whole.x1, whole.y1, whole.x2, whole.y2, whole.clip);
+}

@@ -134,3 +134,7 @@ inline int16_t status_pattern_number(int16_t sheet) { return int16_t((sheet - 1)
 std::string hex_digit(int16_t value);
 
 void draw_status_line(int16_t sheet, int16_t effect_high_digit, int16_t effect_low_digit, const std::string& sample_name);
+// A short note on the status line's second row, under the sample's name
+// (cut off before "PAGE:"); drawn after draw_status_line, which clears it.
+constexpr int16_t STATUS_NOTE_Y = STATUS_PAGE_Y;
+void draw_status_note(const std::string& text);

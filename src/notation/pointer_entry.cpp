@@ -19,14 +19,8 @@ int16_t staff_step_at(int16_t d) {
     return int16_t(std::max(step, int(LOWEST_STEP_ABOVE)));
 }
 
-bool insert_at_x(ScoreStore& score, int16_t track, uint16_t period, uint8_t value_code, uint8_t sample,
-                 uint16_t effect_word, int16_t x) {
-    if (value_units(value_code) + score.track_length[track] > MAX_TRACK_UNITS) {
-        message_box(NO_ROOM_MESSAGE);
-        return false;
-    }
+int16_t insertion_slot_at_x(ScoreStore& score, int16_t track, int16_t x) {
     const TrackBuffer& records = track_records(score, track);
-
     // The first record of the sheet whose column lies right of x; a click
     // exactly on a column goes after that record. A record that begins on a
     // later sheet counts as right of every x: column 33 (x 627) is still on
@@ -42,7 +36,17 @@ bool insert_at_x(ScoreStore& score, int16_t track, uint16_t period, uint8_t valu
         p += value_units(records.slot(i).value_code);
         k = i + 1;
     }
-    return insert_at_index(score, track, period, value_code, sample, effect_word, k);
+    return int16_t(k);
+}
+
+bool insert_at_x(ScoreStore& score, int16_t track, uint16_t period, uint8_t value_code, uint8_t sample,
+                 uint16_t effect_word, int16_t x) {
+    if (value_units(value_code) + score.track_length[track] > MAX_TRACK_UNITS) {
+        message_box(NO_ROOM_MESSAGE);
+        return false;
+    }
+    return insert_at_index(score, track, period, value_code, sample, effect_word,
+                           insertion_slot_at_x(score, track, x));
 }
 
 void place_note_at_pointer(ScoreStore& score, const PaletteChoice& choice) {

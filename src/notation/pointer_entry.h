@@ -12,6 +12,9 @@
 // top line (d in -ENTRY_ABOVE_TOP..ENTRY_BELOW_TOP): the nearest one.
 int16_t staff_step_at(int16_t d);
 
+// The slot a record placed at x goes into (see insert_at_x).
+int16_t insertion_slot_at_x(ScoreStore& score, int16_t track, int16_t x);
+
 // Inserts a record before the first record of the current sheet whose
 // column lies right of x, after the room check (which shows the message).
 // Returns whether the record went in. Does not redraw.

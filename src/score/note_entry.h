@@ -33,3 +33,12 @@ int16_t natural_index_of_step(int16_t step);
 // Sets the accidental bits of `effect` and the final semitone `shift`
 // (coming in as the palette's accidental choice) for a note on `step`.
 void apply_key_signature(int16_t step, int16_t& shift, uint16_t& effect, uint8_t key_flats, uint8_t key_sharps);
+
+// A MIDI key number as a pitch of the period table: key 60 (middle C) is
+// index 37, period 214. Keys outside the table's in-tune part move by
+// octaves into it; `moved` is set when one had to.
+int key_table_index(int key, bool& moved);
+// How a note at table `index` is spelled: a white key plainly; a black key
+// as `written` says (-1 flat, +1 sharp), else flat in a key with flats
+// (key_fifths < 0) and sharp otherwise.
+uint16_t key_spelling(int index, int written, int key_fifths);
