@@ -61,7 +61,7 @@ protected:
         mouse_position(x, y);
         ASSERT_TRUE(rect_hit(PALETTE_AREA, x, y));
         PaletteChoice choice{value, 1, effect, accidental};
-        handle_palette_click(score, choice);
+        handle_palette_click(score, choice, hilight_selection());
         value = choice.value;
         effect = choice.effect;
         accidental = choice.accidental;
@@ -780,8 +780,7 @@ TEST_F(StatusLine, EditorScreenPicture) {
     click(centre_x(VALUE_BUTTON[2]), BUTTON_MID_Y);
     hilight_cells(1, 1, 12);
     draw_status_line(score.current_sheet, 0, 0, "Grand piano");
-    std::filesystem::create_directories("/tmp/davadez_widget_png");
-    EXPECT_TRUE(save_screen_png("/tmp/davadez_widget_png/palette_screen.png"));
+    dump_png("palette_screen");  // into $DAVADEZ_PNG_DIR when set
     EXPECT_EQ(value, VALUE_QUARTER);
 }
 

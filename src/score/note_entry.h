@@ -14,7 +14,8 @@ struct PaletteChoice {
     int16_t accidental = 0;      // 0 Natural (the key signature applies), 1 Sharp, 2 Flat
 };
 
-// Staff steps of a system: step k lies at y = top + 4k.
+// Staff steps of a system: step 0 is the top line, each step half a staff
+// spacing lower (a line at every even step).
 constexpr int16_t LOWEST_STEP_ABOVE = -1;  // the G above the upper staff
 constexpr int16_t HIGHEST_STEP_BELOW = 21; // the F below the lower staff
 
@@ -32,3 +33,12 @@ int16_t natural_index_of_step(int16_t step);
 // Sets the accidental bits of `effect` and the final semitone `shift`
 // (coming in as the palette's accidental choice) for a note on `step`.
 void apply_key_signature(int16_t step, int16_t& shift, uint16_t& effect, uint8_t key_flats, uint8_t key_sharps);
+
+// A MIDI key number as a pitch of the period table: key 60 (middle C) is
+// index 37, period 214. Keys outside the table's in-tune part move by
+// octaves into it; `moved` is set when one had to.
+int key_table_index(int key, bool& moved);
+// How a note at table `index` is spelled: a white key plainly; a black key
+// as `written` says (-1 flat, +1 sharp), else flat in a key with flats
+// (key_fifths < 0) and sharp otherwise.
+uint16_t key_spelling(int index, int written, int key_fifths);
