@@ -119,16 +119,22 @@ TEST(MidiQueue, ASenderThreadNeverWaitsAndNothingIsLostOrDoubled) {
 // --- pitch, spelling, volume, the keyboard found -------------------------------
 
 TEST(MidiPitch, KeysMapAsTheScoreImportMapsThem) {
+    load_period_table();
+    // Keys above the table's in-tune part come down by octaves, as the
+    // import brings them.
+    const int top = in_tune_top();
+    const int top_key = top + 23;
     const struct {
         int key;
         int index;
         bool moved;
     } cases[] = {
-        {60, 37, false}, {24, 1, false}, {143, 120, false}, {61, 38, false},
-        {23, 12, true},  {0, 1, true},   {144, 109, true},  {127, 104, false},
+        {60, 37, false},      {24, 1, false},  {top_key, top, false}, {61, 38, false},
+        {23, 12, true},       {0, 1, true},    {top_key + 1, top + 1 - 12, true},
+        {top_key + 12, top, true},
     };
     for (const auto& c : cases) {
-        bool moved = true;
+        bool moved = !c.moved;
         EXPECT_EQ(key_table_index(c.key, moved), c.index) << c.key;
         EXPECT_EQ(moved, c.moved) << c.key;
     }
