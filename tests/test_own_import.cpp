@@ -391,23 +391,6 @@ TEST_P(ExportImportRoundTrip, ExportedAndImportedPlaysTheSame) {
     }
 }
 
-std::vector<std::string> tecnoballz_modules() {
-    const std::string folder = "/usr/share/games/tecnoballz/musics";
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
-        if (e.path().extension() == ".mod") out.push_back(e.path().string());
-    std::sort(out.begin(), out.end());
-    if (out.empty()) out.push_back(folder + "/none.mod");  // skipped
-    return out;
-}
-
-INSTANTIATE_TEST_SUITE_P(Tecnoballz, ExportImportRoundTrip, ::testing::ValuesIn(tecnoballz_modules()),
-                         [](const ::testing::TestParamInfo<std::string>& p) {
-                             std::string name = std::filesystem::path(p.param).stem().string();
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Tecnoballz, ExportImportRoundTrip, ::testing::ValuesIn(tecnoballz_modules()), module_test_name);
 
 }  // namespace

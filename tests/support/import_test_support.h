@@ -5,7 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <filesystem>
 #include <chrono>
 #include <cstdint>
 #include <ostream>
@@ -17,6 +22,27 @@
 #include "score/track_storage.h"
 
 namespace import_test {
+
+// The installed tecnoballz modules, sorted; without the game's data one
+// name that the round-trip tests skip.
+inline std::vector<std::string> tecnoballz_modules() {
+    const std::string folder = "/usr/share/games/tecnoballz/musics";
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+        if (e.path().extension() == ".mod") out.push_back(e.path().string());
+    std::sort(out.begin(), out.end());
+    if (out.empty()) out.push_back(folder + "/none.mod");
+    return out;
+}
+
+// A module's file name as a test's name.
+inline std::string module_test_name(const ::testing::TestParamInfo<std::string>& p) {
+    std::string name = std::filesystem::path(p.param).stem().string();
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
 
 // A note or rest as the track holds it: where it starts, its period-table
 // index (0 for a rest), its effect word with the spelling, its sample.
