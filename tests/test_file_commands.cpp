@@ -35,8 +35,8 @@ namespace {
 // The file selector's name field, in the middle of the screen.
 constexpr int NAME_FIELD_X = 350, NAME_FIELD_Y = 265;
 constexpr int SLACK = 40;
-// A point on the treble staff of track 1, well inside sheet 1.
-constexpr int NOTE_X = 120, NOTE_Y = 66;
+// A point on the treble staff of track 1, in the first row of sheet 1.
+constexpr int NOTE_X = 19, NOTE_Y = 66;
 
 class FileCommands : public editor_test::EditorScenario {
 protected:

@@ -204,7 +204,7 @@ TEST_F(FileLayer, ADeepCurrentFolderSurvivesTheFileSelector) {
 
 constexpr int NAME_FIELD_X = 350, NAME_FIELD_Y = 265;
 constexpr int SLACK = 40;
-constexpr int NOTE_X = 120, NOTE_Y = 66;
+constexpr int NOTE_X = 19, NOTE_Y = 66;  // track 1, the first row of sheet 1
 
 class SaveSafety : public editor_test::EditorScenario {
 protected:

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 const std::string FIXTURE = std::string(TEST_SOURCE_DIR) + "/data/import/melody.musicxml";
 constexpr int NAME_FIELD_X = 350, NAME_FIELD_Y = 265;  // the file selector's name field
 constexpr int SLACK = 40;
-constexpr int NOTE_X = 120, NOTE_Y = 66;  // on the treble staff of track 1, sheet 1
+constexpr int NOTE_X = 19, NOTE_Y = 66;  // on the treble staff of track 1, the first row of sheet 1
 constexpr int B_FLAT_4 = MIDDLE_C_INDEX + 10;
 
 class ImportCommand : public editor_test::EditorScenario {

@@ -27,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string SHORT_MOD = "/usr/share/games/tecnoballz/musics/high-score.mod";
-constexpr int NOTE_X = 120, NOTE_Y = 66;  // treble staff of track 1, sheet 1
+constexpr int NOTE_X = 19, NOTE_Y = 66;  // treble staff of track 1, the first row of sheet 1
 constexpr int SLACK = 40;
 
 class DroppedFile : public editor_test::EditorScenario {

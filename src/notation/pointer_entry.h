@@ -11,6 +11,10 @@
 // Staff step (-1..21) of a pointer `d` pixels below the top line (d in -7..85).
 int16_t staff_step_at(int16_t d);
 
+// The row of the sheet (1..32) whose cell holds x: a note placed there is
+// drawn at column_x(row), the nearest column to x.
+int16_t sheet_row_at(int16_t x);
+
 // Inserts a record before the first record of the current sheet whose
 // column lies right of x, after the room check (which shows the message).
 // Returns whether the record went in. Does not redraw.
@@ -18,5 +22,6 @@ bool insert_at_x(ScoreStore& score, int16_t track, uint16_t period, uint8_t valu
                  uint16_t effect_word, int16_t x);
 
 // A left click in the staff area: places one record with the palette's
-// choices on the system under the pointer and redraws that system.
+// choices on the system under the pointer, at the row under the pointer on
+// the sheet shown (place_record_at_unit), and redraws that system.
 void place_note_at_pointer(ScoreStore& score, const PaletteChoice& choice);
