@@ -429,14 +429,6 @@ TEST_F(Shell, DigitKeySetsTheSampleAndRunsNoCommand) {
     EXPECT_FALSE(ed->modified);
 }
 
-TEST_F(Shell, RightClickAnywhereMarksTheScoreModified) {
-    start();
-    script_click(300, 465, BUTTON_RIGHT);  // the palette, outside the staves
-    script_wait(3);
-    run_until_dry();
-    EXPECT_TRUE(ed->modified);
-}
-
 TEST_F(Shell, LeftClickOnAStaffPlacesANote) {
     start();
     Screen before = grab();
@@ -514,6 +506,45 @@ TEST_F(Shell, ClickedNoteIsDrawnUnderThePointerOnEveryStaff) {
                 EXPECT_GE(centre, x - (CELL_WIDTH - CELL_X_SHIFT - 1));
                 EXPECT_LE(centre, x + CELL_X_SHIFT);
             }
+}
+
+// Every right drag starts a new hilight: after a first one, a second drag
+// leaves the hilight and the screen exactly as that drag alone does.
+TEST_F(Shell, EveryRightDragStartsANewHilight) {
+    const struct {
+        const char* what;
+        int x1, x2, y;  // the first drag
+        int u1, u2, v;  // the second
+    } cases[] = {
+        {"same track, elsewhere", 40, 200, 80, 250, 400, 80},
+        {"same track, overlapping", 40, 200, 80, 100, 300, 80},
+        {"another track", 40, 200, 80, 60, 500, 280},
+        {"a band, then a cursor", 40, 200, 80, 300, 300, 180},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run = [&](bool first_drag) {
+            ed = std::make_unique<EditorState>();
+            reset_toolkit();
+            script_reset();
+            start();
+            script_wait(10);
+            if (first_drag) right_drag(c.x1, c.x2, c.y);
+            right_drag(c.u1, c.u2, c.v);
+            script_move(5, 30);  // the pointer off the staves for the picture
+            script_wait(10);
+            run_until_dry();
+            return std::make_pair(g_hilight, grab());
+        };
+        const auto alone = run(false);
+        const auto after_another = run(true);
+        EXPECT_EQ(after_another.first.track, alone.first.track);
+        EXPECT_EQ(after_another.first.left_x, alone.first.left_x);
+        EXPECT_EQ(after_another.first.right_x, alone.first.right_x);
+        EXPECT_TRUE(after_another.second == alone.second) << "no trace of the first band";
+        EXPECT_NE(alone.first.track, 0);
+        EXPECT_FALSE(ed->modified);
+    }
 }
 
 // A note placed, a band dragged over it with the right button, Edit -> Copy

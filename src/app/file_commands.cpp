@@ -90,6 +90,7 @@ void open_module_file(EditorState& ed, const std::string& path) {
     ed.open_stamp = file_stamp(ed.open_file);
     ed.told_foreign = false;
     undo_reset();  // a new score starts a new history
+    ed.saved_state = undo_state_id();
 }
 
 void new_command(EditorState& ed) {
@@ -104,6 +105,7 @@ void new_command(EditorState& ed) {
     ed.open_file.clear();
     ed.open_stamp = FileStamp{};
     undo_reset();
+    ed.saved_state = undo_state_id();
 }
 
 void save_command(EditorState& ed) {
@@ -127,6 +129,7 @@ void save_command(EditorState& ed) {
         ed.modified = false;
         ed.open_file = ed.file_name;
         ed.open_stamp = file_stamp(ed.open_file);
+        ed.saved_state = undo_state_id();
         remove_autosave();
     }
 }
