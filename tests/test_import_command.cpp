@@ -11,12 +11,14 @@
 
 #include "app/commands.h"
 #include "app/editor.h"
+#include "app/file_commands.h"
 #include "app/import_command.h"
 #include "backends/script.h"
 #include "app/edit_history.h"
 #include "editing/undo.h"
 #include "support/dialog_test_support.h"
 #include "support/editor_test_support.h"
+#include "support/score_test_support.h"
 #include "ui/input_driver.h"
 #include "ui/mouse.h"
 #include "ui/text_log.h"
@@ -33,7 +35,9 @@ constexpr int B_FLAT_4 = MIDDLE_C_INDEX + 10;
 
 class ImportCommand : public editor_test::EditorScenario {
 protected:
+    int dont_save_x = 0, dont_save_y = 0;  // the answer that goes on without saving
     void SetUp() override {
+        ASSERT_TRUE(save_question_button_centre(DONT_SAVE_ANSWER, dont_save_x, dont_save_y));
         EditorScenario::SetUp();
         fs::copy_file(FIXTURE, "melody.musicxml");
         start();
@@ -75,7 +79,10 @@ TEST_F(ImportCommand, DialogChoicesThenOneUndoStepTakesItAllBack) {
     ASSERT_EQ(placed.size(), 1u);
 
     import_named("melody.musicxml");
-    // The mapping dialog: chords dropped instead of split, then OK.
+    // The note is not saved: DON'T SAVE, then the mapping dialog: chords
+    // dropped instead of split, then OK.
+    script_wait(int(DOUBLE_CLICK_MS));  // not the second half of the click on the name field
+    script_click(dont_save_x, dont_save_y, BUTTON_LEFT);
     script_wait(SLACK);
     dialog_test::pick({IMPORT_CHORDS_SELECTOR_X, IMPORT_CHORDS_Y}, 0, 1);
     dialog_test::click({(IMPORT_OK.x1 + IMPORT_OK.x2) / 2, (IMPORT_OK.y1 + IMPORT_OK.y2) / 2});

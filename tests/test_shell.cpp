@@ -52,7 +52,7 @@ int confirm_half() {
     TextSettings saved;
     get_text_settings(saved);
     set_text_style(SMALL_FONT, HORIZ_DIR, 5);
-    int half = std::max(text_width(QUIT_QUESTION) / 2 + 2, 35);
+    int half = std::max(text_width(QUIT_QUESTION) / 2 + BOX_TEXT_MARGIN, 35);
     set_text_style(saved.font, saved.direction, saved.size);
     return half;
 }

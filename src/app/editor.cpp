@@ -196,9 +196,7 @@ void dispatch_command(EditorState& ed, Command command) {
         case CMD_FILE_SETTINGS: file_settings_command(ed); break;
         case CMD_HOT_KEYS: show_hot_keys(); break;
         case CMD_ABOUT: show_title_picture(); break;
-        case CMD_QUIT:
-            if (confirm_box("ARE YOU SURE YOU WANT TO QUIT?") == CONFIRM_YES) ed.quit_requested = true;
-            break;
+        case CMD_QUIT: quit_command(ed); break;
         case CMD_DISPLAY_MEMORY: display_memory(); break;
         case CMD_EXPORT: export_command(ed); break;
         case CMD_IMPORT: import_command(ed); break;
