@@ -147,8 +147,8 @@ TEST_F(FileLayer, NoFilesAreRefusedWithoutBeingOpened) {
     fs::create_directory("folder.mod");
     EXPECT_EQ(unreadable_file_reason("pipe.mod"), "Not a plain file");
     EXPECT_EQ(module_file_problem("pipe.mod"), "cannot open: Not a plain file");
-    EXPECT_EQ(module_file_problem("folder.mod"), "cannot open: Is a folder");
-    EXPECT_EQ(module_file_problem("absent.mod"), "cannot open: No such file");
+    EXPECT_EQ(module_file_problem("folder.mod"), "it is a folder, not a file");
+    EXPECT_EQ(module_file_problem("absent.mod"), "there is no such file");
     EXPECT_FALSE(file_exists("pipe.mod"));
     EXPECT_EQ(unwritable_target_reason("folder.mod"), "folder.mod: Is a folder");
     EXPECT_EQ(file_error_text(ENOSPC), DISK_FULL_TEXT);

@@ -697,3 +697,25 @@ TEST(ExitText, TenFramedLinesOfSeventyNineCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first start (no configuration file) says so in an ordinary
+// information box: the confirm box's colours and OK, not the red alarm.
+TEST_F(Shell, FirstStartNoticeIsAnInformationBox) {
+    std::filesystem::remove(CONFIG_FILE_NAME);
+    try {
+        start_up(*ed);
+    } catch (const ScriptEnded&) {
+    }
+    bool ok_button = false;
+    for (int16_t slot = 1; slot <= BUTTON_SLOTS; ++slot) ok_button = ok_button || button_record(slot).caption == "OK";
+    EXPECT_TRUE(ok_button);
+    EXPECT_EQ(screen_pixel(319, 230), CYAN) << "the box's face";
+    int red = 0;
+    for (int y = 200; y < 280; ++y)
+        for (int x = 100; x < 540; ++x) red += screen_pixel(x, y) == RED;
+    EXPECT_EQ(red, 0);
+}
+
+}  // namespace

@@ -264,7 +264,13 @@ void start_up(EditorState& ed) {
     // An end signal is taken from here on, also while the first-run box waits.
     install_end_signals();
     try {
-        show_messages(read_config().messages);
+        // The first start's notice is news, not an alarm.
+        for (const std::string& m : read_config().messages) {
+            if (m == CONFIG_MISSING_MESSAGE)
+                info_box(m);
+            else
+                message_box(m);
+        }
     } catch (const EndRequested&) {
         // Nothing else exists yet: the new configuration the box promised,
         // then the end as always.

@@ -234,7 +234,9 @@ bool button_any_at_pointer() { return button_at_pointer() != 0; }
 
 void collect_box_messages(std::vector<std::string>* sink) { g_ui.box_sink = sink; }
 
-void message_box(const std::string& text) {
+namespace {
+
+void show_box(const std::string& text, int fill, const char* caption) {
     if (g_ui.box_sink) {
         g_ui.box_sink->push_back(text);
         return;
@@ -246,9 +248,9 @@ void message_box(const std::string& text) {
     }
     flush_keyboard();
     const KeepTextSettings keep_text;
-    const BoxGeometry g = open_box(text, MESSAGE_FILL);
+    const BoxGeometry g = open_box(text, fill);
     button_define(MESSAGE_SLOT, g.cx - CONTINUE_HALF, g.cy + BOX_BUTTON_TOP_DY, g.cx + CONTINUE_HALF,
-                  g.cy + BOX_BUTTON_BOTTOM_DY, BOX_BUTTON_COLOUR, "Continue");
+                  g.cy + BOX_BUTTON_BOTTOM_DY, BOX_BUTTON_COLOUR, caption);
     button_draw(MESSAGE_SLOT);
     mouse_show();
 
@@ -258,6 +260,12 @@ void message_box(const std::string& text) {
     close_box();
     button_delete(MESSAGE_SLOT);
 }
+
+}  // namespace
+
+void message_box(const std::string& text) { show_box(text, MESSAGE_FILL, "Continue"); }
+
+void info_box(const std::string& text) { show_box(text, CONFIRM_FILL, "OK"); }
 
 int16_t confirm_box(const std::string& question) {
     if (g_ui.box_sink) return CONFIRM_NO;

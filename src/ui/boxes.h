@@ -38,6 +38,8 @@ constexpr int16_t CONFIRM_NO = 2;
 // confirm box the two lowest free slots. A key closes either box (and is
 // dropped); for the confirm box Enter answers YES and any other key NO.
 void message_box(const std::string& text);
+// The same for news that is no error: the confirm box's colours and "OK".
+void info_box(const std::string& text);
 // The lines a message box shows `text` on in the current text style (one
 // when it fits the screen), BOX_TEXT_LINE_PITCH apart, the box grown upwards.
 std::vector<std::string> box_text_lines(const std::string& text);
