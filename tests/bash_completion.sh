@@ -1,7 +1,8 @@
 #!/bin/bash
 # The bash completion: options, the = of --export=, output formats after
-# --export, and modules, MusicXML and MIDI files (and folders) for the file
-# to open; nothing after --version.
+# --export, the formats of --convert-to, folders for --outdir, and modules,
+# MusicXML and MIDI files (and folders) for the file to open; nothing after
+# --version or --jobs.
 # Usage: bash_completion.sh COMPLETION_FILE
 # Exit 0 pass, 1 fail, 77 skip (bash-completion is not installed).
 set -u
@@ -32,7 +33,14 @@ expect() {
     [ "$got" = "$want" ] || { echo "FAIL: davadez ${*:2}: '$got', not '$want'"; status=1; }
 }
 expect "--export= " davadez --exp
-expect "-- --export= --help --launcher --version -V -h " davadez -
+expect "-- --convert-to= --export= --force --help --jobs= --launcher --outdir= --report= --version -V -h " davadez -
+expect "--convert-to= " davadez --conv
+expect "mid mod musicxml " davadez --convert-to m
+expect "flac mid mod musicxml wav xml " davadez --convert-to=
+expect "folder " davadez --convert-to=mid --outdir ""
+expect "folder " davadez --convert-to=mid --outdir=
+expect "" davadez --convert-to=mid --jobs ""
+expect "SHOUT.MOD folder score.musicxml song.mod tune.mid " davadez --convert-to=mid --outdir=folder ""
 expect "SHOUT.MOD folder score.musicxml song.mod tune.mid " davadez ""
 expect "SHOUT.MOD folder score.musicxml song.mod take.wav tune.mid " davadez --export ""
 expect "" davadez --version ""

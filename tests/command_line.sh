@@ -102,6 +102,16 @@ run --export bad.wav "$WORK/missing.mod"
 grep -q "cannot read '.*missing.mod': cannot open: No such file" err.txt || fail "no reason for a missing module: $(cat err.txt)"
 run --export "$WORK/no/such/dir/x.wav" "$MOD"
 grep -q "cannot write '.*x.wav': No such file or directory" err.txt || fail "no reason for a missing folder: $(cat err.txt)"
+# A pipe or a device named as a score is refused at once, by name and reason.
+mkfifo pipe.mid
+ln -s /dev/zero zero.musicxml
+for score in pipe.mid zero.musicxml; do
+    env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$BIN" --export bad.mod "$score" </dev/null >out.txt 2>err.txt
+    code=$?
+    [ $code -eq 1 ] || fail "--export of $score: exit $code, not 1 (124: it waited)"
+    grep -q "cannot import '$score': Not A Plain File" err.txt || fail "no reason for $score: $(cat err.txt)"
+done
+[ -e bad.mod ] && fail "a refused score left a file"
 # A full disk (a file size limit stands in for it): the system's words.
 env -u DISPLAY -u WAYLAND_DISPLAY bash -c 'trap "" XFSZ; ulimit -f 16; exec "$0" --export full.wav "$1"' "$BIN" "$MOD" \
     </dev/null >out.txt 2>err.txt

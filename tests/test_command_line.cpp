@@ -59,6 +59,36 @@ TEST(CommandLine, AcceptedForms) {
     }
 }
 
+TEST(CommandLine, ConvertForms) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> files;
+        std::string extension, outdir;
+        ExportFormat kind;
+        int jobs = 0;
+        bool force = false;
+        std::string report;
+    } cases[] = {
+        {{"--convert-to=musicxml", "--outdir=out", "a.mod", "b.mod"}, {"a.mod", "b.mod"}, "musicxml", "out", ExportFormat::musicxml, 0, false, ""},
+        {{"--convert-to", "MID", "a.mod"}, {"a.mod"}, "mid", ".", ExportFormat::midi, 0, false, ""},  // here when no folder is named
+        {{"a.mod", "--convert-to=.wav", "--outdir", "o", "--jobs=3"}, {"a.mod"}, "wav", "o", ExportFormat::wav, 3, false, ""},
+        {{"--convert-to=xml", "--force", "--report=r.jsonl", "--", "-a.mid"}, {"-a.mid"}, "xml", ".", ExportFormat::musicxml, 0, true, "r.jsonl"},
+        {{"--convert-to=mod", "--jobs", "256", "s.musicxml"}, {"s.musicxml"}, "mod", ".", ExportFormat::mod, 256, false, ""},
+        {{"--convert-to=Flac", "x"}, {"x"}, "flac", ".", ExportFormat::flac, 0, false, ""},
+    };
+    for (const Case& c : cases) {
+        const CommandLine got = parse(c.args);
+        EXPECT_EQ(got.action, CommandAction::convert) << c.args[0] << " " << got.message;
+        EXPECT_EQ(got.files, c.files) << c.args[0];
+        EXPECT_EQ(got.convert_extension, c.extension) << c.args[0];
+        EXPECT_EQ(got.outdir, c.outdir) << c.args[0];
+        EXPECT_EQ(got.export_kind, c.kind) << c.args[0];
+        EXPECT_EQ(got.jobs, c.jobs) << c.args[0];
+        EXPECT_EQ(got.force, c.force) << c.args[0];
+        EXPECT_EQ(got.report_path, c.report) << c.args[0];
+    }
+}
+
 TEST(CommandLine, MistakesGiveOneLine) {
     const std::vector<std::vector<std::string>> cases = {
         {"--bogus"},
@@ -85,6 +115,26 @@ TEST(CommandLine, MistakesGiveOneLine) {
         {"--launcher", "a.mod", "b.mod"},
         {"--launcher=yes"},
         {"--", "a.mod", "b.mod"},
+        {"--convert-to=musicxml"},                       // no files
+        {"--convert-to=mp3", "a.mod"},
+        {"--convert-to=", "a.mod"},
+        {"--convert-to=.", "a.mod"},
+        {"--convert-to=mid", "--convert-to=wav", "a.mod"},
+        {"--convert-to=mid", "--export=x.mid", "a.mod"},
+        {"--convert-to=mid", "--launcher", "a.mod"},
+        {"--convert-to=mid", "--jobs=0", "a.mod"},
+        {"--convert-to=mid", "--jobs=257", "a.mod"},
+        {"--convert-to=mid", "--jobs=two", "a.mod"},
+        {"--convert-to=mid", "--jobs=-1", "a.mod"},
+        {"--convert-to=mid", "--outdir=", "a.mod"},
+        {"--convert-to=mid", "--report=", "a.mod"},
+        {"--convert-to=mid", "--outdir=a", "--outdir=b", "a.mod"},
+        {"--convert-to=mid", "a.mod", ""},
+        {"--outdir=out", "a.mod"},                       // batch options alone
+        {"--jobs=2", "a.mod"},
+        {"--force", "a.mod"},
+        {"--report=r.jsonl", "--export=x.mid", "a.mod"},
+        {"--force=yes", "--convert-to=mid", "a.mod"},
     };
     for (const auto& args : cases) {
         CommandLine got = parse(args);
@@ -118,7 +168,7 @@ TEST(CommandLine, VersionAndHelpTexts) {
     EXPECT_EQ(command_line_version().rfind("davadez ", 0), 0u);
     EXPECT_EQ(command_line_version().find("unknown"), std::string::npos) << "the build passes the version";
     const std::string help = command_line_help();
-    for (const char* word : {"--export=OUT", "--help", "--version", "-V", "--launcher", "--", ".musicxml", ".mid", ".wav", ".flac"})
+    for (const char* word : {"--export=OUT", "--convert-to=FORMAT", "--outdir=DIR", "--jobs=N", "--force", "--report=", "--help", "--version", "-V", "--launcher", "--", ".musicxml", ".mid", ".wav", ".flac"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 

@@ -13,6 +13,7 @@
 #include "playback/playback.h"
 #include "support/editor_test_support.h"
 #include "ui/input_driver.h"
+#include "ui/text_log.h"
 #include "ui/windows.h"
 
 using editor_test::EditorScenario;
@@ -127,6 +128,37 @@ TEST_F(EditorScenario, EscClosesAnOpenSelectorListWithNoChange) {
     EXPECT_FALSE(waited);
     EXPECT_EQ(window_depth(), 0);
     EXPECT_EQ(ed->optimize_up_to, 6);
+}
+
+}  // namespace
+
+namespace {
+
+// Keys typed in a dialog reach only that dialog: a digit typed in
+// Transpose (chosen from the Edit menu, as a newcomer does) never picks a
+// sample of the score, before or after the dialog ends.
+TEST_F(EditorScenario, DigitsTypedInADialogNeverPickASample) {
+    start();
+    const int before = ed->choice.sample;
+    for (uint8_t last : {uint8_t(KEY_ENTER), uint8_t(KEY_ESCAPE)}) {
+        SCOPED_TRACE(int(last));
+        script_wait(5);
+        choose(2, 5);  // Edit, Transpose
+        script_wait(30);
+        script_text("3");
+        script_wait(10);
+        script_key(last);
+        script_wait(30);
+        text_log_start();
+        run_script();
+        text_log_stop();
+        bool shown = false;
+        for (const LoggedText& t : g_text_log.texts) shown = shown || t.text == "Transpose HiLighted Notes";
+        EXPECT_TRUE(shown) << "the Transpose dialog opened";
+        EXPECT_EQ(window_depth(), 0);
+        EXPECT_EQ(ed->choice.sample, before);
+    }
+    ASSERT_NE(before, 3);
 }
 
 }  // namespace

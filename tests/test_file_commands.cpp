@@ -162,7 +162,7 @@ TEST_F(FileCommands, LoadAndSaveRememberTheLastFolder) {
     // Into the folder, then Cancel.
     script_reset();
     script_wait(10);
-    script_click(at.list.x1 + 30, at.list.y1 + 5 + row * line_height(SMALL_FONT, 4), BUTTON_LEFT);
+    script_click(at.list.x1 + 30, at.list.y1 + 5 + row * list_row_pitch(SMALL_FONT, 4), BUTTON_LEFT);
     script_wait(20);
     script_click(at.cancel.x1 + 20, at.cancel.y1 + 10, BUTTON_LEFT);
     script_wait(20);

@@ -256,7 +256,7 @@ TEST_F(SaveSafety, AnEmptyNameChoosesNothingAndSaveOffersTheOpenName) {
     run_script();
     ASSERT_TRUE(fs::exists("tune.mod"));
     EXPECT_FALSE(ed->modified);
-    EXPECT_EQ(ed->open_file, "tune.mod");
+    EXPECT_TRUE(same_file(ed->open_file, "tune.mod")) << ed->open_file;  // in the folder shown
 
     place_note();
     hot_key('S');
@@ -313,7 +313,8 @@ TEST_F(SaveSafety, ANonAsciiNameIsSavedAsTyped) {
     run_script();
     EXPECT_TRUE(fs::exists(name));
     EXPECT_EQ(read_text("caf.mod"), "other");
-    EXPECT_EQ(ed->open_file, name);
+    EXPECT_EQ(file_name_of(ed->open_file), name);
+    EXPECT_TRUE(same_file(ed->open_file, name));
     EXPECT_FALSE(ed->modified);
 }
 

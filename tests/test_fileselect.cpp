@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "ui/fileselect.h"
 #include "ui/input_driver.h"
 #include "ui/textfield.h"
+#include "ui/text_log.h"
+#include "config/file_targets.h"
 #include "support/widget_test_support.h"
 #include "ui/ui_context.h"
 
@@ -34,7 +37,7 @@ const std::string LONG_NAME = "a_very_long_module_file_name_that_is_longer_than_
 constexpr int MANY_FILES = 310;
 constexpr int POLLS_PER_KEY = 6;
 
-int16_t list_row_y(int row) { return LIST_Y1 + 1 + row * 8 + 4; }
+int16_t list_row_y(int row) { return LIST_Y1 + 1 + row * list_row_pitch(SMALL_FONT, 4) + 5; }
 
 void touch(const std::string& path) { std::ofstream(path) << "x"; }
 
@@ -166,7 +169,8 @@ TEST_F(FileSelectorTest, DialogShowsTheSortedListFieldsAndButtons) {
     EXPECT_TRUE(runs_until_waiting([&] { select_file("*.MOD", TITLE); }));
     EXPECT_EQ(g_ui.listbox.entries, mod_rows());
     EXPECT_EQ(g_ui.listbox.x1, AT.list.x1);
-    EXPECT_EQ(g_ui.listbox.y2, 312);
+    // Whole rows only: the text area is a number of rows tall.
+    EXPECT_EQ((g_ui.listbox.y2 - g_ui.listbox.y1 - 2) % list_row_pitch(SMALL_FONT, 4), 0);
     EXPECT_EQ(screen_pixel(AT.window.x1, 200), WHITE);  // window frame
     EXPECT_EQ(screen_pixel(AT.window.x1 + 11, 170), CYAN);
     EXPECT_EQ(screen_pixel(DONE_FACE_X, BUTTON_Y), LIGHTGRAY);
@@ -190,8 +194,16 @@ TEST_F(FileSelectorTest, DoneWithNothingPickedReturnsTheFirstSortedFile) {
     EXPECT_EQ(run(scratch.path + "/sub/*.MOD"), scratch.path + "/sub/B.MOD");
 }
 
-TEST_F(FileSelectorTest, DoneWithAnEmptyListReturnsNothing) {
+// With nothing to choose, Done leaves the dialog open; Cancel ends it.
+TEST_F(FileSelectorTest, DoneWithAnEmptyListChoosesNothing) {
     script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);
+    EXPECT_TRUE(runs_until_waiting([&] { select_file("*.XYZ", TITLE); }));
+    EXPECT_EQ(window_depth(), 1);
+    init_windows();
+
+    fresh_toolkit();
+    script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);
+    script_click_at(CANCEL_X, BUTTON_Y, BUTTON_LEFT);
     EXPECT_EQ(run("*.XYZ"), "");
 }
 
@@ -230,7 +242,7 @@ TEST_F(FileSelectorTest, OneClickPicksAndDoneOrADoubleClickChooses) {
     };
     const std::vector<int> shown = field_pixels();
     TextField expected{};
-    create_text_field(expected, AT.name_field_x, AT.name_field_y, SMALL_FONT, 4, WHITE, 122, "song.mod");
+    create_text_field(expected, AT.name_field_x, AT.name_field_y, SMALL_FONT, 4, WHITE, AT.field_width, "song.mod");
     draw_text_field(expected);
     EXPECT_EQ(shown, field_pixels());
 }
@@ -280,7 +292,8 @@ TEST_F(FileSelectorTest, NamesInUtf8AreShownWithTheNearestLetter) {
     script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);
     EXPECT_EQ(run("utf/*.MOD"), "utf/caf\xc3\xa9.mod");
 
-    // FILENAME holds the name as it is on disk: edited, it keeps the é.
+    // FILENAME holds the name as it is on disk: edited, it keeps the é (and
+    // the folder shown).
     fresh_toolkit();
     script_click_at(LIST_X, list_row_y(1), BUTTON_LEFT);
     script_click_at(NAME_FIELD_CLICK_X, NAME_FIELD_CLICK_Y, BUTTON_LEFT);
@@ -289,7 +302,7 @@ TEST_F(FileSelectorTest, NamesInUtf8AreShownWithTheNearestLetter) {
     script_text("2.mod");
     script_key(KEY_ENTER);
     script_wait(SLACK_POLLS);
-    EXPECT_EQ(run("utf/*.MOD"), "caf\xc3\xa9" "2.mod");
+    EXPECT_EQ(run("utf/*.MOD"), "utf/caf\xc3\xa9" "2.mod");
 }
 
 TEST_F(FileSelectorTest, RightPressOnTheListChoosesNothing) {
@@ -298,13 +311,26 @@ TEST_F(FileSelectorTest, RightPressOnTheListChoosesNothing) {
     EXPECT_EQ(run("*.MOD"), mod_files().front());
 }
 
-TEST_F(FileSelectorTest, TypedNameComesBackAsTyped) {
-    script_click_at(NAME_FIELD_CLICK_X, NAME_FIELD_CLICK_Y, BUTTON_LEFT);
-    script_text("new.mod");
-    script_key(KEY_ENTER);
-    script_wait(SLACK_POLLS);
-    // Relative to the caller's directory, not to the mask's.
-    EXPECT_EQ(run("sub/*.MOD"), "new.mod");
+// A typed name is in the folder shown; a path from the root is kept.
+TEST_F(FileSelectorTest, TypedNameIsInTheFolderShown) {
+    const struct {
+        const char* mask;
+        std::string typed, expected;
+    } cases[] = {
+        {"sub/*.MOD", "new.mod", "sub/new.mod"},
+        {"*.MOD", "new.mod", "new.mod"},
+        {"sub/*.MOD", scratch.path + "/x.mod", scratch.path + "/x.mod"},
+        {"many/*.MOD", "../sub/y.mod", "many/../sub/y.mod"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        fresh_toolkit();
+        script_click_at(NAME_FIELD_CLICK_X, NAME_FIELD_CLICK_Y, BUTTON_LEFT);
+        script_text(c.typed);
+        script_key(KEY_ENTER);
+        script_wait(SLACK_POLLS);
+        EXPECT_EQ(run(c.mask), c.expected);
+    }
 }
 
 // Keys work as in every dialog: typing goes into the name field at once,
@@ -403,15 +429,19 @@ TEST_F(FileSelectorTest, TypedMaskInAnotherDirectoryListsThatDirectory) {
     dump_png("fileselect_sub");
 }
 
-// A mask with no '*' is tried as a directory; when that works the list
-// holds what matches the text itself: here the directory's own entry,
-// which, as a folder, opens.
-TEST_F(FileSelectorTest, TypedMaskWithoutAStarListsTheEntryItNames) {
-    type_new_mask("*.MOD", "sub");
-    EXPECT_TRUE(runs_until_waiting([&] { select_file("*.MOD", TITLE); }));
-    EXPECT_EQ(g_ui.listbox.entries, (std::vector<std::string>{"..", "dir.mod/", "many/", "sub/"}));
-    EXPECT_EQ(fs::current_path().string(), scratch.path);
-    init_windows();
+// A folder typed without a pattern keeps the one shown: the folder's
+// modules are listed, not an empty list.
+TEST_F(FileSelectorTest, TypedFolderKeepsThePattern) {
+    for (const std::string& typed : {std::string("sub"), std::string("sub/"), scratch.path + "/sub"}) {
+        SCOPED_TRACE(typed);
+        fresh_toolkit();
+        type_new_mask("*.MOD", typed);
+        script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);
+        std::string ended;
+        EXPECT_EQ(select_file("*.MOD", TITLE, &ended), (typed[0] == '/' ? typed : std::string("sub")) + "/B.MOD");
+        EXPECT_EQ(file_name_of(ended), "*.MOD");
+        EXPECT_EQ(fs::current_path().string(), scratch.path);
+    }
 }
 
 TEST_F(FileSelectorTest, BadDirectoryShowsTheCurrentOneAndKeepsTheList) {
@@ -420,8 +450,8 @@ TEST_F(FileSelectorTest, BadDirectoryShowsTheCurrentOneAndKeepsTheList) {
     EXPECT_EQ(g_ui.listbox.entries, mod_rows());
     EXPECT_EQ(fs::current_path().string(), scratch.path);
     dump_png("fileselect_bad_directory");
-    // The field shows the current directory: the same pixels as a field
-    // made with that text.
+    // The field shows the mask as it was: the same pixels as a field made
+    // with that text.
     auto field_pixels = [] {
         std::vector<int> px;
         for (int y = DIR_FIELD_Y; y <= DIR_FIELD_Y + 12; ++y)
@@ -430,7 +460,7 @@ TEST_F(FileSelectorTest, BadDirectoryShowsTheCurrentOneAndKeepsTheList) {
     };
     std::vector<int> shown = field_pixels();
     TextField expected{};
-    create_text_field(expected, DIR_FIELD_X, DIR_FIELD_Y, SMALL_FONT, 4, WHITE, 122, scratch.path);
+    create_text_field(expected, DIR_FIELD_X, DIR_FIELD_Y, SMALL_FONT, 4, WHITE, AT.field_width, "*.MOD");
     draw_text_field(expected);
     EXPECT_EQ(shown, field_pixels());
     init_windows();
@@ -440,6 +470,222 @@ TEST_F(FileSelectorTest, BadDirectoryShowsTheCurrentOneAndKeepsTheList) {
     type_new_mask("*.MOD", "nosuch/*.MOD");
     script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);
     EXPECT_EQ(run("*.MOD"), mod_files().front());
+}
+
+// Saving: a click on a folder or ".." only opens it, whatever FILENAME
+// holds (the offered name stays, marked); Enter or Done then write into
+// the folder shown, a name typed after the click too.
+TEST_F(FileSelectorTest, AFolderClickOnlyOpensAndTheNameGoesIntoTheFolderShown) {
+    const struct {
+        const char* what;
+        std::vector<int> rows;  // clicked one after another
+        std::string typed;      // then typed ("" none)
+        bool enter;             // then Enter, else Cancel
+        std::string expected, ended_folder;
+    } cases[] = {
+        {"a folder, Cancel", {row_of("sub/")}, "", false, "", "sub"},
+        {"a folder and up, Cancel", {row_of("sub/"), 0}, "", false, "", "."},
+        {"a folder, Enter", {row_of("sub/")}, "", true, "sub/song.mod", "sub"},
+        {"a folder, a name, Enter", {row_of("sub/")}, "new2", true, "sub/new2", "sub"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_toolkit();
+        for (int row : c.rows) {
+            script_click_at(LIST_X, list_row_y(row), BUTTON_LEFT);
+            script_wait(SLACK_POLLS * 30);  // slower than a double click
+        }
+        script_text(c.typed);
+        script_wait(SLACK_POLLS + POLLS_PER_KEY * int(c.typed.size()));
+        if (c.enter)
+            script_key(KEY_ENTER);
+        else
+            script_click_at(CANCEL_X, BUTTON_Y, BUTTON_LEFT);
+        script_wait(SLACK_POLLS);
+        std::string ended;
+        EXPECT_EQ(select_file_to_write("*.MOD", TITLE, "song.mod", &ended), c.expected);
+        EXPECT_EQ(mask_directory_prefix(ended), c.ended_folder + "/");
+        EXPECT_EQ(window_depth(), 0);
+    }
+    // A double click on a folder opens it; its second click picks nothing
+    // in the folder it opened.
+    fresh_toolkit();
+    script_click_at(LIST_X, list_row_y(row_of("sub/")), BUTTON_LEFT);
+    script_click_at(LIST_X, list_row_y(row_of("sub/")), BUTTON_LEFT);
+    script_key(KEY_ENTER);
+    script_wait(SLACK_POLLS);
+    EXPECT_EQ(select_file_to_write("*.MOD", TITLE, "song.mod"), "sub/song.mod");
+}
+
+// The program's own files are never listed; a recovery module is, where a
+// file is read, and is refused where one is written, as the others are.
+TEST_F(FileSelectorTest, OwnFilesAreNeverListedAndRefusedAsTargets) {
+    const std::string recovery = "recovery-2026-01-02-030405.mod";
+    for (const std::string& f : {std::string("DAVADEZ.CFG"), std::string("davadez.cfg"), std::string("TRACK1.$$$"),
+                                 std::string("autosave-4242.mod"), recovery, std::string("recovery-notes.mod")})
+        touch(f);
+    const auto names = [](HiddenName rule) {
+        std::vector<std::string> out;
+        for (const FileEntry& e : list_folder_entries("*.*", rule))
+            if (!e.folder) out.push_back(e.name);
+        return out;
+    };
+    const std::vector<std::string> reading = names(hidden_when_reading), writing = names(hidden_when_writing);
+    for (const char* own : {"DAVADEZ.CFG", "davadez.cfg", "TRACK1.$$$", "autosave-4242.mod"}) {
+        EXPECT_EQ(std::count(reading.begin(), reading.end(), own), 0) << own;
+        EXPECT_EQ(std::count(writing.begin(), writing.end(), own), 0) << own;
+    }
+    EXPECT_EQ(std::count(reading.begin(), reading.end(), recovery), 1) << "Load brings a recovery module back";
+    EXPECT_EQ(std::count(writing.begin(), writing.end(), recovery), 0);
+    EXPECT_EQ(std::count(writing.begin(), writing.end(), "recovery-notes.mod"), 1) << "a name of the user's own";
+    EXPECT_EQ(names(nullptr).size(), reading.size() + 4);
+
+    const struct {
+        std::string path;
+        const char* why;
+    } targets[] = {
+        {"DAVADEZ.CFG", OWN_SETTINGS_FILE_MESSAGE},
+        {"sub/Davadez.Cfg", OWN_SETTINGS_FILE_MESSAGE},
+        {"sub/TRACK3.$$$", OWN_SWAP_FILE_MESSAGE},
+        {"autosave-17.mod", OWN_AUTOSAVE_FILE_MESSAGE},
+        {"sub/" + recovery, OWN_RECOVERY_FILE_MESSAGE},
+        {"recovery-notes.mod", ""},
+        {"autosave.mod", ""},
+        {"davadez.cfg.mod", ""},
+    };
+    for (const auto& t : targets) EXPECT_EQ(unwritable_target_reason(t.path), t.why) << t.path;
+    EXPECT_EQ(std::string(OWN_SETTINGS_FILE_MESSAGE), "That is DavaDez's own settings file");
+}
+
+// The list: PgUp/PgDn, Home/End and the arrows move the selection (from
+// FILENAME the arrows and pages go to the list), the wheel scrolls, a
+// letter jumps to the next name with it, Enter chooses a file.
+TEST_F(FileSelectorTest, KeysWheelAndTypeAheadMoveThroughTheList) {
+    const int v = [] {
+        fresh_toolkit();
+        EXPECT_TRUE(runs_until_waiting([] { select_file("many/*.MOD", TITLE); }));
+        const int rows = list_selectable(g_ui.listbox);
+        init_windows();
+        return rows;
+    }();
+    ASSERT_GT(v, 2);
+    auto name = [](int i) {
+        char n[32];
+        std::snprintf(n, sizeof n, "many/f%03d.mod", i);
+        return std::string(n);
+    };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> scans;  // extended keys, typed in FILENAME first
+        std::string letters;         // then typed in the list
+        std::string expected;        // Enter
+    } cases[] = {
+        // ".." first; the first file is the one selected as the list opens.
+        {"Down from FILENAME", {SCAN_DOWN}, "", name(1)},
+        {"Down twice", {SCAN_DOWN, SCAN_DOWN}, "", name(2)},
+        {"Page Down", {SCAN_PGDN}, "", name(v - 1)},
+        {"Page Down, Up", {SCAN_PGDN, SCAN_UP}, "", name(v - 2)},
+        {"End", {SCAN_DOWN, SCAN_END}, "", name(MANY_FILES - 1)},
+        {"End, Page Up", {SCAN_DOWN, SCAN_END, SCAN_PGUP}, "", name(MANY_FILES - 1 - (v - 1))},
+        {"End, Home, Down", {SCAN_DOWN, SCAN_END, SCAN_HOME, SCAN_DOWN}, "", name(0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_toolkit();
+        for (uint8_t scan : c.scans) {
+            script_extended(scan);
+            script_wait(POLLS_PER_KEY);
+        }
+        script_text(c.letters);
+        script_key(KEY_ENTER);
+        script_wait(SLACK_POLLS);
+        EXPECT_EQ(run("many/*.MOD"), c.expected);
+    }
+
+    // Type-ahead, after a click on a file: the next name with the letter,
+    // folders too, round to the first (SONG.MOD, song.mod, sub/, SONG.MOD).
+    const struct {
+        const char* letters;
+        std::string expected;
+    } ahead[] = {{"a", LONG_NAME}, {"s", "song.mod"}, {"sss", "SONG.MOD"}, {"S", "song.mod"}, {"z", "SONG.MOD"}};
+    for (const auto& a : ahead) {
+        SCOPED_TRACE(a.letters);
+        fresh_toolkit();
+        script_click_at(LIST_X, list_row_y(row_of("SONG.MOD")), BUTTON_LEFT);
+        script_text(a.letters);
+        script_key(KEY_ENTER);
+        script_wait(SLACK_POLLS);
+        EXPECT_EQ(run("*.MOD"), a.expected);
+    }
+
+    // The wheel: three rows a step, never past either end.
+    for (const auto& [steps, top] : {std::pair{2, 6}, std::pair{1000, MANY_FILES + 1 - v}, std::pair{-3, 0}}) {
+        fresh_toolkit();
+        script_wait(SLACK_POLLS);
+        script_wheel(steps);
+        script_wait(SLACK_POLLS);
+        EXPECT_TRUE(runs_until_waiting([] { select_file("many/*.MOD", TITLE); }));
+        EXPECT_EQ(g_ui.listbox.top, top) << steps;
+        init_windows();
+    }
+}
+
+// Every folder change shows the new list from its top, even when its
+// first file lies below the rows shown.
+TEST_F(FileSelectorTest, EveryFolderChangeShowsTheListFromTheTop) {
+    fs::create_directory("deep");
+    for (int i = 0; i < 30; ++i) fs::create_directory("deep/d" + std::to_string(100 + i));
+    touch("deep/z.mod");
+    script_wait(SLACK_POLLS);
+    script_wheel(100);
+    script_wait(SLACK_POLLS);
+    type_new_mask("*.MOD", "deep");
+    EXPECT_TRUE(runs_until_waiting([] { select_file("*.MOD", TITLE); }));
+    EXPECT_EQ(g_ui.listbox.top, 0);
+    EXPECT_EQ(g_ui.listbox.entries.back(), "z.mod");
+    init_windows();
+
+    // Done with nothing picked still takes that first file.
+    fresh_toolkit();
+    script_click_at(DONE_X, BUTTON_Y, BUTTON_LEFT);
+    EXPECT_EQ(run("deep/*.MOD"), "deep/z.mod");
+}
+
+// What the dialog draws: DIRECTORY shows the end of a long path after
+// "...", every field lies inside the window with a margin, and the list's
+// rows are whole, each row's letters clear of the next row's.
+TEST_F(FileSelectorTest, LongPathsShowTheirEndAndRowsAreWholeAndApart) {
+    std::string deep = "a_rather_long_folder_name/and_another_long_one";
+    fs::create_directories(deep);
+    for (const char* n : {"Mdgjpqy(1).mod", "|bracket[s].mod", "QUIET_.mod"}) touch(deep + "/" + n);
+    for (int i = 0; i < 40; ++i) touch(deep + "/more" + std::to_string(i) + "_gy.mod");
+    text_log_start();
+    EXPECT_TRUE(runs_until_waiting([&] { select_file(scratch.path + "/" + deep + "/*.MOD", TITLE); }));
+    text_log_stop();
+    std::string field_text;
+    std::vector<LoggedBox> rows;
+    const ListBox& l = g_ui.listbox;
+    for (const LoggedText& t : g_text_log.texts) {
+        if (t.field_content && t.ink.y1 < AT.dir_field_y + 14) field_text += t.text;
+        if (t.list_row && t.has_ink) rows.push_back(t.ink);
+    }
+    ASSERT_GT(field_text.size(), 10u);
+    EXPECT_EQ(field_text.substr(0, 3), "...") << field_text;
+    EXPECT_EQ(field_text.substr(field_text.size() - 10), "_one/*.MOD") << field_text;
+    for (const LoggedField& f : g_text_log.fields) {
+        EXPECT_GE(f.frame.x1, AT.window.x1 + 2);
+        EXPECT_LE(f.frame.x2, AT.window.x2 - 2);
+        EXPECT_LE(f.frame.y2, AT.window.y2 - 2);
+    }
+    const int pitch = list_row_pitch(SMALL_FONT, 4);
+    ASSERT_EQ(int(rows.size()), list_selectable(l));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(rows[i].y1, l.y1 + 1 + int(i) * pitch) << "inside its row";
+        EXPECT_LE(rows[i].y2, l.y1 + (int(i) + 1) * pitch) << "one blank pixel row before the next";
+        EXPECT_LE(rows[i].y2, l.y2 - 1) << "whole";
+    }
+    init_windows();
 }
 
 }  // namespace

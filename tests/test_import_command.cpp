@@ -3,6 +3,7 @@
 // the score as it was.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "editing/undo.h"
 #include "support/dialog_test_support.h"
 #include "support/editor_test_support.h"
+#include "support/import_test_support.h"
 #include "support/score_test_support.h"
 #include "ui/input_driver.h"
 #include "ui/mouse.h"
@@ -80,11 +82,11 @@ TEST_F(ImportCommand, DialogChoicesThenOneUndoStepTakesItAllBack) {
 
     import_named("melody.musicxml");
     // The note is not saved: DON'T SAVE, then the mapping dialog: chords
-    // dropped instead of split, then OK.
+    // dropped (the third entry) instead of spread (the second), then OK.
     script_wait(int(DOUBLE_CLICK_MS));  // not the second half of the click on the name field
     script_click(dont_save_x, dont_save_y, BUTTON_LEFT);
     script_wait(SLACK);
-    dialog_test::pick({IMPORT_CHORDS_SELECTOR_X, IMPORT_CHORDS_Y}, 0, 1);
+    dialog_test::pick({IMPORT_CHORDS_SELECTOR_X, IMPORT_CHORDS_Y}, 1, 2);
     dialog_test::click({(IMPORT_OK.x1 + IMPORT_OK.x2) / 2, (IMPORT_OK.y1 + IMPORT_OK.y2) / 2});
     // The report window: what was dropped, then Continue.
     key(KEY_ENTER);
@@ -160,6 +162,42 @@ TEST_F(ImportCommand, CancelAndADamagedFileChangeNothing) {
     ASSERT_EQ(track(1).size(), 1u);
     EXPECT_TRUE(notation_test::same_record(track(1)[0], placed[0]));
     EXPECT_EQ(ed->score.key_flats, 0);
+}
+
+// A pipe named as a score is refused at once with its message, the score
+// as it was: typed into the file selector, dropped on the window, or named
+// on the command line (which imports as a drop does).
+TEST_F(ImportCommand, APipeIsRefusedAtOnceEveryWayItComes) {
+    const import_test::IdlePipe pipe("pipe.mid");
+    const char* const ways[] = {"File, Import...", "dropped", "command line"};
+    for (const char* way : ways) {
+        SCOPED_TRACE(way);
+        const auto started = std::chrono::steady_clock::now();
+        text_log_start();
+        if (way == ways[0]) {
+            import_named("pipe.mid");
+        } else if (way == ways[1]) {
+            script_drop_file("pipe.mid");
+            script_wait(SLACK);
+        }
+        key(KEY_ENTER);  // the message's Continue
+        if (way == ways[2]) {
+            try {
+                EXPECT_FALSE(import_score_file(*ed, "pipe.mid"));
+            } catch (const ScriptEnded&) {
+                ADD_FAILURE() << "the message was not there to take the key";
+            }
+        }
+        run_until_dry();
+        text_log_stop();
+        script_reset();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        bool told = false;
+        for (const LoggedText& t : g_text_log.texts) told |= t.text == NOTATION_NOT_A_FILE_MESSAGE;
+        EXPECT_TRUE(told);
+        EXPECT_TRUE(track(1).empty());
+        EXPECT_FALSE(ed->modified);
+    }
 }
 
 }  // namespace

@@ -146,17 +146,16 @@ TEST_F(MusicXmlScore, PartsAreTracksSamplesAreInstrumentsTheKeyIsTheEditorsAndEf
     EXPECT_NE(x.find("<fifths>-2</fifths>"), std::string::npos);
     // Speed 6 at tempo 125: a row (a 32nd) lasts 0.12 s, a quarter 0.96 s.
     EXPECT_NE(x.find("<per-minute>62.5</per-minute>"), std::string::npos);
-    EXPECT_NE(x.find("<sound tempo=\"62.5\"/>"), std::string::npos);
+    EXPECT_NE(x.find("<sound tempo=\"62.5\"><play><other-play type=\"davadez-speed-tempo\">6 125</other-play>"),
+              std::string::npos);
     // Words name an instrument where its notes begin, once each here
     // (tracks 1, 2 and 4); the effects are no words.
     size_t words = 0;
     for (size_t p = x.find("<words>"); p != std::string::npos; p = x.find("<words>", p + 1)) ++words;
     EXPECT_EQ(words, 3u);
     for (const char* effect : {">M40<", ">P06<", ">B04<", ">C40<"}) EXPECT_EQ(x.find(effect), std::string::npos) << effect;
-    // Vibrato: a trill sign over the one-value note, a wavy line over the held one.
-    EXPECT_NE(x.find("<ornaments><trill-mark/></ornaments>"), std::string::npos);
-    EXPECT_NE(x.find("<wavy-line type=\"start\" number=\"1\"/>"), std::string::npos);
-    EXPECT_NE(x.find("<wavy-line type=\"stop\" number=\"1\"/>"), std::string::npos);
+    // Vibrato leaves no mark for a reader (EffectsAreWrittenForAReaderOrForStudy).
+    EXPECT_EQ(x.find("<ornaments>"), std::string::npos);
     // Volume 64 is ff, the bass's 40 mf.
     EXPECT_NE(x.find("<dynamics><ff/></dynamics>"), std::string::npos);
     EXPECT_NE(x.find("<dynamics><mf/></dynamics>"), std::string::npos);
@@ -199,8 +198,9 @@ TEST_F(MusicXmlScore, AFullScoreExportsAndValidates) {
     }
     const std::string path = write_export("full.musicxml");
     const std::string x = score_to_musicxml(score, song, heard_brightness(song));
-    EXPECT_NE(x.find("<measure number=\"128\">"), std::string::npos);
-    EXPECT_EQ(x.find("<measure number=\"129\">"), std::string::npos);
+    // Notes on every row: a row is a 16th, a sheet two 4/4 bars.
+    EXPECT_NE(x.find("<measure number=\"256\">"), std::string::npos);
+    EXPECT_EQ(x.find("<measure number=\"257\">"), std::string::npos);
     if (!have_program("xmllint")) GTEST_SKIP() << "xmllint is not installed";
     CommandResult r = validate(path);
     EXPECT_EQ(r.status, 0) << r.output.substr(0, 2000);
@@ -320,6 +320,55 @@ TEST_F(MusicXmlGrandStaff, ValidatesAndMuseScoreReadsEveryNote) {
     expect_reading_notes(out, reading);
     // Track 1 on two staves, tracks 2..4 on one each.
     EXPECT_EQ(read_mscx_notes(out).size(), 5u);
+}
+
+// The same effects written for a player and for study: vibrato on a note
+// of one value and on one held on, a run of one arpeggio and one of
+// another, a portamento to a note.
+class MusicXmlEffects : public SongScoreScreen {
+protected:
+    void SetUp() override {
+        SongScoreScreen::SetUp();
+        song.samples[1] = {"lead", 20000, 0, 64, 0, 20000};
+        append(1, {note(61, VALUE_16TH, 0x0423), note(61, VALUE_16TH, 0x0423), rest(REST_EIGHTH), rest(REST_QUARTER),
+                   rest(REST_HALF)});
+        append(1, {note(37, VALUE_EIGHTH, 0x0047), note(37, VALUE_EIGHTH, 0x0047), note(37, VALUE_EIGHTH, 0x0047),
+                   note(39, VALUE_EIGHTH, 0x0047), note(44, VALUE_HALF), note(49, VALUE_WHOLE, 0x0301)});
+    }
+    static size_t count(const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    }
+};
+
+TEST_F(MusicXmlEffects, EffectsAreWrittenForAReaderOrForStudy) {
+    const struct Case {
+        EffectMode mode;
+        size_t wavy_lines, chord_notes, c_major_names, d_major_names, slides, midi_notes;
+    } cases[] = {
+        {EffectMode::reading, 0, 0, 1, 1, 1, 8},
+        {EffectMode::study, 1, 8, 0, 0, 1, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode == EffectMode::reading ? "reading" : "study");
+        const std::string x = score_to_musicxml(score, song, heard_brightness(song), {}, c.mode);
+        EXPECT_EQ(count(x, "<trill-mark/>"), 0u) << "a tracker's vibrato is no trill";
+        EXPECT_EQ(count(x, "<wavy-line type=\"start\""), c.wavy_lines);
+        EXPECT_EQ(count(x, "<chord/>"), c.chord_notes);
+        EXPECT_EQ(count(x, "<words>arp. C\u2013E\u2013G</words>"), c.c_major_names) << "named once over the run";
+        EXPECT_EQ(count(x, "<words>arp. D\u2013F\u266F\u2013A</words>"), c.d_major_names);
+        EXPECT_EQ(count(x, "<slide type=\"start\""), c.slides);
+        const std::string mid = dir.path + "/effects.mid", xml = dir.path + "/effects.musicxml";
+        ASSERT_TRUE(export_midi(mid, score, song, heard_brightness(song), {}, c.mode));
+        const score_reference::MidiFile m = score_reference::read_midi(mid);
+        EXPECT_EQ(m.onsets.size(), c.midi_notes);
+        if (have_program("xmllint")) {
+            ASSERT_TRUE(export_musicxml(xml, score, song, heard_brightness(song), nullptr, {}, c.mode));
+            const CommandResult v = validate(xml);
+            EXPECT_EQ(v.status, 0) << v.output;
+        }
+    }
 }
 
 // Samples marked in the export dialog: a pitched sample marked as drums

@@ -150,7 +150,7 @@ TEST_P(MusicXmlModule, MuseScoreReadsEveryNotePlaysItsLengthAndLaysFourBarsAPage
     for (int row = 0; row < last_row; ++row) {
         while (tempo < reading.tempos.size() && reading.tempos[tempo].row <= row) bpm = reading.tempos[tempo++].bpm;
         below_floor |= bpm < MUSESCORE_SLOWEST_BPM;
-        floored_end += 60.0 / (std::max(bpm, MUSESCORE_SLOWEST_BPM) * ROWS_PER_QUARTER);
+        floored_end += 60.0 / (std::max(bpm, MUSESCORE_SLOWEST_BPM) * reading.rows_per_quarter);
     }
     if (!below_floor) {
         EXPECT_NEAR(floored_end, last_end, last_end * 0.01) << "the tempo marks keep the reading's time";

@@ -4,6 +4,7 @@
 // export and through MuseScore.
 #include <gtest/gtest.h>
 #include <libopenmpt/libopenmpt.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -23,6 +24,7 @@
 #include "module/notation_import.h"
 #include "module/notation_read.h"
 #include "module/score_reading.h"
+#include "support/import_test_support.h"
 #include "support/midi_test_support.h"
 #include "support/module_test_support.h"
 #include "support/musicxml_test_support.h"
@@ -31,6 +33,7 @@
 namespace {
 
 using namespace midi_test;
+using namespace import_test;
 
 const std::string FIXTURES = std::string(TEST_SOURCE_DIR) + "/data/import";
 const std::string MODULE_DIR = "/usr/share/games/tecnoballz/musics";
@@ -47,45 +50,8 @@ void write_text(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
-// A note or rest as the track holds it: where it starts, its period-table
-// index (0 for a rest) and its effect word with the spelling.
-struct Event {
-    int onset;
-    int index;
-    uint16_t effect;
-    uint8_t sample;
-    bool operator==(const Event& o) const {
-        return onset == o.onset && index == o.index && effect == o.effect && sample == o.sample;
-    }
-};
-
-std::ostream& operator<<(std::ostream& os, const Event& e) {
-    return os << "{" << e.onset << ", " << e.index << ", 0x" << std::hex << e.effect << std::dec << ", "
-              << int(e.sample) << "}";
-}
-
-// The notes and the rests that carry an effect.
-std::vector<Event> events_of(const std::vector<NoteRecord>& records) {
-    std::vector<Event> out;
-    int t = 0;
-    for (const NoteRecord& r : records) {
-        if (!is_rest(r.value_code) || r.effect_word != 0)
-            out.push_back({t, is_rest(r.value_code) ? 0 : period_to_index(int16_t(r.period)), r.effect_word, r.sample});
-        t += value_units(r.value_code);
-    }
-    return out;
-}
-
-int length_of(const std::vector<NoteRecord>& records) {
-    int t = 0;
-    for (const NoteRecord& r : records) t += value_units(r.value_code);
-    return t;
-}
-
 constexpr uint16_t FLAT = ACCIDENTAL_FLAT, SHARP = ACCIDENTAL_SHARP;
 constexpr int C4 = 37;  // period-table index of middle C
-
-uint16_t fx(int command, int param) { return uint16_t(command << 8 | param); }
 
 class NotationImport : public module_test::ModuleTest {
 protected:
@@ -412,6 +378,10 @@ TEST_F(NotationImport, AGigabyteFileIsRefusedUnread) {
     EXPECT_EQ(out.message, NOTATION_TOO_LARGE_MESSAGE);
     EXPECT_EQ(import_file(path("missing.mid")).message, NOTATION_OPEN_MESSAGE);
     EXPECT_EQ(import_file(dir.path).message, NOTATION_OPEN_MESSAGE);
+    // A FIFO with no writer is refused at once, not waited on for ever.
+    const std::string fifo = path("pipe.musicxml");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(import_file(fifo).message, NOTATION_NOT_A_FILE_MESSAGE);
 }
 
 // --- MIDI ---------------------------------------------------------------------------
@@ -561,11 +531,16 @@ TEST_P(OwnRoundTrip, LoadExportImportGivesTheReadingsNotes) {
     NotationScore s;
     const NotationRead read = read_musicxml(xml, s);
     ASSERT_TRUE(read.ok) << read.message;
+    // The import lays the file's 32nds out as rows; the export writes each
+    // row of the reading as ROWS_PER_QUARTER / rows_per_quarter of them.
+    const int k = ROWS_PER_QUARTER / reading.rows_per_quarter;
     for (int t = 1; t <= TRACK_COUNT; ++t) {
         std::vector<std::pair<int, int>> want;  // row, period-table index
+        // What lies past the last sheet the import fills is left out.
         for (const ReadNote& n : reading.notes[size_t(t)])
-            if (!n.drum)
-                want.push_back({n.start, n.midi + std::max(n.arpeggio >> 4, n.arpeggio & 0x0F) - SOUNDING_MIDI_OF_INDEX_1 + 1});
+            if (!n.drum && n.start * k < MAX_TRACK_UNITS)
+                want.push_back(
+                    {n.start * k, n.midi - SOUNDING_MIDI_OF_INDEX_1 + 1});  // an arpeggio is its base note
         int voice = -1;
         for (size_t v = 0; v < s.voices.size(); ++v)
             if (s.voices[v].name == "Track " + std::to_string(t)) voice = int(v);

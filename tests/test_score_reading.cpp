@@ -4,10 +4,12 @@
 // absorption, drums, dynamics, the spelling of values, names and the key.
 #include <memory>
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <array>
 #include <vector>
 
+#include "module/musicxml.h"
 #include "module/score_reading.h"
 #include "module/song.h"
 #include "support/notation_test_support.h"
@@ -85,13 +87,16 @@ TEST_F(ScoreReadingTest, TheWalkFollowsBreaksJumpsLoopsAndDelaysAndEndsWhereTheS
     EXPECT_NEAR(rows[0].seconds(), 0.12, 1e-12);  // speed 6 at tempo 125
 }
 
-TEST_F(ScoreReadingTest, BarsBeginAtRowsZeroAndThirtyTwoAndWhereTheWalkLeavesThePatternsOrder) {
+// Tempo 64 sounds longest here: eight rows a quarter would be ♩ = 32, so a
+// quarter holds four rows and a 4/4 bar sixteen.
+TEST_F(ScoreReadingTest, BarsBeginEveryFourBeatsOfAPatternAndWhereTheWalkLeavesThePatternsOrder) {
     patterns(2, {0, 1});
     cell(0, 49, 1, 0, 0, fx(0xD, 0x16));  // 50 rows, then row 16 of the next
     cell(1, 0, 1, 0, 0, fx(0xF, 0x03));   // not played: entered at row 16
     cell(1, 20, 2, 0, 0, fx(0xF, 0x40));  // tempo 64 from row 20
     const ScoreReading r = read();
-    const std::vector<std::pair<int, int>> want = {{0, 32}, {32, 18}, {50, 16}, {66, 32}};
+    EXPECT_EQ(r.rows_per_quarter, 4);
+    const std::vector<std::pair<int, int>> want = {{0, 16}, {16, 16}, {32, 16}, {48, 2}, {50, 16}, {66, 16}, {82, 16}};
     ASSERT_EQ(r.bars.size(), want.size());
     for (size_t b = 0; b < want.size(); ++b) {
         EXPECT_EQ(r.bars[b].first, want[b].first) << b;
@@ -99,9 +104,9 @@ TEST_F(ScoreReadingTest, BarsBeginAtRowsZeroAndThirtyTwoAndWhereTheWalkLeavesThe
     }
     ASSERT_EQ(r.tempos.size(), 2u);
     EXPECT_EQ(r.tempos[0].row, 0);
-    EXPECT_DOUBLE_EQ(r.tempos[0].bpm, 62.5);
+    EXPECT_DOUBLE_EQ(r.tempos[0].bpm, 125);  // speed 6, tempo 125: the tempo itself
     EXPECT_EQ(r.tempos[1].row, 54);  // pattern 1's row 20
-    EXPECT_DOUBLE_EQ(r.tempos[1].bpm, 32.0);
+    EXPECT_DOUBLE_EQ(r.tempos[1].bpm, 64.0);
 }
 
 TEST_F(ScoreReadingTest, NotesSoundUntilTheNextNoteACutOrTheEndOfAnUnloopedSample) {
@@ -230,6 +235,83 @@ TEST_F(ScoreReadingTest, AKeyHeldByTheEditorIsKeptAndNoneIsGuessed) {
     r = read_song(song, 0, 3, bright);
     EXPECT_FALSE(r.key_guessed);
     EXPECT_EQ(r.key_fifths, -3);
+}
+
+}  // namespace
+
+namespace {
+
+// A song that opens with a short bar (a break after four rows) opens with a
+// pickup under the time signature of the bars after it, never a 1/8 bar.
+TEST_F(ScoreReadingTest, AShortOpeningBarIsAPickupUnderTheFullBarsTimeSignature) {
+    for (const bool short_start : {true, false}) {
+        SCOPED_TRACE(short_start ? "short start" : "full start");
+        patterns(2, {0, 1});
+        cell(0, 2, 1, C4, 1);
+        if (short_start) cell(0, 3, 2, 0, 0, fx(0xD, 0x00));
+        for (int row = 0; row < PATTERN_ROWS; row += 4) cell(1, row, 1, D4, 1);
+        const ScoreReading r = read();
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string(reading_to_musicxml(r, "t").c_str()));
+        const pugi::xml_node part = doc.child("score-partwise").child("part");
+        const pugi::xml_node first = part.child("measure"), second = first.next_sibling("measure");
+        EXPECT_STREQ(first.attribute("number").value(), short_start ? "0" : "1");
+        EXPECT_EQ(std::string(first.attribute("implicit").value()) == "yes", short_start);
+        const pugi::xml_node time = first.child("attributes").child("time");
+        EXPECT_STREQ(time.child_value("beats"), "4");
+        EXPECT_STREQ(time.child_value("beat-type"), "4");
+        EXPECT_STREQ(second.attribute("number").value(), short_start ? "1" : "2");
+        EXPECT_FALSE(second.child("attributes").child("time")) << "the signature holds on";
+        free_patterns(song);
+        init_song(song);
+    }
+}
+
+std::vector<PlayedRow> rows_at(int count, int speed, int tempo) {
+    std::vector<PlayedRow> out;
+    for (int k = 0; k < count; ++k)
+        out.push_back({0, uint8_t(k % PATTERN_ROWS), uint8_t(speed), uint8_t(tempo), 1, k * row_seconds(speed, tempo)});
+    return out;
+}
+
+TEST(ScoreReadingRules, AQuarterHoldsTheRowsThatPutTheMusicsShortestStepOnA16thAtATempoAPlayerCounts) {
+    const struct Case {
+        int speed, tempo;
+        double odd;  // share of notes starting on odd rows
+        int rows_per_quarter;
+    } cases[] = {
+        {6, 125, 0.5, 4},   // the trackers' beat: ♩ = 125
+        {6, 125, 0.0, 8},   // notes move in pairs of rows: a row is a 32nd, ♩ = 62.5
+        {6, 125, 0.04, 8},  // a few odd onsets do not make the rows 16ths
+        {3, 125, 0.5, 8},   // four rows would be ♩ = 250
+        {12, 125, 0.5, 4},  // ♩ = 62.5 is still counted
+        {12, 100, 0.5, 2},  // four rows would be ♩ = 50
+        {6, 64, 0.0, 4},    // eight rows would be ♩ = 32
+        {31, 32, 0.5, 2},   // too slow for any: the nearest
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(choose_rows_per_quarter(rows_at(64, c.speed, c.tempo), c.odd), c.rows_per_quarter)
+            << "speed " << c.speed << " tempo " << c.tempo << " odd " << c.odd;
+    // The speed that sounds longest decides.
+    std::vector<PlayedRow> mixed = rows_at(16, 3, 125);
+    for (const PlayedRow& r : rows_at(48, 6, 125)) mixed.push_back(r);
+    EXPECT_EQ(choose_rows_per_quarter(mixed, 0.5), 4);
+}
+
+TEST(ScoreReadingRules, BarsAre3Over4OnlyWhenThePatternsPlayWhole3Over4BarsAndNot4Over4Ones) {
+    auto runs = [](std::vector<int> lengths, int entered_at = 0) {
+        std::vector<PlayedRow> out;
+        for (size_t p = 0; p < lengths.size(); ++p)
+            for (int r = 0; r < lengths[p]; ++r)
+                out.push_back({uint8_t(p), uint8_t(r + (p == 0 ? entered_at : 0)), 6, 125, 1, 0});
+        return out;
+    };
+    EXPECT_EQ(choose_bar_rows(runs({64, 64}), 4), 16);
+    EXPECT_EQ(choose_bar_rows(runs({48, 48}), 4), 16);      // three 4/4 bars or four 3/4 ones: 4/4
+    EXPECT_EQ(choose_bar_rows(runs({36, 36, 64}), 4), 12);  // more rows in whole 3/4 bars
+    EXPECT_EQ(choose_bar_rows(runs({36, 64, 64}), 4), 16);
+    EXPECT_EQ(choose_bar_rows(runs({36, 36, 64}, 28), 4), 16);  // one entered mid-pattern says nothing
+    EXPECT_EQ(choose_bar_rows(runs({48, 48}), 8), 24);  // rows as 32nds: two 3/4 bars, no whole 4/4 one
 }
 
 }  // namespace

@@ -11,6 +11,23 @@ namespace {
 constexpr int BEEP_HZ = 500;
 constexpr int PLAYER_RATE = 10000;
 
+// The device buffer is a time: about 10 ms at every mixing speed the
+// player offers and at the tone's rate, never less, in whole powers of two.
+TEST(SpeakerDevice, BufferIsTenMillisecondsAtEveryRate) {
+    const struct {
+        int rate, frames;
+    } cases[] = {{5000, 64}, {6400, 64}, {6401, 128}, {10000, 128}, {12800, 128}, {12801, 256},
+                 {22050, 256}, {25000, 256}, {44100, 512}, {48000, 512}, {1, 1}, {0, 1}};
+    for (const auto& c : cases) {
+        const int frames = audio_buffer_frames(c.rate);
+        EXPECT_EQ(frames, c.frames) << c.rate;
+        if (c.rate >= 5000) {
+            EXPECT_GE(frames * 1000, c.rate * AUDIO_BUFFER_MS) << c.rate;      // holds 10 ms
+            EXPECT_LT(frames * 1000, 2 * c.rate * AUDIO_BUFFER_MS) << c.rate;  // and not twice that
+        }
+    }
+}
+
 TEST(SpeakerDevice, TheBeepClosesOnlyTheDeviceItOpened) {
     const struct {
         const char* what;

@@ -116,10 +116,14 @@ std::vector<WalkCase> walk_cases() {
              // Every line the report has, with large counts.
              ImportCounts c;
              c.chord_notes_dropped = c.octave_moves = c.rounded = c.grace_notes = c.past_end = 40960;
-             c.volumes_dropped = c.tempo_changes_lost = 40960;
+             c.volumes_dropped = c.tempo_changes_lost = c.unmarked_notes = c.arpeggios_dropped = 40960;
              c.first_dropped_bar = 1024;
              c.key_fifths_unshown = -7;
-             import_report_window(import_report(c));
+             c.as_written = true;
+             for (int s = 1; s <= SAMPLE_COUNT; ++s) c.empty_samples.push_back(s);
+             const std::vector<std::string> lines = import_report(c);
+             EXPECT_LE(lines.size(), IMPORT_REPORT_LINES_SHOWN) << "a line would not be shown";
+             import_report_window(lines);
          }},
         {"Transpose", CMD_TRANSPOSE, false, nullptr, nullptr},
         {"KeySignature", CMD_KEY_SIGNATURE, false, nullptr, nullptr},

@@ -195,7 +195,7 @@ SELECTOR_NAME_X=525
 SELECTOR_NAME_Y=265
 SELECTOR_DONE_X=525
 SELECTOR_DONE_Y=300
-selector_row_y() { echo $((179 + 1 + 8 * $1 + 4)); }
+selector_row_y() { echo $((179 + 1 + 11 * $1 + 5)); }
 SELECTOR_LIST_X=60
 # The file selector's name field: click it, type, Enter.
 type_file_name() {

@@ -82,19 +82,21 @@ note "after Stop Module: audio file $size1 then $size2 bytes"
 
 # --- Save: a module that another player opens ------------------------------
 menu_pick $MENU_FILE_X 3
-# Save offers the open module's name, marked: typing replaces it.
+# Save offers the open module's name, marked, in its folder: typing
+# replaces the name, and the file goes into the folder shown.
 sleep 0.5
 xdotool type --delay 30 saved.mod
 xdotool key Return
-for _ in $(seq 50); do [ -s "$WORK/run/saved.mod" ] && break; sleep 0.2; done
-[ -s "$WORK/run/saved.mod" ] || { show_app_output; fail "Save wrote no file"; }
-openmpt123 --info "$WORK/run/saved.mod" >"$WORK/info.txt" 2>&1 || { cat "$WORK/info.txt" >&2; fail "openmpt123 cannot open the saved module"; }
-note "Save: $(stat -c %s "$WORK/run/saved.mod") bytes, opened by openmpt123"
+SAVED=$WORK/run/songs/saved.mod
+for _ in $(seq 50); do [ -s "$SAVED" ] && break; sleep 0.2; done
+[ -s "$SAVED" ] || { show_app_output; fail "Save wrote no file"; }
+openmpt123 --info "$SAVED" >"$WORK/info.txt" 2>&1 || { cat "$WORK/info.txt" >&2; fail "openmpt123 cannot open the saved module"; }
+note "Save: $(stat -c %s "$SAVED") bytes, opened by openmpt123"
 expect_title "saved.mod - DavaDez"
 
 # --- File -> Export... to WAV: what libopenmpt makes of the module itself ---
 menu_pick $MENU_FILE_X 1
-type_file_name rows.mod
+type_file_name ../rows.mod  # Load opens where the last one was left: songs/
 expect_title "rows.mod - DavaDez"
 menu_pick $MENU_FILE_X 10
 type_file_name rows.wav

@@ -1,19 +1,20 @@
 #!/bin/bash
 # Measures the editor playing a module: opens FILE.mod from the command line
-# on a virtual X display with SDL's disk audio driver, and reports
-#   - CPU at rest with the module shown (% of one core, utime+stime),
-#   - the time from pressing F1 to the first audio buffer written,
-#   - CPU while the score plays with the play cursor following it,
-#   - how fast the audio came out (the disk driver paces itself by its
-#     buffer length; about the mixing speed means real time),
-#   - CPU at rest again after Sound -> Stop Module,
-#   - peak resident memory (VmHWM),
-#   - then, in a second run, F1 to the first audio buffer PRESSES times
-#     (Stop Module between): the first press (nothing of the player made
-#     yet) and the median of the others. That run has the disk driver write
-#     each buffer as soon as it is mixed (SDL_DISKAUDIODELAY=1), since its
-#     file shows the first buffer only once a second one follows (stdio
-#     buffering), a whole buffer later at the driver's own pace.
+# on a virtual X display with SDL's disk audio driver, in three runs:
+#   1. F1 to the first sound at a paced device, PRESSES times (Stop Module
+#      between), printed first: the disk driver takes audio at its real pace
+#      (one buffer, then a buffer's time of sleep), and a small preloaded
+#      library (tools/unbuffered_disk_audio.c) has it write each buffer to
+#      its file at once rather than 4 KB at a time through stdio; the first
+#      press (nothing of the player made yet) and the median of the others
+#      (the figure to hold against 50 ms);
+#   2. with the driver as it is: CPU at rest with the module shown (% of one
+#      core, utime+stime), CPU while the score plays with the play cursor
+#      following it, how fast the audio came out (about the mixing speed
+#      means real time), CPU at rest after Sound -> Stop Module, and peak
+#      resident memory (VmHWM);
+#   3. F1 PRESSES times with the driver not sleeping (SDL_DISKAUDIODELAY=1):
+#      F1 to the first *mixed* buffer, the program's own part.
 #
 # Usage: tools/bench_play.sh [DAVADEZ_BINARY] [MODULE] [SECONDS] [RATE] [PRESSES]
 #   defaults: build/davadez, a tecnoballz module, 10 seconds, the editor's
@@ -36,7 +37,11 @@ PRESSES=${5:-6}
 require_tools
 
 AUDIO=$WORK/audio.raw
-APP_ENV="SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$AUDIO"
+# Each buffer in the file as the driver plays it, not 4 KB at a time.
+cc -O2 -shared -fPIC -o "$WORK/unbuffered.so" "$(dirname "$0")/unbuffered_disk_audio.c" -ldl ||
+    { echo "cannot build tools/unbuffered_disk_audio.c" >&2; exit 1; }
+DISK_AUDIO="SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$AUDIO"
+APP_ENV=$DISK_AUDIO
 mkdir -p "$WORK/run"
 cp "$MODULE" "$WORK/run/tune.mod"
 BYTES_PER_FRAME=4  # stereo 16-bit
@@ -95,6 +100,34 @@ time_f1() {
     awk -v a="$pressed" -v b="$heard" 'BEGIN { printf "%.0f\n", 1000 * (b - a) }'
 }
 
+# F1, Stop Module, again: the presses after the first (already stopped).
+more_presses() {
+    for _ in $(seq "$1"); do
+        times+=("$(time_f1)")
+        menu_pick $MENU_SOUND_X 7
+        move_to 600 $MENU_BAR_Y
+        sleep 1
+    done
+}
+# "first X ms, then median Y ms (all)" of times[].
+summary() {
+    local later n median
+    later=$(printf '%s\n' "${times[@]:1}" | sort -n)
+    n=$(echo "$later" | grep -c .)
+    median=$(echo "$later" | awk -v n="$n" 'n > 0 && (NR == int((n + 1) / 2) || NR == int(n / 2) + 1) { s += $1; k++ } END { printf "%.0f", k ? s / k : 0 }')
+    echo "${times[0]} ms the first time, then median $median ms (${times[*]})"
+}
+# First run: F1 at the device's pace, each buffer in the file as played.
+APP_ENV="$DISK_AUDIO LD_PRELOAD=$WORK/unbuffered.so"
+open_tune
+times=()
+more_presses "$PRESSES"
+echo "F1 to first sound at the device's pace: $(summary)"
+end_by_menu_quit
+
+# Second run, the disk driver as it is (the measuring library's write for
+# every buffer would count as the editor's CPU): CPU and memory.
+APP_ENV=$DISK_AUDIO
 open_tune
 
 HZ=$(getconf CLK_TCK)
@@ -116,9 +149,7 @@ cpu_over() {
 
 cpu_over "$SECONDS_MEASURED" "idle CPU, module shown"
 
-# F1 to the first buffer: the disk driver creates its file when the device
-# opens and writes each buffer once the next one is mixed.
-echo "F1 to first audio buffer (the disk driver's pace): $(time_f1) ms"
+time_f1 >/dev/null
 
 sleep 1  # past the start of playing
 S0=$(stat -c %s "$AUDIO"); M0=$(now_ms)
@@ -133,18 +164,10 @@ sleep 1.5  # past the busy spell after the menu
 cpu_over "$SECONDS_MEASURED" "idle CPU after Stop Module"
 echo "peak RSS: $(awk '/VmHWM/ { print $2, $3 }' "/proc/$APP_PID/status")"
 
-# Second run: F1 again and again, the disk driver writing at once.
+# Third run: F1 again and again, the disk driver writing at once.
 end_by_menu_quit
-APP_ENV="$APP_ENV SDL_DISKAUDIODELAY=1"
+APP_ENV="$DISK_AUDIO LD_PRELOAD=$WORK/unbuffered.so SDL_DISKAUDIODELAY=1"
 open_tune
 times=()
-for _ in $(seq "$PRESSES"); do
-    times+=("$(time_f1)")
-    menu_pick $MENU_SOUND_X 7
-    move_to 600 $MENU_BAR_Y
-    sleep 1
-done
-later=$(printf '%s\n' "${times[@]:1}" | sort -n)
-n=$(echo "$later" | grep -c .)
-median=$(echo "$later" | awk -v n="$n" 'n > 0 && (NR == int((n + 1) / 2) || NR == int(n / 2) + 1) { s += $1; k++ } END { printf "%.0f", k ? s / k : 0 }')
-echo "F1 to first audio buffer: ${times[0]} ms the first time, then median $median ms (${times[*]})"
+more_presses "$PRESSES"
+echo "F1 to first mixed buffer (SDL_DISKAUDIODELAY=1): $(summary)"

@@ -24,7 +24,17 @@ inline uint8_t limits_sample_byte(int s, uint32_t i) {
     return uint8_t(int8_t(value));
 }
 
+// The same layout with every size given: `sample_bytes` bytes in each of the
+// 31 samples (even, 2..131,070), `patterns` patterns (1..64) played in turn
+// over `positions` song positions (1..128). Small samples and few patterns
+// make the small module with many short samples that archives are full of.
+inline std::vector<uint8_t> module_bytes(uint32_t sample_bytes, int patterns, int positions);
+
 inline std::vector<uint8_t> limits_module_bytes() {
+    return module_bytes(MOD_MAX_SAMPLE_BYTES, LIMITS_PATTERNS, MOD_MAX_SONG_LENGTH);
+}
+
+inline std::vector<uint8_t> module_bytes(uint32_t sample_bytes, int patterns, int positions) {
     // ProTracker's periods for octaves 1 to 3, C to B.
     static constexpr std::array<uint16_t, 36> PERIODS = {
         856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453, 428, 404, 381, 360, 339, 320,
@@ -35,19 +45,19 @@ inline std::vector<uint8_t> limits_module_bytes() {
     for (int s = 1; s <= SAMPLE_COUNT; ++s) {
         SampleInfo& info = song->samples[s];
         info.name = "limits sample " + std::to_string(s);
-        info.length = MOD_MAX_SAMPLE_BYTES;
+        info.length = sample_bytes;
         info.volume = 64;
         info.loop_length = 2;  // one word: the usual mark of no loop
     }
-    song->song_length = MOD_MAX_SONG_LENGTH;
-    for (int i = 0; i < MAX_PATTERNS; ++i) song->order[size_t(i)] = uint8_t(i % LIMITS_PATTERNS);
-    song->highest_pattern = LIMITS_PATTERNS - 1;
+    song->song_length = uint8_t(positions);
+    for (int i = 0; i < MAX_PATTERNS; ++i) song->order[size_t(i)] = uint8_t(i % patterns);
+    song->highest_pattern = uint8_t(patterns - 1);
 
     std::vector<uint8_t> bytes(MOD_HEADER_BYTES);
     encode_header(*song, bytes.data());
     PatternBlock block{};
     uint8_t encoded[MOD_PATTERN_BYTES];
-    for (int p = 0; p < LIMITS_PATTERNS; ++p) {
+    for (int p = 0; p < patterns; ++p) {
         for (int row = 0; row < PATTERN_ROWS; ++row)
             for (int ch = 0; ch < MOD_CHANNELS; ++ch) {
                 NoteRecord& cell = block.cells[row][ch];
@@ -60,6 +70,6 @@ inline std::vector<uint8_t> limits_module_bytes() {
         bytes.insert(bytes.end(), encoded, encoded + MOD_PATTERN_BYTES);
     }
     for (int s = 1; s <= SAMPLE_COUNT; ++s)
-        for (uint32_t i = 0; i < MOD_MAX_SAMPLE_BYTES; ++i) bytes.push_back(limits_sample_byte(s, i));
+        for (uint32_t i = 0; i < sample_bytes; ++i) bytes.push_back(limits_sample_byte(s, i));
     return bytes;
 }

@@ -1,9 +1,11 @@
 // The command line: `davadez [--launcher] [FILE]`, `davadez --export=OUT IN`
-// (IN a module or a score), `--help` and `--version`, read with getopt_long
+// (IN a module or a score), `davadez --convert-to=FORMAT [--outdir=DIR]
+// [--jobs=N] [--force] [--report=FILE] FILE...`, `--help` and `--version`, read with getopt_long
 // (options may follow the file; `--` ends them) into a plain record before
 // anything else starts. Parsing prints nothing; the caller acts on the record.
 #pragma once
 #include <string>
+#include <vector>
 
 constexpr int COMMAND_LINE_ERROR_EXIT = 1;
 
@@ -11,6 +13,7 @@ enum class CommandAction {
     start,    // no arguments: start as usual
     open,     // start and open module_path after the title picture
     export_,  // convert module_path to export_path without a window
+    convert,  // convert every one of `files` into outdir without a window
     help,
     version,
     error,    // `message` holds the one line to print; exit with 1
@@ -25,7 +28,19 @@ struct CommandLine {
     ExportFormat export_kind = ExportFormat::none;
     std::string message;
     bool launcher = false;  // started by the desktop launcher: work in work_dir()
+    // --convert-to: the inputs, the format (and the extension its outputs
+    // take, lower case, no dot), where they go, how many at once (0: one per
+    // core), whether up-to-date outputs are made again, and the JSON lines.
+    std::vector<std::string> files;
+    std::string convert_extension;
+    std::string outdir;
+    int jobs = 0;
+    bool force = false;
+    std::string report_path;
 };
+
+// The most workers --jobs takes.
+constexpr int CONVERT_MAX_JOBS = 256;
 
 CommandLine parse_command_line(int argc, const char* const argv[]);
 

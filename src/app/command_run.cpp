@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/batch.h"
 #include "app/editor.h"
 #include "app/start_folder.h"
 #include "config/config.h"
@@ -35,13 +36,12 @@ constexpr int16_t FULL_VOLUME[PLAYER_CHANNELS] = {PLAYER_MAX_VOLUME, PLAYER_MAX_
 std::string failure_line(const std::string& text) { return "davadez: " + text; }
 
 // "cannot write 'x.wav': No space left on device": the system's own words.
-std::string write_failure_line(const std::string& path, int error) {
+std::string write_failure(const std::string& path, int error) {
     std::string line = "cannot write '" + path + "'";
     if (error == EACCES && file_is_read_only(follow_links(path))) line += ": " + std::string(READ_ONLY_TEXT);
     else if (error != 0) line += ": " + std::string(std::strerror(error));
-    return failure_line(line);
+    return line;
 }
-
 
 // A swap directory of the conversion's own, so that an editor running in
 // the same place is never disturbed, and nothing is left behind.
@@ -87,22 +87,22 @@ bool load_quietly(QuietSession& s, const std::string& path) {
     return loaded.result == LoadResult::Loaded;
 }
 
-// Writes what the session holds to OUT, by OUT's kind.
+// Writes what the session holds to `out` in the format `kind`.
 // `error`: the errno of a failed write, when one is known.
-bool write_session(QuietSession& s, const CommandLine& c, int& error) {
+bool write_session(QuietSession& s, const std::string& out, ExportFormat kind, int& error) {
     error = 0;
-    switch (c.export_kind) {
-        case ExportFormat::musicxml: return export_musicxml(c.export_path, *s.score, *s.song, heard_brightness(*s.song), &error);
-        case ExportFormat::midi: return export_midi(c.export_path, *s.score, *s.song, heard_brightness(*s.song));
+    switch (kind) {
+        case ExportFormat::musicxml: return export_musicxml(out, *s.score, *s.song, heard_brightness(*s.song), &error);
+        case ExportFormat::midi: return export_midi(out, *s.score, *s.song, heard_brightness(*s.song));
         case ExportFormat::mod:
-            return take_messages(s.messages, save_module(c.export_path, *s.song, *s.score, s.score->sample_colour,
+            return take_messages(s.messages, save_module(out, *s.song, *s.score, s.score->sample_colour,
                                                          PendingMode::Replace, &error));
         case ExportFormat::wav:
         case ExportFormat::flac: {
             WrittenModule module;
             bool cut = false;
             const bool ok = take_messages(s.messages, export_whole_score(temp_module_path(), *s.song, *s.score, &module)) &&
-                            render_module_audio(module, c.export_path, FULL_VOLUME, &cut, RENDER_MAX_FRAMES, &error);
+                            render_module_audio(module, out, FULL_VOLUME, &cut, RENDER_MAX_FRAMES, &error);
             if (cut) s.messages.push_back(RENDER_CUT_MESSAGE);  // told like the other warnings
             return ok;
         }
@@ -111,60 +111,79 @@ bool write_session(QuietSession& s, const CommandLine& c, int& error) {
     return false;
 }
 
+// The notes (not rests) on the four tracks.
+long notes_in(ScoreStore& store) {
+    long notes = 0;
+    for (int track = 1; track <= TRACK_COUNT; ++track) {
+        const TrackBuffer& records = track_records(store, track);
+        for (int slot = 1; slot < store.next_index[track]; ++slot)
+            if (records.slot(slot).period != 0) ++notes;
+    }
+    return notes;
+}
+
 // Reads IN (a module as Load reads it, or a score as Import reads it with
 // the first four parts on the four tracks) and writes OUT.
-int convert_quietly(const CommandLine& c, bool score_file, std::string& error_line) {
+Conversion convert_quietly(const std::string& in, const std::string& out, ExportFormat kind, bool score_file) {
+    Conversion result;
     QuietSession s;
     if (!session_begin(s)) {
-        error_line = failure_line("no temporary directory for the conversion");
-        return COMMAND_LINE_ERROR_EXIT;
+        result.failure = "no temporary directory for the conversion";
+        return result;
     }
-    int code = 0;
     std::vector<std::string> told;
     if (score_file) {
-        const ImportOutcome out = import_notation_file(c.module_path, *s.score, *s.song);
-        if (!out.imported) {
-            error_line = failure_line("cannot import '" + c.module_path + "': " + out.message);
-            code = COMMAND_LINE_ERROR_EXIT;
-        }
-        told = out.report;
-    } else if (!load_quietly(s, c.module_path)) {
-        error_line = failure_line("cannot read '" + c.module_path + "': " + reason(s, READ_ERROR_MESSAGE));
-        code = COMMAND_LINE_ERROR_EXIT;
+        const ImportOutcome imported = import_notation_file(in, *s.score, *s.song);
+        if (!imported.imported) result.failure = "cannot import '" + in + "': " + imported.message;
+        told = imported.report;
+    } else if (!load_quietly(s, in)) {
+        result.failure = "cannot read '" + in + "': " + reason(s, READ_ERROR_MESSAGE);
     }
-    if (int error = 0; code == 0 && !write_session(s, c, error)) {
-        error_line = write_failure_line(c.export_path, error);
-        code = COMMAND_LINE_ERROR_EXIT;
-    }
-    if (code == 0) {
+    if (result.ok()) result.notes = notes_in(*s.score);
+    if (int error = 0; result.ok() && !write_session(s, out, kind, error)) result.failure = write_failure(out, error);
+    if (result.ok()) {
         // Warnings (more than 64 positions, notes an import had to change)
         // do not stop the conversion.
-        for (const std::string& m : s.messages) std::fprintf(stderr, "davadez: %s\n", m.c_str());
-        for (const std::string& m : told) std::fprintf(stderr, "davadez: %s\n", m.c_str());
+        result.messages = s.messages;
+        result.messages.insert(result.messages.end(), told.begin(), told.end());
     }
     session_end(s);
-    return code;
+    return result;
 }
 
 }  // namespace
 
-int export_without_window(const CommandLine& c, std::string& error_line) {
-    const bool score_file = is_notation_file_name(c.module_path);
-    const std::string problem = score_file ? std::string() : module_file_problem(c.module_path);
-    if (!problem.empty()) {
-        error_line = failure_line("cannot read '" + c.module_path + "': " + problem);
-        return COMMAND_LINE_ERROR_EXIT;
-    }
-    if (score_file || c.export_kind == ExportFormat::musicxml || c.export_kind == ExportFormat::midi ||
-        c.export_kind == ExportFormat::mod)
-        return convert_quietly(c, score_file, error_line);
+std::string conversion_input_refusal(const std::string& in) {
+    const std::string unreadable = unreadable_file_reason(in);
+    if (unreadable.empty()) return "";
+    return (is_notation_file_name(in) ? "cannot import '" : "cannot read '") + in + "': cannot open: " + unreadable;
+}
+
+Conversion convert_file(const std::string& in, const std::string& out, ExportFormat kind) {
+    const bool score_file = is_notation_file_name(in);
+    // Asked without opening it: a FIFO or a device is refused at once.
+    if (std::string refusal = conversion_input_refusal(in); !refusal.empty()) return Conversion{refusal, {}, -1};
+    const std::string problem = score_file ? std::string() : module_file_problem(in);
+    if (!problem.empty()) return Conversion{"cannot read '" + in + "': " + problem, {}, -1};
+    if (score_file || kind == ExportFormat::musicxml || kind == ExportFormat::midi || kind == ExportFormat::mod)
+        return convert_quietly(in, out, kind, score_file);
     // A module to audio: rendered from the file itself.
+    Conversion result;
     bool cut = false;
-    if (int error = 0; !render_module_audio(c.module_path, c.export_path, FULL_VOLUME, &cut, RENDER_MAX_FRAMES, &error)) {
-        error_line = write_failure_line(c.export_path, error);
+    if (int error = 0; !render_module_audio(in, out, FULL_VOLUME, &cut, RENDER_MAX_FRAMES, &error))
+        result.failure = write_failure(out, error);
+    else if (cut)
+        result.messages.push_back(RENDER_CUT_MESSAGE);
+    return result;
+}
+
+int export_without_window(const CommandLine& c, std::string& error_line) {
+    const Conversion result = convert_file(c.module_path, c.export_path, c.export_kind);
+    if (!result.ok()) {
+        error_line = failure_line(result.failure);
         return COMMAND_LINE_ERROR_EXIT;
     }
-    if (cut) std::fprintf(stderr, "davadez: %s\n", RENDER_CUT_MESSAGE);
+    for (const std::string& m : result.messages) std::fprintf(stderr, "davadez: %s\n", m.c_str());
     return 0;
 }
 
@@ -194,6 +213,7 @@ int run_command_line(int argc, const char* const argv[]) {
             if (code != 0) std::fprintf(stderr, "%s\n", line.c_str());
             return code;
         }
+        case CommandAction::convert: return convert_batch(c);
         case CommandAction::open:
         case CommandAction::start: break;
     }

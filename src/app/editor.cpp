@@ -23,6 +23,7 @@
 #include "app/sound_commands.h"
 #include "config/config.h"
 #include "config/environment_dialog.h"
+#include "config/file_targets.h"
 #include "editing/edit_dialogs.h"
 #include "editing/hilight.h"
 #include "editing/undo.h"
@@ -282,6 +283,7 @@ void start_up(EditorState& ed) {
         platform_exit(0);
     }
     prepare_swap_area();
+    forget_selector_folders();
 
     ed = EditorState{};
     undo_reset();

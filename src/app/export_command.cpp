@@ -146,7 +146,8 @@ bool export_score_to(EditorState& ed, const std::string& path, const DrumMarks& 
 
 void export_command(EditorState& ed) {
     WriteTarget target;
-    target.mask = join_path(config_text(g_config.module_dir), EXPORT_MASK);
+    target.kind = FileKind::exports;
+    target.pattern = EXPORT_MASK;
     target.title = EXPORT_TITLE;
     const std::string path = choose_file_to_write(target);
     if (path.empty()) return;

@@ -26,25 +26,10 @@ constexpr const char* SAVE_TITLE = "-=Save File=-";
 constexpr const char* APP_TITLE = "DavaDez";
 constexpr const char* QUIT_QUESTION = "ARE YOU SURE YOU WANT TO QUIT?";
 constexpr const char* UNTITLED_NAME = "Untitled";  // a score not saved yet, in the question
-// The folder Load and Save were last left in, for the rest of the run; a
-// module directory changed in Environment starts from that one again.
-struct RememberedMask {
-    std::string configured;
-    std::string mask;
-};
-RememberedMask g_module_mask;
-
-std::string remembered_module_mask() {
-    const std::string configured = module_mask();
-    if (g_module_mask.configured != configured) g_module_mask = {configured, configured};
-    return g_module_mask.mask;
-}
-
+// Load and Save open where the last of them was left, for the rest of the
+// run; a module directory changed in Environment starts from that one again.
 std::string select_module_file(const char* title) {
-    std::string final_mask;
-    const std::string path = select_file(remembered_module_mask(), title, &final_mask);
-    g_module_mask.mask = final_mask;
-    return path;
+    return choose_file_to_read(FileKind::modules, config_text(g_config.module_ext), title);
 }
 
 constexpr const char* MODULE_EXTENSION = ".mod";
@@ -169,13 +154,13 @@ void new_command(EditorState& ed) {
 
 void save_command(EditorState& ed) {
     WriteTarget target;
-    target.mask = remembered_module_mask();
+    target.kind = FileKind::modules;
+    target.pattern = config_text(g_config.module_ext);
     target.title = SAVE_TITLE;
     target.preset = ed.open_file;
     target.extension = MODULE_EXTENSION;
     target.open_file = ed.open_file;
     target.open_stamp = ed.open_stamp;
-    target.final_mask = &g_module_mask.mask;
     const std::string path = choose_file_to_write(target);
     if (!path.empty()) write_score(ed, path);
 }

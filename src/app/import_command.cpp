@@ -13,7 +13,7 @@
 #include "platform/files.h"
 #include "ui/boxes.h"
 #include "ui/dialog.h"
-#include "ui/fileselect.h"
+#include "config/file_targets.h"
 #include "ui/mouse.h"
 #include "ui/selector.h"
 #include "platform/utf8_text.h"
@@ -26,8 +26,7 @@ constexpr int16_t LIST_X = 60, LIST_Y = 84, LIST_STEP = 11;
 constexpr int16_t LABEL_X = 60;
 constexpr int16_t SAMPLE_LABEL_X = 360;
 constexpr int16_t DRUM_COLUMN_X[3] = {60, 240, 420}, DRUM_SELECTOR_DX = 80;
-constexpr int16_t REPORT_X = 125, REPORT_Y = 158, REPORT_STEP = 14;
-constexpr size_t REPORT_LINES_SHOWN = 9;
+constexpr int16_t REPORT_X = 125, REPORT_Y = 118, REPORT_STEP = 14;
 
 constexpr int LIST_RIGHT_MARGIN = 10;
 constexpr const char* ELLIPSIS = "...";
@@ -93,7 +92,7 @@ bool import_mapping_dialog(const NotationScore& score, ImportMapping& mapping) {
         sample_sel[t] = &dialog.selector(IMPORT_SAMPLE_SELECTOR_X, y, int16_t(mapping.sample[t] + 1), samples);
     }
     OptionSelector& chords = dialog.selector(IMPORT_CHORDS_SELECTOR_X, IMPORT_CHORDS_Y,
-                                             mapping.chords == ChordRule::split ? 1 : 2, "Split;Drop Lower");
+                                             int16_t(int(mapping.chords) + 1), "Split;Spread;Drop Lower");
     // Drum rows only for a file with drums: a selector not drawn must not take a press.
     for (int d = 0; d < DRUM_SOUNDS && drums; ++d)
         drum_sel[d] = &dialog.selector(int16_t(DRUM_COLUMN_X[d % 3] + DRUM_SELECTOR_DX),
@@ -138,7 +137,7 @@ bool import_mapping_dialog(const NotationScore& score, ImportMapping& mapping) {
     }
     if (drums)
         for (int d = 0; d < DRUM_SOUNDS; ++d) mapping.drum_sample[d] = uint8_t(drum_sel[d]->current);
-    mapping.chords = chords.current == 0 ? ChordRule::split : ChordRule::drop;
+    mapping.chords = chords.current == 0 ? ChordRule::split : chords.current == 1 ? ChordRule::spread : ChordRule::drop;
     return ok;
 }
 
@@ -150,7 +149,7 @@ void import_report_window(const std::vector<std::string>& lines) {
         const HiddenPointer hidden;
         dialog.open(IMPORT_REPORT_WINDOW);
         dialog_label(REPORT_X, REPORT_Y, IMPORT_REPORT_TITLE);
-        for (size_t i = 0; i < lines.size() && i < REPORT_LINES_SHOWN; ++i)
+        for (size_t i = 0; i < lines.size() && i < IMPORT_REPORT_LINES_SHOWN; ++i)
             dialog_label(REPORT_X, int16_t(REPORT_Y + (i + 1) * REPORT_STEP), lines[i]);
         button_draw(DIALOG_BUTTON_1);
     }
@@ -180,7 +179,7 @@ bool import_score_file(EditorState& ed, const std::string& path) {
 }
 
 void import_command(EditorState& ed) {
-    const std::string path = select_file(join_path(config_text(g_config.module_dir), IMPORT_MASK), IMPORT_TITLE);
+    const std::string path = choose_file_to_read(FileKind::scores, IMPORT_MASK, IMPORT_TITLE);
     if (path.empty()) return;
     import_score_file(ed, path);
 }

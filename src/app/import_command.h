@@ -22,8 +22,10 @@ constexpr int16_t IMPORT_TRACK_Y = 190, IMPORT_ROW_STEP = 24;
 constexpr int16_t IMPORT_SOURCE_SELECTOR_X = 130, IMPORT_SAMPLE_SELECTOR_X = 420;
 constexpr int16_t IMPORT_CHORDS_Y = 290, IMPORT_CHORDS_SELECTOR_X = 230;
 constexpr int16_t IMPORT_DRUMS_Y = 320;
-constexpr Rect IMPORT_REPORT_WINDOW{110, 150, 530, 330};
-constexpr Rect IMPORT_REPORT_CONTINUE{270, 304, 370, 324};
+// Room for every line the report can have at once.
+constexpr size_t IMPORT_REPORT_LINES_SHOWN = 13;
+constexpr Rect IMPORT_REPORT_WINDOW{110, 110, 530, 370};
+constexpr Rect IMPORT_REPORT_CONTINUE{270, 344, 370, 364};
 
 void import_command(EditorState& ed);
 // The import of one file: the mapping dialog, then the tracks replaced (one

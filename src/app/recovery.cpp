@@ -24,16 +24,12 @@
 
 namespace {
 constexpr const char* APP_DIR = "davadez";
-constexpr const char* NAME_PREFIX = "recovery-";
-constexpr const char* NAME_SUFFIX = ".mod";
+constexpr const char* NAME_PREFIX = RECOVERY_NAME_PREFIX;
+constexpr const char* NAME_SUFFIX = KEPT_MODULE_SUFFIX;
 // Holds the name of the recovery module the user was last told about.
 constexpr const char* SEEN_FILE = "last-notice";
 
-bool is_recovery_name(const std::string& name) {
-    const std::string pre = NAME_PREFIX, suf = NAME_SUFFIX;
-    return name.size() > pre.size() + suf.size() && name.compare(0, pre.size(), pre) == 0 &&
-           name.compare(name.size() - suf.size(), suf.size(), suf) == 0;
-}
+bool is_recovery_name(const std::string& name) { return own_file_kind(name) == OwnFileKind::recovery; }
 
 std::string read_small_file(const std::string& path) {
     std::string text;
@@ -64,7 +60,7 @@ std::vector<std::string> keeping_dirs() {
     return dirs;
 }
 
-constexpr const char* AUTOSAVE_PREFIX = "autosave-";
+constexpr const char* AUTOSAVE_PREFIX = AUTOSAVE_NAME_PREFIX;
 constexpr int MAX_NAME_TRIES = 100;
 
 std::string g_autosave;            // where this process's autosave is, "" when none

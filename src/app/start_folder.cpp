@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/recovery.h"
+#include "config/file_targets.h"
 #include "platform/files.h"
 
 namespace {
@@ -52,6 +53,7 @@ bool folder_writable(const std::string& dir) {
 }
 
 std::string enter_start_folder(bool launcher, std::string& module_path) {
+    set_own_work_folder("");
     const std::string here = current_directory();
     if (!launcher && folder_writable(here)) return "";
     const std::string dir = work_dir();
@@ -62,6 +64,8 @@ std::string enter_start_folder(bool launcher, std::string& module_path) {
         if (launcher) return "Cannot use " + shown_path(dir) + " (" + why + "): settings and swap files stay here.";
         return "";  // the swap area's own check says why this folder will not do
     }
+    // The selectors open among the user's music, not in this folder.
+    set_own_work_folder(current_directory());
     if (launcher) return "";
     return "This folder cannot be written: settings and swap files are in " + shown_path(dir) + " this run.";
 }

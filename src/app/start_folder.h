@@ -15,6 +15,8 @@ bool folder_writable(const std::string& dir);
 
 // Moves into work_dir() (made if missing) when `launcher` is set or the
 // current directory cannot be written; a relative `module_path` is made
-// absolute first, so it still names the same file. Returns the one line to
+// absolute first, so it still names the same file; the file selectors then
+// open in the user's music folder where they would open in this one.
+// Returns the one line to
 // tell the user, empty when there is nothing to say.
 std::string enter_start_folder(bool launcher, std::string& module_path);

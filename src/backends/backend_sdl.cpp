@@ -48,8 +48,6 @@ constexpr int QUIET_WAIT_MS = 20;
 constexpr uint32_t QUIET_AFTER_MS = 1000;
 // A busy program presents at most this often; an idle one at once.
 constexpr uint32_t PRESENT_INTERVAL_MS = 10;
-// Small buffers keep the play cursor close to what is heard.
-constexpr int AUDIO_FRAMES_PER_CALLBACK = 512;
 constexpr int AUDIO_CHANNELS = 2;
 constexpr int BYTES_PER_FRAME = AUDIO_CHANNELS * static_cast<int>(sizeof(int16_t));
 
@@ -777,7 +775,12 @@ void platform_audio_prepare() {
     // With a device open too: the count it takes keeps the driver up while
     // that device closes and the next one opens.
     if (g_audio_start.joinable() || g_audio_started) return;
-    g_audio_start = std::thread([] { g_audio_started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; });
+    g_audio_start = std::thread([] {
+        g_audio_started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        // SDL keeps per-thread data (its error text) for a thread it did
+        // not make until told: gone with the thread, not left to the exit.
+        SDL_TLSCleanup();
+    });
 }
 
 bool platform_audio_open(int rate) {
@@ -797,7 +800,7 @@ bool platform_audio_open(int rate) {
     want.freq = rate;
     want.format = AUDIO_S16SYS;
     want.channels = AUDIO_CHANNELS;
-    want.samples = AUDIO_FRAMES_PER_CALLBACK;
+    want.samples = static_cast<Uint16>(audio_buffer_frames(rate));  // a time, not a count
     want.callback = audio_callback;
     SDL_AudioSpec have{};
     // No allowed changes: SDL converts to whatever the hardware takes.
@@ -827,6 +830,9 @@ void platform_audio_unlock() {
 
 void platform_exit(int code) {
     std::fflush(stdout);
+    // The device's thread ends here, also when the display is gone and
+    // SDL_Quit is not called: nothing of it is left running at exit.
+    platform_audio_close();
     release_audio_start();
     if (!sdl.display_lost) SDL_Quit();
     std::exit(code);

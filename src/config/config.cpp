@@ -210,6 +210,24 @@ bool is_own_swap_file_name(const std::string& name) {
     return false;
 }
 
+namespace {
+// PREFIX, at least one digit, anything, KEPT_MODULE_SUFFIX.
+bool kept_module_name(const std::string& name, const char* prefix) {
+    const std::string pre = prefix, suf = KEPT_MODULE_SUFFIX;
+    return name.size() > pre.size() + suf.size() && name.compare(0, pre.size(), pre) == 0 &&
+           std::isdigit(static_cast<unsigned char>(name[pre.size()])) &&
+           name.compare(name.size() - suf.size(), suf.size(), suf) == 0;
+}
+}  // namespace
+
+OwnFileKind own_file_kind(const std::string& name) {
+    if (same_name_ignoring_case(name, CONFIG_FILE_NAME)) return OwnFileKind::settings;
+    if (is_own_swap_file_name(name)) return OwnFileKind::swap;
+    if (kept_module_name(name, AUTOSAVE_NAME_PREFIX)) return OwnFileKind::autosave;
+    if (kept_module_name(name, RECOVERY_NAME_PREFIX)) return OwnFileKind::recovery;
+    return OwnFileKind::none;
+}
+
 bool is_own_swap_file(const std::string& path) {
     const std::string real = follow_links(path);
     if (!is_own_swap_file_name(file_name_of(real))) return false;

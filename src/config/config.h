@@ -24,6 +24,17 @@ constexpr const char* OWN_SWAP_FILES[] = {TRACK_SWAP_FILES[0], TRACK_SWAP_FILES[
 constexpr int CONFIG_STRING_MAX = 255;
 // Whether a file name is one of OWN_SWAP_FILES (compared without case).
 bool is_own_swap_file_name(const std::string& name);
+// Names of the modules the program keeps for itself in its data folder
+// (else the swap directory): a changed score every two minutes, and a score
+// kept when the program ended without being asked.
+constexpr const char* AUTOSAVE_NAME_PREFIX = "autosave-";  // then the process id
+constexpr const char* RECOVERY_NAME_PREFIX = "recovery-";  // then the date and time
+constexpr const char* KEPT_MODULE_SUFFIX = ".mod";
+// Which of the program's own files a name is, by the name alone: the
+// settings file (without regard to case, as a DavaDez started in that
+// folder reads it), a swap file, an autosave or a recovery module.
+enum class OwnFileKind : uint8_t { none, settings, swap, autosave, recovery };
+OwnFileKind own_file_kind(const std::string& name);
 // Whether `path` (links followed) is one of the program's own swap files in
 // the swap directory in effect or the configured one: the files Load empties.
 bool is_own_swap_file(const std::string& path);

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <vector>
 
 #include "module/score_reading.h"
 #include "platform/file_transfer.h"
 
-static_assert(MIDI_TICKS_PER_ROW * ROWS_PER_QUARTER == MIDI_TICKS_PER_QUARTER, "a row is a whole number of ticks");
+static_assert(MIDI_TICKS_PER_QUARTER % 8 == 0 && MIDI_TICKS_PER_QUARTER % 3 == 0, "a row is a whole number of ticks");
 
 namespace {
 
@@ -74,11 +76,20 @@ std::string chunk(const std::vector<Event>& unsorted, long end_tick) {
 
 constexpr uint32_t MAX_TEMPO_MICROSECONDS = 0xFFFFFF;
 
+std::vector<uint8_t> own_mark(uint8_t type, std::initializer_list<uint8_t> data) {
+    std::vector<uint8_t> b{META, MIDI_META_SEQUENCER, uint8_t(std::size(OWN_MIDI_ID) + 1 + data.size())};
+    b.insert(b.end(), std::begin(OWN_MIDI_ID), std::end(OWN_MIDI_ID));
+    b.push_back(type);
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+}
+
 }  // namespace
 
-std::string reading_to_midi(const ScoreReading& r, const std::string& title) {
+std::string reading_to_midi(const ScoreReading& r, const std::string& title, EffectMode effects) {
+    const long ticks_per_row = MIDI_TICKS_PER_QUARTER / r.rows_per_quarter;
     std::vector<long> row_tick(r.rows.size() + 1, 0);
-    for (size_t k = 0; k < r.rows.size(); ++k) row_tick[k + 1] = row_tick[k] + long(r.rows[k].repeats) * MIDI_TICKS_PER_ROW;
+    for (size_t k = 0; k < r.rows.size(); ++k) row_tick[k + 1] = row_tick[k] + long(r.rows[k].repeats) * ticks_per_row;
     const auto tick_of = [&](int row) { return row_tick[size_t(std::clamp(row, 0, int(r.rows.size())))]; };
     const long end = tick_of(int(r.rows.size()));
     std::string out = "MThd";
@@ -89,12 +100,18 @@ std::string reading_to_midi(const ScoreReading& r, const std::string& title) {
 
     std::vector<Event> tempo_track;
     tempo_track.push_back({0, 0, meta(META_TRACK_NAME, plain(title))});
+    tempo_track.push_back({0, 0, own_mark(OWN_MIDI_ROWS, {uint8_t(r.rows_per_quarter)})});
+    for (size_t k = 0; k < r.rows.size(); ++k)
+        if (r.rows[k].repeats > 1)
+            tempo_track.push_back(
+                {tick_of(int(k)), 1, own_mark(OWN_MIDI_DELAY, {uint8_t(k >> 8), uint8_t(k & 0xFF), r.rows[k].repeats})});
     int last_rows = -1;
+    const int k = ROWS_PER_QUARTER / r.rows_per_quarter;
     for (const ReadBar& b : r.bars) {
         if (b.rows == last_rows) continue;
         last_rows = b.rows;
         // Numerator, denominator as a power of two, clocks a click, 32nds a quarter.
-        int beats = b.rows, power = 5;
+        int beats = b.rows * k, power = 5;
         while (power > 2 && beats % 2 == 0) {
             beats /= 2;
             --power;
@@ -103,11 +120,14 @@ std::string reading_to_midi(const ScoreReading& r, const std::string& title) {
     }
     double bpm = 0;
     for (size_t k = 0; k < r.rows.size(); ++k) {
-        const double b = quarter_bpm(r.rows[k].speed, r.rows[k].tempo);
-        if (std::fabs(b - bpm) < 1e-9) continue;
+        const PlayedRow& row = r.rows[k];
+        const double b = beat_bpm(row.speed, row.tempo, r.rows_per_quarter);
+        const bool commands = k == 0 || row.speed != r.rows[k - 1].speed || row.tempo != r.rows[k - 1].tempo;
+        if (std::fabs(b - bpm) < 1e-9 && !commands) continue;
         bpm = b;
         const uint32_t us = uint32_t(std::min<double>(std::lround(MICROSECONDS_PER_MINUTE / b), MAX_TEMPO_MICROSECONDS));
         tempo_track.push_back({tick_of(int(k)), 1, {META, META_TEMPO, 3, uint8_t(us >> 16), uint8_t(us >> 8), uint8_t(us)}});
+        if (commands) tempo_track.push_back({tick_of(int(k)), 1, own_mark(OWN_MIDI_SPEED_TEMPO, {row.speed, row.tempo})});
     }
     out += chunk(tempo_track, end);
 
@@ -124,10 +144,16 @@ std::string reading_to_midi(const ScoreReading& r, const std::string& title) {
             }
             const uint8_t velocity = velocity_for_volume(n.volume);
             std::vector<int> keys{n.midi};
-            if (!n.drum && (n.arpeggio >> 4)) keys.push_back(n.midi + (n.arpeggio >> 4));
-            if (!n.drum && (n.arpeggio & 0x0F)) keys.push_back(n.midi + (n.arpeggio & 0x0F));
-            for (int k : keys) {
-                const uint8_t key = uint8_t(std::min(k, 127));
+            // The score for a player writes an arpeggio's base note; study writes the chord.
+            const bool chord = !n.drum && effects == EffectMode::study;
+            if (chord && (n.arpeggio >> 4)) keys.push_back(n.midi + (n.arpeggio >> 4));
+            if (chord && (n.arpeggio & 0x0F)) keys.push_back(n.midi + (n.arpeggio & 0x0F));
+            for (size_t i = 0; i < keys.size(); ++i) {
+                const uint8_t key = uint8_t(std::min(keys[i], 127));
+                // The source of a heard note; an arpeggio's added tones have none.
+                if (i == 0)
+                    events.push_back({tick_of(n.start), 2,
+                                      own_mark(OWN_MIDI_NOTE, {n.track, n.sample, uint8_t(pitched_key(n.period))})});
                 events.push_back({tick_of(n.start), 2, {uint8_t(NOTE_ON | ch), key, velocity}});
                 events.push_back({tick_of(n.start + n.rows), 0, {uint8_t(NOTE_OFF | ch), key, 0}});
             }
@@ -138,15 +164,15 @@ std::string reading_to_midi(const ScoreReading& r, const std::string& title) {
 }
 
 std::string score_to_midi(ScoreStore& store, const SongRecord& song, const SampleBrightness& brightness,
-                          const DrumMarks& drums) {
+                          const DrumMarks& drums, EffectMode effects) {
     ScoreReading reading;
     if (!read_score(store, song, brightness, reading, drums)) return {};
-    return reading_to_midi(reading, song.song_name);
+    return reading_to_midi(reading, song.song_name, effects);
 }
 
 bool export_midi(const std::string& path, ScoreStore& store, const SongRecord& song, const SampleBrightness& brightness,
-                 const DrumMarks& drums) {
-    const std::string bytes = score_to_midi(store, song, brightness, drums);
+                 const DrumMarks& drums, EffectMode effects) {
+    const std::string bytes = score_to_midi(store, song, brightness, drums, effects);
     if (bytes.empty()) return false;
     PendingFile out;
     if (!pending_open_beside(out, path)) return false;

@@ -3,13 +3,17 @@
 // the chunk is read; notes pair by channel and key, first on first off.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "module/midi_export.h"
 #include "module/notation_read.h"
 #include "module/notation_tables.h"
+#include "module/song.h"
+#include "score/score_model.h"
 
 namespace {
 
@@ -21,7 +25,10 @@ constexpr int DRUM_CHANNEL = 10;
 constexpr int CHANNELS = 16;
 constexpr uint8_t META = 0xFF, SYSEX = 0xF0, SYSEX_CONTINUED = 0xF7;
 constexpr uint8_t META_TRACK_NAME = 0x03, META_END = 0x2F, META_TEMPO = 0x51, META_KEY = 0x59;
+// The marks of a file this program wrote are in midi_export.h.
+constexpr int OWN_MOST_ROWS_PER_QUARTER = 64, OWN_MOST_REPEATS = 16, OWN_MOST_KEY = 143;
 constexpr double MICROSECONDS_A_MINUTE = 60e6;
+constexpr int MAX_VELOCITY = 127;
 
 NotationRead failure(const std::string& m) { return {false, m}; }
 
@@ -64,9 +71,27 @@ struct Cursor {
     }
 };
 
+// Where a note comes from in an own file: track 1..4 (0: not said), sample, key.
+struct OwnNote {
+    uint8_t track = 0, sample = 0, key = 0;
+};
+
 struct OpenNote {
     uint64_t start;
     int velocity;
+    OwnNote own;
+};
+
+// The marks of an own file, as read; they count only when the first
+// track says the rows a quarter.
+struct OwnMidiMarks {
+    int rows_per_quarter = 0;
+    std::vector<OwnMarks::Delay> delays;
+    struct SpeedTempo {
+        uint64_t tick;
+        int speed, tempo;
+    };
+    std::vector<SpeedTempo> speed_tempos;
 };
 
 struct TrackVoices {
@@ -80,17 +105,49 @@ struct TempoEvent {
     uint32_t microseconds;  // a quarter
 };
 
+// A sequencer-specific event's data: an own file's mark, or nothing.
+void read_own_mark(const uint8_t* data, uint32_t len, uint64_t tick, bool first_track, OwnMidiMarks& marks,
+                   OwnNote& next_note) {
+    constexpr uint32_t ID = sizeof OWN_MIDI_ID;
+    if (len <= ID || std::memcmp(data, OWN_MIDI_ID, ID) != 0) return;
+    const uint8_t kind = data[ID];
+    const uint8_t* d = data + ID + 1;
+    const uint32_t size = len - ID - 1;
+    if (kind == OWN_MIDI_NOTE && size == 3) {
+        if (d[0] >= 1 && d[0] <= TRACK_COUNT && d[1] >= 1 && d[1] <= SAMPLE_COUNT && d[2] <= OWN_MOST_KEY)
+            next_note = {d[0], d[1], d[2]};
+        return;
+    }
+    if (!first_track) return;
+    if (kind == OWN_MIDI_ROWS && size == 1 && tick == 0 && d[0] >= 1 && d[0] <= OWN_MOST_ROWS_PER_QUARTER)
+        marks.rows_per_quarter = d[0];
+    else if (kind == OWN_MIDI_DELAY && size == 3 && d[2] >= 2 && d[2] <= OWN_MOST_REPEATS)
+        marks.delays.push_back({d[0] << 8 | d[1], d[2]});
+    else if (kind == OWN_MIDI_SPEED_TEMPO && size == 2 && d[0] >= 1 && d[0] <= 31 && d[1] >= 32)
+        marks.speed_tempos.push_back({tick, d[0], d[1]});
+}
+
 // One MTrk chunk's events. False for damage inside it.
-bool read_track(Cursor c, double division, TrackVoices& out, std::vector<TempoEvent>& tempos, NotationScore& score) {
+bool read_track(Cursor c, double division, TrackVoices& out, std::vector<TempoEvent>& tempos, NotationScore& score,
+                bool first_track, OwnMidiMarks& marks) {
     uint64_t tick = 0;
     uint8_t status = 0;
     std::map<int, std::deque<OpenNote>> open[CHANNELS];  // key -> notes sounding, oldest first
+    OwnNote next_note;  // an own file's mark for the note-on that follows it
+    // The last note-on that had a mark: note-ons without one right after
+    // it, at its tick on its channel, are its arpeggio's tones.
+    struct {
+        OwnNote own;
+        uint64_t tick = 0;
+        int channel = -1, key = 0;
+    } chord_base;
     auto close = [&](int ch, int key, uint64_t at) {
         auto it = open[ch].find(key);
         if (it == open[ch].end() || it->second.empty()) return;  // an off with no on
         const OpenNote n = it->second.front();
         it->second.pop_front();
-        out.notes[ch].push_back({double(n.start) / division, double(at - n.start) / division, key, 0, -1});
+        out.notes[ch].push_back({double(n.start) / division, double(at - n.start) / division, key, 0, -1, n.own.track,
+                                 n.own.sample, n.own.key});
         out.velocity[ch].push_back(n.velocity);
     };
     bool ended = false;
@@ -110,6 +167,7 @@ bool read_track(Cursor c, double division, TrackVoices& out, std::vector<TempoEv
                 const uint32_t us = (uint32_t(data[0]) << 16) | (uint32_t(data[1]) << 8) | data[2];
                 if (us > 0) tempos.push_back({tick, us});
             }
+            if (type == MIDI_META_SEQUENCER) read_own_mark(data, len, tick, first_track, marks, next_note);
             if (type == META_KEY && len == 2 && !score.has_key) {
                 const int sf = int8_t(data[0]);
                 if (sf >= -7 && sf <= 7) {
@@ -139,7 +197,17 @@ bool read_track(Cursor c, double division, TrackVoices& out, std::vector<TempoEv
         const uint8_t d2 = two ? (c.byte() & 0x7F) : 0;
         if (!c.ok) return false;
         if (kind == 0x9 && d2 > 0) {
-            open[ch][d1].push_back({tick, d2});
+            OwnNote own = next_note;
+            if (own.track != 0) {
+                chord_base = {own, tick, ch, d1};
+            } else if (chord_base.own.track != 0 && chord_base.tick == tick && chord_base.channel == ch) {
+                const int key = chord_base.own.key + d1 - chord_base.key;
+                if (key >= 0 && key <= OWN_MOST_KEY) own = {chord_base.own.track, chord_base.own.sample, uint8_t(key)};
+            } else {
+                chord_base = {};
+            }
+            open[ch][d1].push_back({tick, d2, own});
+            next_note = {};
         } else if (kind == 0x8 || kind == 0x9) {
             close(ch, d1, tick);
         }
@@ -170,6 +238,7 @@ NotationRead read_midi(const std::string& bytes, NotationScore& out) {
 
     std::vector<TrackVoices> voices;
     std::vector<TempoEvent> tempos;
+    OwnMidiMarks marks;
     uint32_t found = 0;
     while (c.left() > 0 && found < tracks) {
         if (c.left() < 8) return failure(DAMAGED_MIDI_MESSAGE);
@@ -182,10 +251,29 @@ NotationRead read_midi(const std::string& bytes, NotationScore& out) {
         if (id != "MTrk") continue;  // chunks of other kinds are skipped, as the format asks
         ++found;
         TrackVoices v;
-        if (!read_track(chunk, double(division), v, tempos, out)) return failure(DAMAGED_MIDI_MESSAGE);
+        if (!read_track(chunk, double(division), v, tempos, out, found == 1, marks))
+            return failure(DAMAGED_MIDI_MESSAGE);
         voices.push_back(std::move(v));
     }
     if (found < tracks) return failure(DAMAGED_MIDI_MESSAGE);
+    OwnMarks& own = out.own;
+    own.present = marks.rows_per_quarter > 0;
+    own.delays_take_time = true;
+    if (own.present) {
+        own.rows_per_quarter = marks.rows_per_quarter;
+        own.delays = marks.delays;
+        settle_own_delays(own);
+        // The export names the first track after the module.
+        if (!voices.empty()) out.title = voices.front().name;
+        std::stable_sort(marks.speed_tempos.begin(), marks.speed_tempos.end(),
+                         [](const auto& a, const auto& b) { return a.tick < b.tick; });
+        for (const auto& m : marks.speed_tempos) {
+            // Of two marks at one tick the later holds.
+            if (!own.speed_tempos.empty() && own.speed_tempos.back().start == double(m.tick) / division)
+                own.speed_tempos.pop_back();
+            own.speed_tempos.push_back({double(m.tick) / division, m.speed, m.tempo});
+        }
+    }
 
     int loudest = 0;
     for (const TrackVoices& v : voices)
@@ -205,7 +293,9 @@ NotationRead read_midi(const std::string& bytes, NotationScore& out) {
             voice.name = name;
             for (size_t i = 0; i < v.notes[ch].size(); ++i) {
                 NotationNote n = v.notes[ch][i];
-                n.volume = volume_of_velocity(v.velocity[ch][i], loudest);
+                // An own file's velocities are the volumes themselves, not against its loudest.
+                n.volume = volume_of_velocity(v.velocity[ch][i], own.present ? MAX_VELOCITY : loudest);
+                if (!own.present) n.own_track = n.own_sample = n.own_key = 0;
                 voice.notes.push_back(n);
             }
             std::stable_sort(voice.notes.begin(), voice.notes.end(),

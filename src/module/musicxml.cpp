@@ -268,6 +268,7 @@ struct PartPlan {
     bool grand = false;       // a treble and a bass staff
     std::vector<uint8_t> staff_of;  // a grand staff: each note's staff
     std::vector<std::pair<int, int>> instruments;  // pitched: (row, sample) where the written instrument changes
+    std::vector<bool> chord_named;  // reading: the note begins a run of one arpeggio
     int staves() const { return grand ? 2 : 1; }
     int staff_of_note(size_t i) const { return grand ? staff_of[i] : 1; }
     std::string id() const { return "P" + std::to_string(track) + (drums && paired ? "D" : ""); }
@@ -319,6 +320,7 @@ struct Writer {
     const ScoreReading& r;
     std::string x;
     bool use_editor_spelling;
+    EffectMode effects = EffectMode::reading;
 
     void score_part(const PartPlan& p) {
         if (p.paired && !p.drums)
@@ -380,15 +382,23 @@ struct Writer {
         x += "</attributes>\n";
     }
 
-    void tempo_direction(double bpm, bool shown) {
-        if (!shown) {
-            x += "      <sound tempo=\"" + num(bpm) + "\"/>\n";
+    // The tempo; where the module's speed or tempo change, they go with it
+    // for an import (other programs pass over an unknown play).
+    void tempo_direction(const TempoChange& c) {
+        std::string sound = "<sound tempo=\"" + num(c.bpm) + "\"";
+        if (c.commands)
+            sound += "><play><other-play type=\"" + std::string(OWN_SPEED_TEMPO_PLAY) + "\">" + std::to_string(c.speed) +
+                     " " + std::to_string(c.tempo) + "</other-play></play></sound>";
+        else
+            sound += "/>";
+        if (!c.shown) {
+            x += "      " + sound + "\n";
             return;
         }
-        const double rounded = std::round(bpm * 10) / 10;
+        const double rounded = std::round(c.bpm * 10) / 10;
         x += "      <direction placement=\"above\"><direction-type><metronome><beat-unit>quarter</beat-unit>"
-             "<per-minute>" + num(rounded) + "</per-minute></metronome></direction-type><staff>1</staff>"
-             "<sound tempo=\"" + num(bpm) + "\"/></direction>\n";
+             "<per-minute>" + num(rounded) + "</per-minute></metronome></direction-type><staff>1</staff>" + sound +
+             "</direction>\n";
     }
 
     void words(const std::string& text, int staff) {
@@ -441,8 +451,10 @@ struct Writer {
         std::vector<int> tones;
         if (n != nullptr) {
             tones.push_back(n->midi);
-            if (n->arpeggio >> 4) tones.push_back(n->midi + (n->arpeggio >> 4));
-            if (n->arpeggio & 0x0F) tones.push_back(n->midi + (n->arpeggio & 0x0F));
+            if (effects == EffectMode::study) {
+                if (n->arpeggio >> 4) tones.push_back(n->midi + (n->arpeggio >> 4));
+                if (n->arpeggio & 0x0F) tones.push_back(n->midi + (n->arpeggio & 0x0F));
+            }
         } else {
             tones.push_back(-1);
         }
@@ -497,13 +509,12 @@ struct Writer {
                     const std::string number = " number=\"" + std::to_string(staff) + "\"/>";
                     if (slide_in && !pc.tie_in) marks += "<slide type=\"stop\"" + number;
                     if (slide_out && !pc.tie_out) marks += "<slide type=\"start\" line-type=\"solid\"" + number;
-                    // Vibrato: a wavy line over the tied values of a note;
-                    // over a single value a trill sign, since a line that
-                    // starts and stops on one note is lost in MuseScore 3.
+                    // Vibrato (study): a wavy line over the tied values of a
+                    // note. Never a trill sign: MuseScore plays it as a trill.
                     std::string orn;
-                    if (n->vibrato && !pc.tie_in && !pc.tie_out) orn += "<trill-mark/>";
-                    else if (n->vibrato && !pc.tie_in) orn += "<wavy-line type=\"start\"" + number;
-                    else if (n->vibrato && !pc.tie_out) orn += "<wavy-line type=\"stop\"" + number;
+                    const bool vibrato = n->vibrato && effects == EffectMode::study;
+                    if (vibrato && !pc.tie_in && pc.tie_out) orn += "<wavy-line type=\"start\"" + number;
+                    else if (vibrato && pc.tie_in && !pc.tie_out) orn += "<wavy-line type=\"stop\"" + number;
                     if (!orn.empty()) marks += "<ornaments>" + orn + "</ornaments>";
                 }
                 if (tones.size() > 1 && !pc.tie_in) marks += "<arpeggiate/>";
@@ -511,6 +522,12 @@ struct Writer {
                     marks += "<articulations><accent/></articulations>";
             }
             if (!marks.empty()) x += "<notations>" + marks + "</notations>";
+            // Where the note comes from, for an import of this file: track,
+            // sample and the key its period gives. An arpeggio's added tones
+            // are no notes of the module and carry none.
+            if (n != nullptr && t == 0)
+                x += "<play><other-play type=\"" + std::string(OWN_SOURCE_PLAY) + "\">" + std::to_string(n->track) + " " +
+                     std::to_string(n->sample) + " " + std::to_string(pitched_key(n->period)) + "</other-play></play>";
             x += "</note>\n";
         }
     }
@@ -579,6 +596,7 @@ struct Writer {
     struct Marking {
         const char* dynamic = nullptr;
         bool name = false;
+        bool chord = false;
     };
 
     void bar(const PartPlan& p, size_t& first, size_t bar_index, const std::vector<int>& cuts, size_t& tempo_next,
@@ -620,6 +638,8 @@ struct Writer {
             }
             if (!n->drum)
                 m.name = std::binary_search(p.instruments.begin(), p.instruments.end(), std::make_pair(row, int(n->sample)));
+            const int index = pieces[size_t(o.second.first)][o.second.second].index;
+            m.chord = !n->drum && index >= 0 && size_t(index) < p.chord_named.size() && p.chord_named[size_t(index)];
         }
         for (int st = 1; st <= staves; ++st) {
             if (st > 1) x += "      <backup><duration>" + std::to_string(bar.rows) + "</duration></backup>\n";
@@ -630,12 +650,13 @@ struct Writer {
                 const int row = bar.first + pc.at;
                 if (p.has_tempo && st == 1)
                     while (tempo_next < r.tempos.size() && r.tempos[tempo_next].row <= row) {
-                        tempo_direction(r.tempos[tempo_next].bpm, r.tempos[tempo_next].shown);
+                        tempo_direction(r.tempos[tempo_next]);
                         ++tempo_next;
                     }
                 const ReadNote* n = pc.note;
                 if (marking[size_t(st)][i].dynamic != nullptr) dynamics(marking[size_t(st)][i].dynamic, n->volume, st);
                 if (marking[size_t(st)][i].name) words(xml_text(r.samples[n->sample].name), st);
+                if (marking[size_t(st)][i].chord) words(arpeggio_name(n->midi, n->arpeggio, spelled_flat(*n)), st);
                 // A slide joins two notes of one staff.
                 const size_t k = size_t(pc.index);
                 const bool slide_in = n != nullptr && n->slide && k > 0 && p.staff_of_note(k - 1) == st;
@@ -655,12 +676,17 @@ struct Writer {
         size_t first = 0, tempo_next = 0;
         int last_level = 0;
         int last_rows = -1;
+        // A song that opens with a short bar opens with a pickup: numbered 0,
+        // under the time signature of the bars that follow.
+        const bool pickup = r.bars.size() > 1 && r.bars[0].rows < r.bars[1].rows;
         for (size_t b = 0; b < r.bars.size(); ++b) {
             const ReadBar& bar = r.bars[b];
-            x += "    <measure number=\"" + std::to_string(b + 1) + "\">\n";
+            x += "    <measure number=\"" + std::to_string(pickup ? b : b + 1) + "\"" +
+                 (pickup && b == 0 ? " implicit=\"yes\"" : "") + ">\n";
             const bool clef_change = !p.drums && !p.grand && b > 0 && p.clefs[b] != p.clefs[b - 1];
-            attributes(p, b, bar.rows, last_rows, clef_change);
-            last_rows = bar.rows;
+            const int signature = pickup && b == 0 ? r.bars[1].rows : bar.rows;
+            attributes(p, b, signature, last_rows, clef_change);
+            last_rows = signature;
             this->bar(p, first, b, cuts, tempo_next, last_level);
             if (b + 1 == r.bars.size()) x += "      <barline location=\"right\"><bar-style>light-heavy</bar-style></barline>\n";
             x += "    </measure>\n";
@@ -691,20 +717,65 @@ int musicxml_staff(uint16_t period, uint16_t effect_word) {
     return layout_note(period, effect_word).y_offset <= MIDDLE_C_Y ? MUSICXML_TREBLE_STAFF : MUSICXML_BASS_STAFF;
 }
 
-std::string reading_to_musicxml(const ScoreReading& reading, const std::string& title) {
-    Writer w{reading, {}, !reading.key_guessed};
+// The reading with rows turned into 32nds, the unit values are spelled in.
+ScoreReading in_32nds(const ScoreReading& r) {
+    const int k = ROWS_PER_QUARTER / r.rows_per_quarter;
+    ScoreReading out;
+    out.rows_per_quarter = r.rows_per_quarter;
+    out.bar_rows = r.bar_rows * k;
+    out.bars = r.bars;
+    for (ReadBar& b : out.bars) {
+        b.first *= k;
+        b.rows *= k;
+    }
+    out.tempos = r.tempos;
+    for (TempoChange& c : out.tempos) c.row *= k;
+    out.notes = r.notes;
+    for (std::vector<ReadNote>& track : out.notes)
+        for (ReadNote& n : track) {
+            n.start *= k;
+            n.rows *= k;
+        }
+    out.samples = r.samples;
+    out.key_fifths = r.key_fifths;
+    out.key_minor = r.key_minor;
+    out.key_guessed = r.key_guessed;
+    out.seconds = r.seconds;
+    return out;
+}
+
+std::string arpeggio_name(int midi, uint8_t arpeggio, bool flat) {
+    std::vector<int> tones{midi, midi + (arpeggio >> 4), midi + (arpeggio & 0x0F)};
+    std::sort(tones.begin(), tones.end());
+    tones.erase(std::unique(tones.begin(), tones.end()), tones.end());
+    std::string out = "arp. ";
+    for (size_t i = 0; i < tones.size(); ++i) {
+        const XmlPitch p = spell_midi(std::min(tones[i], 127), flat);
+        if (i > 0) out += "\u2013";
+        out += p.step;
+        if (p.alter < 0) out += "\u266D";
+        if (p.alter > 0) out += "\u266F";
+    }
+    return out;
+}
+
+std::string reading_to_musicxml(const ScoreReading& rows_reading, const std::string& title, EffectMode effects) {
+    const ScoreReading reading = in_32nds(rows_reading);
+    Writer w{reading, {}, !reading.key_guessed, effects};
     std::string& x = w.x;
-    x.reserve(reading.rows.size() * TRACK_COUNT * 200 + 4096);
+    x.reserve(rows_reading.rows.size() * TRACK_COUNT * 200 + 4096);
     x += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
          "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
          "\"http://www.musicxml.org/dtds/partwise.dtd\">\n"
          "<score-partwise version=\"4.0\">\n";
     x += "  <work><work-title>" + xml_text(title) + "</work-title></work>\n";
-    x += "  <identification><encoding><software>DavaDez</software></encoding></identification>\n";
+    x += "  <identification><encoding><software>DavaDez</software></encoding><miscellaneous>"
+         "<miscellaneous-field name=\"" + std::string(OWN_ROWS_PER_QUARTER_FIELD) + "\">" +
+         std::to_string(reading.rows_per_quarter) + "</miscellaneous-field></miscellaneous></identification>\n";
     x += page_defaults();
     std::vector<PartPlan> plans;
     for (int t = 1; t <= TRACK_COUNT; ++t) {
-        PartPlan pitched{t, false, false, {}, {}, plans.empty(), false, {}, {}}, drums{t, true, false, {}, {}, false, false, {}, {}};
+        PartPlan pitched{t, false, false, {}, {}, plans.empty(), false, {}, {}, {}}, drums{t, true, false, {}, {}, false, false, {}, {}, {}};
         for (const ReadNote& n : reading.notes[size_t(t)]) (n.drum ? drums : pitched).notes.push_back(&n);
         const bool has_pitched = !pitched.notes.empty() || drums.notes.empty();
         pitched.paired = drums.paired = has_pitched && !drums.notes.empty();
@@ -713,6 +784,15 @@ std::string reading_to_musicxml(const ScoreReading& reading, const std::string& 
             pitched.grand = spans_both_clefs(reading.bars, pitched.notes);
             if (pitched.grand) pitched.staff_of = grand_staff_split(reading.bars, pitched.notes);
             pitched.instruments = instrument_changes(pitched.notes);
+            if (effects == EffectMode::reading) {
+                pitched.chord_named.assign(pitched.notes.size(), false);
+                for (size_t i = 0; i < pitched.notes.size(); ++i) {
+                    const ReadNote& n = *pitched.notes[i];
+                    const ReadNote* before = i > 0 ? pitched.notes[i - 1] : nullptr;
+                    pitched.chord_named[i] = n.arpeggio != 0 && (before == nullptr || before->arpeggio != n.arpeggio ||
+                                                                 before->midi % SEMITONES != n.midi % SEMITONES);
+                }
+            }
             plans.push_back(std::move(pitched));
         }
         if (!drums.notes.empty()) {
@@ -726,8 +806,8 @@ std::string reading_to_musicxml(const ScoreReading& reading, const std::string& 
     if (reading.bars.empty()) {
         // Nothing plays: one empty bar, so that the document is still a score.
         ScoreReading empty = reading;
-        empty.bars.push_back({0, ROWS_PER_BAR});
-        Writer e{empty, std::move(x), w.use_editor_spelling};
+        empty.bars.push_back({0, reading.bar_rows});
+        Writer e{empty, std::move(x), w.use_editor_spelling, effects};
         for (PartPlan& p : plans) {
             p.clefs.assign(1, Clef::treble);
             e.part(p);
@@ -741,15 +821,15 @@ std::string reading_to_musicxml(const ScoreReading& reading, const std::string& 
 }
 
 std::string score_to_musicxml(ScoreStore& store, const SongRecord& song, const SampleBrightness& brightness,
-                              const DrumMarks& drums) {
+                              const DrumMarks& drums, EffectMode effects) {
     ScoreReading reading;
     if (!read_score(store, song, brightness, reading, drums)) return {};
-    return reading_to_musicxml(reading, song.song_name);
+    return reading_to_musicxml(reading, song.song_name, effects);
 }
 
 bool export_musicxml(const std::string& path, ScoreStore& store, const SongRecord& song,
-                     const SampleBrightness& brightness, int* error, const DrumMarks& drums) {
-    const std::string text = score_to_musicxml(store, song, brightness, drums);
+                     const SampleBrightness& brightness, int* error, const DrumMarks& drums, EffectMode effects) {
+    const std::string text = score_to_musicxml(store, song, brightness, drums, effects);
     if (error) *error = 0;
     if (text.empty()) return false;
     PendingFile out;

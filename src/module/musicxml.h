@@ -11,6 +11,12 @@
 #include "score/score_model.h"
 
 constexpr int MUSICXML_DIVISIONS = 8;  // a 32nd note is one division
+// What marks a file as this program's own, for its import: the rows the
+// export writes a quarter (with "DavaDez" as the software) and, in a tempo's
+// sound, the module's speed and tempo.
+constexpr const char* OWN_ROWS_PER_QUARTER_FIELD = "davadez-rows-per-quarter";
+constexpr const char* OWN_SPEED_TEMPO_PLAY = "davadez-speed-tempo";
+constexpr const char* OWN_SOURCE_PLAY = "davadez-source";  // in a note: "track sample key"
 constexpr int MUSICXML_TREBLE_STAFF = 1;
 constexpr int MUSICXML_BASS_STAFF = 2;
 
@@ -35,16 +41,23 @@ int musicxml_staff(uint16_t period, uint16_t effect_word);
 // The pitch of MIDI key `midi`, a black key spelled flat or sharp.
 XmlPitch spell_midi(int midi, bool flat);
 
+// The words over the first note of a run of one arpeggio (0xy on `midi`)
+// when effects are written for reading: "arp. C–E–G", tones low to high,
+// each once.
+std::string arpeggio_name(int midi, uint8_t arpeggio, bool flat);
+
 // The document for a reading; `title` is the module's name.
-std::string reading_to_musicxml(const ScoreReading& reading, const std::string& title);
+std::string reading_to_musicxml(const ScoreReading& reading, const std::string& title,
+                                EffectMode effects = EffectMode::reading);
 
 // The whole score, `drums` marking samples as drums or pitched over the
 // drum rule. Makes every track resident in turn and leaves the track that
 // was resident resident again. Empty when memory ran short.
 std::string score_to_musicxml(ScoreStore& store, const SongRecord& song, const SampleBrightness& brightness,
-                              const DrumMarks& drums = {});
+                              const DrumMarks& drums = {}, EffectMode effects = EffectMode::reading);
 
 // Writes score_to_musicxml to `path` through a temporary file renamed into
 // place, so a failure leaves no file and an earlier file intact.
 bool export_musicxml(const std::string& path, ScoreStore& store, const SongRecord& song,
-                     const SampleBrightness& brightness, int* error = nullptr, const DrumMarks& drums = {});
+                     const SampleBrightness& brightness, int* error = nullptr, const DrumMarks& drums = {},
+                     EffectMode effects = EffectMode::reading);

@@ -7,14 +7,18 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
 
+#include "module/musicxml.h"
 #include "module/notation_read.h"
 #include "module/notation_tables.h"
+#include "module/score_reading.h"
 
 namespace {
 
@@ -24,6 +28,9 @@ constexpr const char* NO_CONTAINER_MESSAGE = "MXL File Has No META-INF/container
 constexpr const char* NO_LIBZIP_MESSAGE = "Cannot Read MXL Files: " DAVADEZ_LIBZIP_SONAME " Is Missing";
 constexpr const char* CONTAINER_PATH = "META-INF/container.xml";
 constexpr double TIME_EPSILON = 1e-9;
+// A file this program wrote names it as its software (musicxml.h has the other marks).
+constexpr const char* OWN_SOFTWARE = "DavaDez";
+constexpr int OWN_MOST_KEY = 143;  // of period-table index 120
 
 NotationRead failure(const std::string& message) { return {false, message}; }
 
@@ -92,13 +99,31 @@ struct PartState {
     double measure_start = 0;
     double measure_length = 4;  // from the time signature, for a measure with nothing in it
     int16_t volume = -1;
-    std::map<int, size_t> open_ties;  // key number -> note waiting for its tie stop
+    std::map<int, size_t> open_ties;  // key number (and own track) -> note waiting for its tie stop
+    // An own file: the last note that said its source, whose chord notes
+    // without a source of their own are its arpeggio's tones.
+    struct {
+        int track = 0, sample = 0, own_key = 0, key = 0;
+    } chord_base;
 };
+
+// An own file's "track sample key" of a note; false without one.
+bool own_source(const pugi::xml_node& note, int& track, int& sample, int& key) {
+    for (const pugi::xml_node play : note.children("play"))
+        for (const pugi::xml_node other : play.children("other-play")) {
+            if (std::string(other.attribute("type").value()) != OWN_SOURCE_PLAY) continue;
+            char end = 0;
+            return std::sscanf(other.child_value(), "%d %d %d %c", &track, &sample, &key, &end) == 3 && track >= 1 &&
+                   track <= TRACK_COUNT && sample >= 1 && sample <= SAMPLE_COUNT && key >= 0 && key <= OWN_MOST_KEY;
+        }
+    return false;
+}
 
 struct ReadContext {
     NotationScore& score;
     std::string problem;          // the first damage found
     std::map<double, double> tempos;  // first tempo said at each time
+    std::map<double, std::pair<int, int>> own_speed_tempos;  // an own file's speed and tempo at each time
 };
 
 void damaged(ReadContext& c, const std::string& what, const PartState& p, long measure) {
@@ -149,7 +174,21 @@ void read_attributes(ReadContext& c, PartState& p, const pugi::xml_node& a, long
     }
 }
 
+// An own file's "S T" (speed and tempo after the row's commands) beside its tempo.
+void read_own_speed_tempo(ReadContext& c, const pugi::xml_node& sound, double at) {
+    for (const pugi::xml_node play : sound.children("play"))
+        for (const pugi::xml_node other : play.children("other-play")) {
+            if (std::string(other.attribute("type").value()) != OWN_SPEED_TEMPO_PLAY) continue;
+            int speed = 0, tempo = 0;
+            char end = 0;
+            if (std::sscanf(other.child_value(), "%d %d %c", &speed, &tempo, &end) == 2 && speed >= 1 &&
+                speed <= 31 && tempo >= 32 && tempo <= 255)
+                c.own_speed_tempos.emplace(at, std::make_pair(speed, tempo));
+        }
+}
+
 void read_sound(ReadContext& c, PartState& p, const pugi::xml_node& sound, double at) {
+    if (c.score.own.present) read_own_speed_tempo(c, sound, at);
     double v = 0;
     if (const pugi::xml_attribute t = sound.attribute("tempo"); t && decimal_number(t.value(), v) && v > 0)
         c.tempos.emplace(at, v);
@@ -209,6 +248,23 @@ void read_note(ReadContext& c, PartState& p, const pugi::xml_node& n, double& po
         return damaged(c, "Note Without Pitch", p, measure);
     }
     if (!n.child("unpitched")) key += p.transpose;
+    // An own file's note says its track, sample and the key of its period;
+    // a chord note that does not is a tone of the arpeggio of the note before.
+    int own_track = 0, own_sample = 0, own_key = 0;
+    if (c.score.own.present) {
+        if (own_source(n, own_track, own_sample, own_key)) {
+            p.chord_base = {own_track, own_sample, own_key, key};
+        } else if (chord && p.chord_base.track != 0) {
+            own_key = p.chord_base.own_key + key - p.chord_base.key;
+            if (own_key >= 0 && own_key <= OWN_MOST_KEY) {
+                own_track = p.chord_base.track;
+                own_sample = p.chord_base.sample;
+            }
+        } else {
+            p.chord_base = {};
+        }
+        if (own_track == 0) own_sample = own_key = 0;
+    }
     int16_t volume = p.volume;
     double percent = 0;
     if (const pugi::xml_attribute d = n.attribute("dynamics"); d && decimal_number(d.value(), percent) && percent >= 0)
@@ -220,7 +276,9 @@ void read_note(ReadContext& c, PartState& p, const pugi::xml_node& n, double& po
         tie_stop |= type == "stop";
     }
     std::vector<NotationNote>& notes = p.voice.notes;
-    const auto open = p.open_ties.find(key);
+    // Ties join notes of one key (in an own file, of one track too).
+    const int tie_key = key + 256 * own_track;
+    const auto open = p.open_ties.find(tie_key);
     if (tie_stop && open != p.open_ties.end() &&
         std::fabs(notes[open->second].start + notes[open->second].length - start) < 1e-6) {
         NotationNote& first = notes[open->second];
@@ -228,9 +286,9 @@ void read_note(ReadContext& c, PartState& p, const pugi::xml_node& n, double& po
         if (!tie_start) p.open_ties.erase(open);
         return;
     }
-    notes.push_back({start, length, key, spelling, volume});
+    notes.push_back({start, length, key, spelling, volume, uint8_t(own_track), uint8_t(own_sample), uint8_t(own_key)});
     if (tie_start)
-        p.open_ties[key] = notes.size() - 1;
+        p.open_ties[tie_key] = notes.size() - 1;
     else if (open != p.open_ties.end())
         p.open_ties.erase(open);
 }
@@ -262,20 +320,82 @@ void read_measure(ReadContext& c, PartState& p, const pugi::xml_node& m, long me
     p.measure_start = end > p.measure_start + TIME_EPSILON ? end : p.measure_start + p.measure_length;
 }
 
+// An entity the file names but the reader does not define ("&lol9;", of a
+// document type declaring entities within entities) stays in the text as
+// written: it is taken out, with the blanks around it made one.
+std::string without_entity_references(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == '&') {
+            size_t j = i + 1;
+            auto name_char = [&](size_t k) {
+                const unsigned char ch = static_cast<unsigned char>(text[k]);
+                return std::isalnum(ch) || ch == '_' || ch == ':' || ch == '.' || ch == '-' || ch == '#' || ch >= 0x80;
+            };
+            while (j < text.size() && name_char(j)) ++j;
+            if (j > i + 1 && j < text.size() && text[j] == ';') {
+                i = j + 1;
+                continue;
+            }
+        }
+        out += text[i++];
+    }
+    std::string tidy;
+    for (char ch : out) {
+        const bool blank = ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
+        if (blank && (tidy.empty() || tidy.back() == ' ')) continue;
+        tidy += blank ? ' ' : ch;
+    }
+    while (!tidy.empty() && tidy.back() == ' ') tidy.pop_back();
+    return tidy;
+}
+
 std::string part_name_of(const pugi::xml_node& score_part, const std::string& id) {
     for (const char* field : {"part-name", "part-abbreviation"}) {
-        std::string name = score_part.child_value(field);
-        name.erase(0, name.find_first_not_of(" \t\r\n"));
-        name.erase(name.find_last_not_of(" \t\r\n") + 1);
+        const std::string name = without_entity_references(score_part.child_value(field));
         if (!name.empty() && name != "MusicXML Part") return name;
     }
     return id;
 }
 
 std::string title_of(const pugi::xml_node& root) {
-    std::string t = root.child("work").child_value("work-title");
-    if (t.empty()) t = root.child_value("movement-title");
+    std::string t = without_entity_references(root.child("work").child_value("work-title"));
+    if (t.empty()) t = without_entity_references(root.child_value("movement-title"));
     return t;
+}
+
+// A file this program wrote says so, and how many rows it wrote a quarter.
+void read_own_marks(const pugi::xml_node& root, OwnMarks& own) {
+    constexpr int MOST_ROWS_PER_QUARTER = 64;
+    const pugi::xml_node id = root.child("identification");
+    if (std::string(id.child("encoding").child_value("software")).rfind(OWN_SOFTWARE, 0) != 0) return;
+    for (const pugi::xml_node field : id.child("miscellaneous").children("miscellaneous-field")) {
+        long v = 0;
+        if (std::string(field.attribute("name").value()) == OWN_ROWS_PER_QUARTER_FIELD &&
+            whole_number(field.child_value(), v) && v >= 1 && v <= MOST_ROWS_PER_QUARTER) {
+            own.present = true;
+            own.rows_per_quarter = int(v);
+        }
+    }
+}
+
+// An own file writes a row held by a pattern delay as one row with a
+// tempo of its own, the module's divided by the row's repeats: that row
+// gets its delay back.
+void find_own_delays(const ReadContext& c, OwnMarks& own) {
+    constexpr int MOST_REPEATS = 16;
+    constexpr double CLOSE = 0.01;
+    for (const auto& [at, bpm] : c.tempos) {
+        const auto holds = c.own_speed_tempos.upper_bound(at + TIME_EPSILON);
+        if (holds == c.own_speed_tempos.begin()) continue;
+        const auto& [speed, tempo] = std::prev(holds)->second;
+        const double module_bpm = beat_bpm(speed, tempo, own.rows_per_quarter);
+        const double ratio = module_bpm / bpm;
+        const long repeats = std::lround(ratio);
+        if (repeats >= 2 && repeats <= MOST_REPEATS && std::fabs(ratio - double(repeats)) < CLOSE * double(repeats))
+            own.delays.push_back({own_row(own, at), int(repeats)});
+    }
+    settle_own_delays(own);
 }
 
 // libzip is opened the first time an .mxl is read: linked in, it and the
@@ -360,8 +480,9 @@ NotationRead read_musicxml(const std::string& bytes, NotationScore& out) {
     const bool partwise = kind == "score-partwise";
     if (!partwise && kind != "score-timewise") return failure(NOT_MUSICXML_MESSAGE);
 
-    ReadContext c{out, {}, {}};
+    ReadContext c{out, {}, {}, {}};
     out.title = title_of(root);
+    read_own_marks(root, out.own);
 
     // Parts in the order of the part list; each with its measures in order.
     std::vector<std::string> order;
@@ -417,6 +538,8 @@ NotationRead read_musicxml(const std::string& bytes, NotationScore& out) {
         out.voices.push_back(std::move(p.voice));
     }
     for (const auto& [at, bpm] : c.tempos) out.tempos.push_back({at, bpm});
+    for (const auto& [at, st] : c.own_speed_tempos) out.own.speed_tempos.push_back({at, st.first, st.second});
+    if (out.own.present) find_own_delays(c, out.own);
     return {true, {}};
 }
 

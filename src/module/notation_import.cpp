@@ -20,6 +20,9 @@ constexpr int MAX_KEY_SHOWN = 5;        // sharps or flats the key signature can
 constexpr double DEFAULT_BPM = 120;     // what notation programs and MIDI assume when nothing is said
 constexpr uint8_t SPEED_TEMPO_COMMAND = 0xF;
 constexpr uint8_t VOLUME_COMMAND = 0xC;
+constexpr uint8_t ARPEGGIO_COMMAND = 0x0;
+constexpr uint8_t EXTENDED_COMMAND = 0xE, PATTERN_DELAY = 0xE0;
+constexpr int MOST_ARPEGGIO_STEP = 15;
 
 const char* const KEY_NAMES[SEMITONES] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
 const char* const FLAT_KEY_NAMES[SEMITONES] = {"C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B"};
@@ -31,6 +34,7 @@ struct Placed {
     uint16_t spelling;
     int16_t volume;
     int source;      // the voice it came from
+    uint8_t arpeggio = 0;  // an own file's arpeggio: semitones of its two chord tones
 };
 
 // One row of a track while it is laid out.
@@ -41,6 +45,7 @@ struct Cell {
     uint8_t sample = 0;
     uint16_t effect = 0;       // command and parameter
     bool fixed_effect = false; // a speed or tempo command: nothing overrides it
+    bool arpeggio = false;     // the effect is an arpeggio
     bool sounding = false;     // inside a note that began on an earlier row
     uint16_t spelling = 0;
 };
@@ -145,11 +150,21 @@ void drop_note(ImportCounts& counts, int start) {
     if (counts.chord_notes_dropped++ == 0) counts.first_dropped_bar = start / SHEET_UNITS + 1;
 }
 
+// The tracks a chord note of `track` may go to, in the order they are
+// tried: those no part was given, then (spread) the other parts' tracks.
+std::vector<int> chord_tracks(const ImportMapping& m, int track) {
+    std::vector<int> out;
+    if (m.chords == ChordRule::drop) return out;
+    for (int t = 1; t <= TRACK_COUNT; ++t)
+        if (m.source[t] == NO_SOURCE) out.push_back(t);
+    if (m.chords == ChordRule::spread)
+        for (int t = 1; t <= TRACK_COUNT; ++t)
+            if (m.source[t] != NO_SOURCE && t != track) out.push_back(t);
+    return out;
+}
+
 void place_voices(const NotationScore& score, const ImportMapping& m, int key_fifths, Lane (&lanes)[TRACK_COUNT + 1],
                   ImportCounts& counts) {
-    std::vector<int> free_tracks;
-    for (int t = 1; t <= TRACK_COUNT; ++t)
-        if (m.source[t] == NO_SOURCE) free_tracks.push_back(t);
     // All voices in one walk through time, so that the free tracks go to
     // the chords in the order they come.
     struct Pending {
@@ -164,21 +179,75 @@ void place_voices(const NotationScore& score, const ImportMapping& m, int key_fi
             all.push_back({t, std::move(o)});
     }
     std::stable_sort(all.begin(), all.end(), [](const Pending& a, const Pending& b) { return a.onset.start < b.onset.start; });
-    for (const Pending& p : all) {
-        const std::vector<Placed>& notes = p.onset.notes;
-        lanes[p.track].notes.push_back(notes[0]);
-        size_t next_free = 0;
-        for (size_t i = 1; i < notes.size(); ++i) {
-            bool placed = false;
-            if (m.chords == ChordRule::split)
-                while (next_free < free_tracks.size() && !placed) {
-                    Lane& lane = lanes[free_tracks[next_free++]];
+    std::vector<int> tracks_for[TRACK_COUNT + 1];
+    for (int t = 1; t <= TRACK_COUNT; ++t) tracks_for[t] = chord_tracks(m, t);
+    for (size_t first = 0; first < all.size();) {
+        size_t last = first;
+        while (last < all.size() && all[last].onset.start == all[first].onset.start) ++last;
+        // The parts' own notes of this moment first: a track whose part
+        // plays now is not free for another part's chord.
+        for (size_t k = first; k < last; ++k) lanes[all[k].track].notes.push_back(all[k].onset.notes[0]);
+        for (size_t k = first; k < last; ++k) {
+            const std::vector<Placed>& notes = all[k].onset.notes;
+            const std::vector<int>& tracks = tracks_for[all[k].track];
+            size_t next = 0;
+            for (size_t i = 1; i < notes.size(); ++i) {
+                bool placed = false;
+                while (next < tracks.size() && !placed) {
+                    Lane& lane = lanes[tracks[next++]];
                     if (lane.takes(notes[i].start, notes[i].source)) {
                         lane.notes.push_back(notes[i]);
                         placed = true;
                     }
                 }
-            if (!placed) drop_note(counts, notes[i].start);
+                if (!placed) drop_note(counts, notes[i].start);
+            }
+        }
+        first = last;
+    }
+}
+
+// A file this program wrote: each note at its row, on its track, with its
+// sample and the period of its key. The notes one track has at one row are
+// a note and its arpeggio's chord tones, which become the arpeggio again.
+void place_as_written(const NotationScore& score, int key_fifths, Lane (&lanes)[TRACK_COUNT + 1],
+                      ImportCounts& counts) {
+    struct Own {
+        Placed placed;
+        int key;
+    };
+    std::vector<Own> by_track[TRACK_COUNT + 1];
+    for (size_t v = 0; v < score.voices.size(); ++v)
+        for (const NotationNote& n : score.voices[v].notes) {
+            if (n.own_track < 1 || n.own_track > TRACK_COUNT || n.own_sample < 1) {
+                ++counts.unmarked_notes;
+                continue;
+            }
+            const int start = own_row(score.own, n.start);
+            const int end = std::max(start + 1, own_row(score.own, n.start + n.length));
+            const int index = table_index(n.own_key, counts.octave_moves);
+            Placed p{start, end, uint16_t(period_table[index]), n.own_sample,
+                     spelling_of(index, score.voices[v].drums ? 0 : n.spelling, key_fifths), n.volume, int(v)};
+            by_track[n.own_track].push_back({p, n.own_key});
+        }
+    for (int t = 1; t <= TRACK_COUNT; ++t) {
+        std::vector<Own>& notes = by_track[t];
+        std::stable_sort(notes.begin(), notes.end(), [](const Own& a, const Own& b) {
+            return a.placed.start != b.placed.start ? a.placed.start < b.placed.start : a.key < b.key;
+        });
+        for (size_t i = 0; i < notes.size();) {
+            size_t j = i + 1;
+            Placed base = notes[i].placed;
+            int tones = 0;
+            for (; j < notes.size() && notes[j].placed.start == base.start; ++j) {
+                const int step = notes[j].key - notes[i].key;
+                if (tones < 2 && step >= 1 && step <= MOST_ARPEGGIO_STEP)
+                    base.arpeggio = uint8_t(tones++ == 0 ? step << 4 : base.arpeggio | step);
+                else
+                    drop_note(counts, base.start);
+            }
+            lanes[t].notes.push_back(base);
+            i = j;
         }
     }
 }
@@ -198,6 +267,10 @@ void lay_out(const Lane& lane, std::vector<Cell>& cells, int length, ImportCount
         c.period = n.period;
         c.sample = n.sample;
         c.spelling = n.spelling;
+        if (n.arpeggio != 0) {
+            c.effect = effect_of(ARPEGGIO_COMMAND, n.arpeggio);
+            c.arpeggio = true;
+        }
         for (int u = n.start + 1; u < end; ++u) cells[size_t(u)].sounding = true;
         if (end < length && (i + 1 >= lane.notes.size() || lane.notes[i + 1].start > end))
             cells[size_t(end)].rest_begins = true;
@@ -209,7 +282,9 @@ void add_volumes(const Lane& lane, std::vector<Cell>& cells, int length, const S
         if (n.volume < 0 || n.start >= length) continue;
         const SampleInfo& s = song.samples[std::min<size_t>(n.sample, SAMPLE_COUNT)];
         const int own = n.sample == 0 || s.length == 0 ? MOD_MAX_VOLUME : s.volume;
-        if (n.volume != own) cells[size_t(n.start)].effect = effect_of(VOLUME_COMMAND, n.volume);
+        // A row has one effect: an arpeggio's chord tones are heard, a volume only shades them.
+        Cell& c = cells[size_t(n.start)];
+        if (n.volume != own && !c.arpeggio) c.effect = effect_of(VOLUME_COMMAND, n.volume);
     }
 }
 
@@ -223,8 +298,9 @@ bool place_command(std::vector<Cell> (&cells)[TRACK_COUNT + 1], int unit, uint16
             if (c.fixed_effect) continue;
             if (pass == 0 && (c.effect != 0 || c.sounding)) continue;
             if (pass == 1 && c.effect != 0) continue;
-            if (c.effect != 0) ++counts.volumes_dropped;
+            if (c.effect != 0) ++(c.arpeggio ? counts.arpeggios_dropped : counts.volumes_dropped);
             c.effect = effect;
+            c.arpeggio = false;
             c.fixed_effect = true;
             return true;
         }
@@ -253,6 +329,29 @@ void add_tempos(const NotationScore& score, std::vector<Cell> (&cells)[TRACK_COU
         else
             now = want;
     }
+}
+
+// An own file's speed and tempo where they change, and its pattern delays,
+// as the commands that play them, each on its row.
+void add_own_commands(const NotationScore& score, std::vector<Cell> (&cells)[TRACK_COUNT + 1], int length,
+                      ImportCounts& counts) {
+    SpeedTempo now{DEFAULT_SPEED, DEFAULT_TEMPO};
+    const std::vector<OwnMarks::SpeedTempo>& marks = score.own.speed_tempos;
+    for (size_t i = 0; i < marks.size(); ++i) {
+        const int row = own_row(score.own, marks[i].start);
+        if (row >= length) break;
+        if (i + 1 < marks.size() && own_row(score.own, marks[i + 1].start) == row) continue;  // the last holds
+        bool lost = false;
+        if (marks[i].speed != now.speed)
+            lost |= !place_command(cells, row, effect_of(SPEED_TEMPO_COMMAND, marks[i].speed), counts);
+        if (marks[i].tempo != now.tempo)
+            lost |= !place_command(cells, row, effect_of(SPEED_TEMPO_COMMAND, marks[i].tempo), counts);
+        counts.tempo_changes_lost += lost;
+        if (!lost) now = {marks[i].speed, marks[i].tempo};
+    }
+    for (const OwnMarks::Delay& d : score.own.delays)
+        if (d.row < length && !place_command(cells, d.row, effect_of(EXTENDED_COMMAND, PATTERN_DELAY | (d.repeats - 1)), counts))
+            ++counts.tempo_changes_lost;
 }
 
 std::vector<NoteRecord> records_of(const std::vector<Cell>& cells) {
@@ -303,6 +402,7 @@ std::vector<ImportSource> import_sources(const NotationScore& score) {
 
 ImportMapping default_mapping(const NotationScore& score) {
     ImportMapping m;
+    m.as_written = score.own.present;
     int t = 1;
     for (size_t s = 0; s < score.voices.size() && t <= TRACK_COUNT; ++s)
         if (!score.voices[s].notes.empty()) m.source[t++] = int(s);
@@ -312,7 +412,8 @@ ImportMapping default_mapping(const NotationScore& score) {
 ImportResult build_import(const NotationScore& score, const ImportMapping& mapping, const SongRecord& song) {
     ImportResult r;
     bool any = false;
-    for (int t = 1; t <= TRACK_COUNT; ++t) {
+    const bool as_written = mapping.as_written && score.own.present;
+    for (int t = 1; t <= TRACK_COUNT && !as_written; ++t) {
         const int s = mapping.source[t];
         if (s != NO_SOURCE && (s < 0 || size_t(s) >= score.voices.size())) {
             r.message = "No Such Part For Track " + std::to_string(t);
@@ -325,10 +426,13 @@ ImportResult build_import(const NotationScore& score, const ImportMapping& mappi
         any |= s != NO_SOURCE && !score.voices[size_t(s)].notes.empty();
     }
     for (uint8_t s : mapping.drum_sample)
-        if (s > SCORE_SAMPLES) {
+        if (s > SCORE_SAMPLES && !as_written) {
             r.message = "No Sample " + std::to_string(s) + " For Drums";
             return r;
         }
+    if (as_written)
+        for (const NotationVoice& v : score.voices)
+            for (const NotationNote& n : v.notes) any |= n.own_track != 0;
     if (!any) {
         r.message = IMPORT_NOTHING_MESSAGE;
         return r;
@@ -341,11 +445,15 @@ ImportResult build_import(const NotationScore& score, const ImportMapping& mappi
     else r.key_flats = uint8_t(-key);
 
     Lane lanes[TRACK_COUNT + 1];
-    place_voices(score, mapping, key, lanes, r.counts);
+    r.counts.as_written = as_written;
+    if (as_written)
+        place_as_written(score, key, lanes, r.counts);
+    else
+        place_voices(score, mapping, key, lanes, r.counts);
 
     // Every track as long as the score, in whole sheets.
     bool off = false;
-    int end_units = to_unit(score.end, off);
+    int end_units = as_written ? own_row(score.own, score.end) : to_unit(score.end, off);
     for (const Lane& l : lanes)
         for (const Placed& n : l.notes) end_units = std::max(end_units, n.end);
     const int length = std::min(MAX_TRACK_UNITS, std::max(SHEET_UNITS, (end_units + SHEET_UNITS - 1) / SHEET_UNITS * SHEET_UNITS));
@@ -356,7 +464,18 @@ ImportResult build_import(const NotationScore& score, const ImportMapping& mappi
         lay_out(lanes[t], cells[t], length, r.counts);
         add_volumes(lanes[t], cells[t], length, song);
     }
-    add_tempos(score, cells, length, r.counts);
+    if (as_written)
+        add_own_commands(score, cells, length, r.counts);
+    else
+        add_tempos(score, cells, length, r.counts);
+    if (as_written) {
+        // The file names its samples but holds no sound of them: the bank stays as it is.
+        bool listed[SAMPLE_COUNT + 1] = {};
+        for (const Lane& l : lanes)
+            for (const Placed& n : l.notes) listed[std::min<size_t>(n.sample, SAMPLE_COUNT)] = true;
+        for (int s = 1; s <= SAMPLE_COUNT; ++s)
+            if (listed[s] && song.samples[size_t(s)].length == 0) r.counts.empty_samples.push_back(s);
+    }
 
     for (int t = 1; t <= TRACK_COUNT; ++t) {
         r.tracks[t] = records_of(cells[t]);
@@ -376,6 +495,16 @@ std::vector<std::string> import_report(const ImportCounts& c) {
     std::vector<std::string> out;
     auto counted = [](int n, const char* one, const char* more) { return std::to_string(n) + (n == 1 ? one : more); };
     auto notes = [&](int n) { return counted(n, " note", " notes"); };
+    if (c.as_written) out.push_back(OWN_FILE_LINE);
+    if (c.unmarked_notes) out.push_back(notes(c.unmarked_notes) + " without a track mark left out");
+    if (!c.empty_samples.empty()) {
+        constexpr size_t NAMED = 6;
+        std::string line = c.empty_samples.size() == 1 ? "Empty sample it plays:" : "Empty samples it plays:";
+        for (size_t i = 0; i < c.empty_samples.size() && i < NAMED; ++i)
+            line += (i == 0 ? " " : ", ") + std::to_string(c.empty_samples[i]);
+        if (c.empty_samples.size() > NAMED) line += " and " + std::to_string(c.empty_samples.size() - NAMED) + " more";
+        out.push_back(line);
+    }
     if (c.chord_notes_dropped)
         out.push_back(notes(c.chord_notes_dropped) + " of chords dropped, the first in bar " +
                       std::to_string(c.first_dropped_bar));
@@ -385,6 +514,8 @@ std::vector<std::string> import_report(const ImportCounts& c) {
     if (c.past_end) out.push_back(notes(c.past_end) + " past sheet 128 left out");
     if (c.volumes_dropped)
         out.push_back(counted(c.volumes_dropped, " volume change", " volume changes") + " gave way to tempo");
+    if (c.arpeggios_dropped)
+        out.push_back(counted(c.arpeggios_dropped, " arpeggio", " arpeggios") + " gave way to tempo");
     if (c.tempo_changes_lost)
         out.push_back(counted(c.tempo_changes_lost, " tempo change", " tempo changes") + " found no room");
     if (c.key_fifths_unshown)
@@ -420,7 +551,8 @@ ImportOutcome import_notation_file(const std::string& path, ScoreStore& store, S
         return out;
     }
     ImportMapping mapping = default_mapping(score);
-    if (choose && !choose(score, mapping, context)) {
+    // A file this program wrote says where every note goes: nothing to choose.
+    if (choose && !mapping.as_written && !choose(score, mapping, context)) {
         out.cancelled = true;
         return out;
     }

@@ -18,6 +18,8 @@ constexpr int NO_SOURCE = -1;
 // Drum sounds play at middle C (the ProTracker C-3).
 constexpr int DRUM_PERIOD_INDEX = MIDDLE_C_INDEX;
 constexpr const char* IMPORT_NOTHING_MESSAGE = "The Score Holds No Notes To Import";
+// The first line of the report for a file this program wrote.
+constexpr const char* OWN_FILE_LINE = "Tracks and samples as DavaDez wrote them";
 
 // What the mapping dialog lists for one voice of the file.
 struct ImportSource {
@@ -33,15 +35,22 @@ std::string key_name(int key, bool flat = false);
 // "Eb4-Eb5": a source's lowest and highest note, named as its file spells them.
 std::string range_name(const ImportSource& source);
 
-enum class ChordRule : uint8_t { split, drop };
+// What happens to the notes of a chord beyond the one the part's track
+// keeps: split puts them on the tracks no part was given, spread also on
+// other parts' tracks where those rest at that moment, drop leaves them out.
+enum class ChordRule : uint8_t { split, spread, drop };
 
 struct ImportMapping {
     int source[TRACK_COUNT + 1] = {NO_SOURCE, NO_SOURCE, NO_SOURCE, NO_SOURCE, NO_SOURCE};  // voice per track
     uint8_t sample[TRACK_COUNT + 1] = {0, 1, 2, 3, 4};  // sample per track (0: none, silent)
     uint8_t drum_sample[DRUM_SOUNDS] = {1, 2, 3, 4, 4, 4};  // sample per drum sound, for drum voices
-    ChordRule chords = ChordRule::split;
+    ChordRule chords = ChordRule::spread;
+    // A file this program wrote: every note on the track and with the
+    // sample it was written from; source and sample above are not used.
+    bool as_written = false;
 };
-// The first four voices with notes on tracks 1-4; samples 1-4.
+// The first four voices with notes on tracks 1-4; samples 1-4. A file this
+// program wrote is taken as written.
 ImportMapping default_mapping(const NotationScore& score);
 
 // What the import did that the user should know, counted.
@@ -55,6 +64,10 @@ struct ImportCounts {
     int volumes_dropped = 0;       // volume commands that gave way to tempo commands
     int tempo_changes_lost = 0;    // no track had room on the row
     int key_fifths_unshown = 0;    // a key of 6 or 7 sharps or flats: spelled by accidentals
+    bool as_written = false;       // a file this program wrote, on its own tracks and samples
+    int unmarked_notes = 0;        // notes of such a file that do not say their track: left out
+    int arpeggios_dropped = 0;     // arpeggio commands that gave way to tempo
+    std::vector<int> empty_samples;  // samples the notes play that hold no sound here
 };
 
 struct ImportResult {

@@ -1,7 +1,11 @@
 #include "module/notation_read.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/files.h"
@@ -35,16 +39,27 @@ NotationRead read_notation(const std::string& bytes, NotationScore& out) {
 
 NotationRead read_notation_file(const std::string& path, NotationScore& out) {
     out = NotationScore{};
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return {false, NOTATION_OPEN_MESSAGE};
+    // Looked at before it is opened: opening a pipe waits for a writer.
     struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(f);
-        return {false, NOTATION_OPEN_MESSAGE};
+    if (stat(path.c_str(), &st) != 0) return {false, NOTATION_OPEN_MESSAGE};
+    if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode))
+        return {false, NOTATION_NOT_A_FILE_MESSAGE};
+    // Not blocking either, for a pipe put in its place meanwhile.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {false, NOTATION_OPEN_MESSAGE};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool special = S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode);
+        close(fd);
+        return {false, special ? NOTATION_NOT_A_FILE_MESSAGE : NOTATION_OPEN_MESSAGE};
     }
     if (size_t(st.st_size) > NOTATION_FILE_MAX_BYTES) {
-        std::fclose(f);
+        close(fd);
         return {false, NOTATION_TOO_LARGE_MESSAGE};
+    }
+    FILE* f = fdopen(fd, "rb");
+    if (!f) {
+        close(fd);
+        return {false, NOTATION_OPEN_MESSAGE};
     }
     std::string bytes(size_t(st.st_size), '\0');
     const size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f);
@@ -53,4 +68,30 @@ NotationRead read_notation_file(const std::string& path, NotationScore& out) {
     if (!read_ok) return {false, NOTATION_OPEN_MESSAGE};
     bytes.resize(got);  // a file that shrank while read is read as it was
     return read_notation(bytes, out);
+}
+
+int own_row(const OwnMarks& marks, double quarters) {
+    constexpr double FAR = 1e9;  // rows: far past any track, still an int
+    const double at = std::min(quarters * marks.rows_per_quarter, FAR);
+    if (!(at > 0)) return 0;
+    if (!marks.delays_take_time || marks.delays.empty()) return int(std::lround(at));
+    // The last delayed row that begins by then (its time begins half a row early, as rounding does).
+    const auto after = std::upper_bound(marks.delays.begin(), marks.delays.end(), at,
+                                        [](double t, const OwnMarks::Delay& d) { return t < d.row + d.added - 0.5; });
+    if (after == marks.delays.begin()) return int(std::lround(at));
+    const OwnMarks::Delay& d = *(after - 1);
+    if (at < d.row + d.added + d.repeats - 0.5) return d.row;
+    return int(std::lround(at - d.added - (d.repeats - 1)));
+}
+
+void settle_own_delays(OwnMarks& marks) {
+    std::vector<OwnMarks::Delay>& d = marks.delays;
+    std::stable_sort(d.begin(), d.end(), [](const OwnMarks::Delay& a, const OwnMarks::Delay& b) { return a.row < b.row; });
+    d.erase(std::unique(d.begin(), d.end(), [](const OwnMarks::Delay& a, const OwnMarks::Delay& b) { return a.row == b.row; }),
+            d.end());
+    int added = 0;
+    for (OwnMarks::Delay& x : d) {
+        x.added = added;
+        added += x.repeats - 1;
+    }
 }

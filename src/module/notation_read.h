@@ -16,6 +16,8 @@ constexpr size_t NOTATION_FILE_MAX_BYTES = 32u * 1024 * 1024;
 constexpr const char* NOTATION_UNKNOWN_MESSAGE = "Not A MusicXML Or MIDI File";
 constexpr const char* NOTATION_TOO_LARGE_MESSAGE = "Score File Too Large To Import";
 constexpr const char* NOTATION_OPEN_MESSAGE = "Error Reading Score File";
+// Opening a pipe waits for a writer and a device never ends: both are refused unopened.
+constexpr const char* NOTATION_NOT_A_FILE_MESSAGE = "Not A Plain File: A Pipe Or Device Cannot Be Imported";
 
 // One note as the file has it, times in quarter notes from the start.
 struct NotationNote {
@@ -24,6 +26,12 @@ struct NotationNote {
     int pitch = 60;         // MIDI key number, 60 = middle C, as it sounds
     int8_t spelling = 0;    // -1 written flat, +1 written sharp, 0 natural or not said
     int16_t volume = -1;    // 0..64 from dynamics or velocity; -1 when the file says nothing
+    // Where a note of a file this program wrote came from (OwnMarks): its
+    // track 1..4 (0: not said), sample 1..31, and the key its period gives
+    // as a pitched note (for a drum, not the drum key it sounds by).
+    uint8_t own_track = 0;
+    uint8_t own_sample = 0;
+    uint8_t own_key = 0;
 };
 
 // A part (MusicXML) or a track's channel (MIDI): the voices of a part are
@@ -40,6 +48,34 @@ struct NotationTempo {
     double bpm = 120;  // quarter notes a minute
 };
 
+// What a file this program wrote says beyond the notes, so that it comes
+// back as the rows it was written from. Times are in quarters, as the
+// notes'; a row lasts 1 / rows_per_quarter quarters (in MIDI, a row held by
+// a pattern delay as many rows as it repeats).
+struct OwnMarks {
+    bool present = false;  // the file says it was written here
+    int rows_per_quarter = 8;
+    struct Delay {
+        int row;
+        int repeats;    // 2..16
+        int added = 0;  // rows' lengths the delays before it added (settle_own_delays)
+    };
+    std::vector<Delay> delays;  // by row, one a row
+    bool delays_take_time = false;  // a delayed row lasts its repeats (MIDI), or one row (MusicXML)
+    struct SpeedTempo {
+        double start;  // quarters
+        int speed;     // 1..31
+        int tempo;     // 32..255
+    };
+    std::vector<SpeedTempo> speed_tempos;  // by start: what holds from there on
+};
+// The row of the walk a time of an own file falls on (the nearest; inside a
+// delayed row that takes time, that row).
+int own_row(const OwnMarks& marks, double quarters);
+// Sorts the delays by row, keeps the first of each row, and counts what
+// each finds added before it.
+void settle_own_delays(OwnMarks& marks);
+
 struct NotationScore {
     std::string title;
     double end = 0;                  // quarters: the end of the last bar or track
@@ -48,6 +84,7 @@ struct NotationScore {
     std::vector<NotationVoice> voices;
     std::vector<NotationTempo> tempos;
     int grace_notes = 0;  // left out: they take no time of their own
+    OwnMarks own;
 };
 
 struct NotationRead {

@@ -18,7 +18,6 @@ constexpr int MAX_ROW = PATTERN_ROWS - 1;
 constexpr uint32_t SILENT_SAMPLE_BYTES = 4;   // a sample this short plays nothing
 constexpr uint32_t LOOP_NONE_BYTES = 2;       // a loop this short is no loop
 constexpr size_t MAX_DRUM_PITCHES = 3;
-constexpr int ABSORBED_REST_ROWS = 3;         // rests shorter than an eighth
 constexpr int MAX_VOLUME = 64;
 
 enum Command : uint8_t {
@@ -43,10 +42,10 @@ Cell cell_at(const SongRecord& song, const PlayedRow& r, int track) {
 // The note values a held note is rounded up to: plain and dotted.
 constexpr int WRITTEN_VALUES[] = {1, 2, 3, 4, 6, 8, 12, 16, 24, 32};
 
-int value_covering(int rows) {
+int value_covering(int rows, int rows_per_quarter) {
     for (int v : WRITTEN_VALUES)
         if (v >= rows) return v;
-    return (rows + ROWS_PER_QUARTER - 1) / ROWS_PER_QUARTER * ROWS_PER_QUARTER;
+    return (rows + rows_per_quarter - 1) / rows_per_quarter * rows_per_quarter;
 }
 
 bool loops(const SampleInfo& s) { return s.loop_length > LOOP_NONE_BYTES; }
@@ -71,7 +70,7 @@ struct TrackState {
 
 // The notes of one track as they sound, before rest absorption.
 std::vector<ReadNote> read_track(const SongRecord& song, const std::vector<PlayedRow>& rows, int track,
-                                 std::vector<uint16_t>& periods) {
+                                 int rows_per_quarter, std::vector<uint16_t>& periods) {
     std::vector<ReadNote> notes;
     std::vector<int> sound_end;  // per note: the row its sample has ended by (unlooped), else rows.size()
     TrackState st;
@@ -99,7 +98,9 @@ std::vector<ReadNote> read_track(const SongRecord& song, const std::vector<Playe
                 ReadNote note{};
                 note.start = k;
                 note.rows = n - k;
-                note.midi = uint8_t(std::clamp(midi_of_period(c.period), 0, 127));
+                note.midi = uint8_t(pitched_key(c.period));
+                note.track = uint8_t(track);
+                note.period = c.period;
                 note.flat = c.flat;
                 note.sample = st.sample;
                 note.volume = st.volume;
@@ -112,7 +113,7 @@ std::vector<ReadNote> read_track(const SongRecord& song, const std::vector<Playe
                 if (!loops(s)) {
                     // Written for a value that covers the sample's length, then rests.
                     const int heard_to = std::max(k + 1, row_at_time(rows, k, rows[k].start + sample_seconds(s, c.period)));
-                    end = std::min(n, k + value_covering(heard_to - k));
+                    end = std::min(n, k + value_covering(heard_to - k, rows_per_quarter));
                 }
                 sound_end.push_back(end);
             }
@@ -141,14 +142,15 @@ std::vector<ReadNote> read_track(const SongRecord& song, const std::vector<Playe
 
 // A rest shorter than an eighth between two notes of one staff goes to the
 // note before it: a musician writes a longer value there, not a 32nd rest.
-void absorb_small_rests(std::vector<ReadNote>& notes) {
+void absorb_small_rests(std::vector<ReadNote>& notes, int rows_per_quarter) {
+    const int absorbed = rows_per_quarter / 2 - 1;  // rows shorter than an eighth
     for (bool drum : {false, true}) {
         ReadNote* before = nullptr;
         for (ReadNote& n : notes) {
             if (n.drum != drum) continue;
             if (before != nullptr) {
                 const int gap = n.start - (before->start + before->rows);
-                if (gap > 0 && gap <= ABSORBED_REST_ROWS) before->rows += gap;
+                if (gap > 0 && gap <= absorbed) before->rows += gap;
             }
             before = &n;
         }
@@ -177,26 +179,28 @@ uint8_t program_for(const std::string& name, int median_midi) {
     return median_midi < LOW_MEDIAN_MIDI ? PROGRAM_LOW : PROGRAM_OTHER;
 }
 
-// Bars begin at rows 0 and 32 of a pattern and where the walk leaves the
-// pattern's row order.
-std::vector<ReadBar> find_bars(const std::vector<PlayedRow>& rows) {
+// Bars begin every `bar_rows` rows of a pattern and where the walk leaves
+// the pattern's row order.
+std::vector<ReadBar> find_bars(const std::vector<PlayedRow>& rows, int bar_rows) {
     std::vector<ReadBar> bars;
     for (int k = 0; k < int(rows.size()); ++k) {
         const bool follows = k > 0 && rows[k].position == rows[k - 1].position && rows[k].row == rows[k - 1].row + 1;
-        if (bars.empty() || !follows || rows[k].row % ROWS_PER_BAR == 0) bars.push_back({k, 0});
+        if (bars.empty() || !follows || rows[k].row % bar_rows == 0) bars.push_back({k, 0});
         ++bars.back().rows;
     }
     return bars;
 }
 
-std::vector<TempoChange> find_tempos(const std::vector<PlayedRow>& rows) {
+std::vector<TempoChange> find_tempos(const std::vector<PlayedRow>& rows, int rows_per_quarter) {
     std::vector<TempoChange> out;
     double current = -1, shown = -1;
     for (int k = 0; k < int(rows.size()); ++k) {
-        const double bpm = quarter_bpm(rows[k].speed, rows[k].tempo) / rows[k].repeats;
-        if (std::fabs(bpm - current) < 1e-9) continue;
+        const double bpm = beat_bpm(rows[k].speed, rows[k].tempo, rows_per_quarter) / rows[k].repeats;
+        const bool commands =
+            k == 0 || rows[k].speed != rows[k - 1].speed || rows[k].tempo != rows[k - 1].tempo;
+        if (std::fabs(bpm - current) < 1e-9 && !commands) continue;
         const bool show = rows[k].repeats == 1 && std::fabs(bpm - shown) > 1e-9;
-        out.push_back({k, bpm, show});
+        out.push_back({k, bpm, show, commands, rows[k].speed, rows[k].tempo});
         if (show) shown = bpm;
         current = bpm;
     }
@@ -230,9 +234,71 @@ std::vector<int> spell_rows(int from, int to) {
     return out;
 }
 
+int pitched_key(uint16_t period) { return std::clamp(midi_of_period(period), 0, 127); }
+
 double row_seconds(int speed, int tempo) { return speed * SECONDS_PER_TICK_AT_TEMPO_1 / tempo; }
 
 double quarter_bpm(int speed, int tempo) { return bpm_of({speed, tempo}); }
+
+double beat_bpm(int speed, int tempo, int rows_per_quarter) {
+    return quarter_bpm(speed, tempo) * ROWS_PER_QUARTER / rows_per_quarter;
+}
+
+int choose_rows_per_quarter(const std::vector<PlayedRow>& rows, double odd_onsets) {
+    // The rows a minute that sound longest.
+    std::vector<std::pair<double, double>> spans;  // rows a minute, seconds
+    for (const PlayedRow& r : rows) spans.push_back({60.0 / row_seconds(r.speed, r.tempo), r.seconds()});
+    std::sort(spans.begin(), spans.end());
+    double best_rate = 60.0 / row_seconds(DEFAULT_SPEED, DEFAULT_TEMPO), best_seconds = -1;
+    for (size_t i = 0; i < spans.size();) {
+        double seconds = 0;
+        size_t j = i;
+        for (; j < spans.size() && std::fabs(spans[j].first - spans[i].first) < 1e-6; ++j) seconds += spans[j].second;
+        if (seconds > best_seconds) {
+            best_seconds = seconds;
+            best_rate = spans[i].first;
+        }
+        i = j;
+    }
+    // The shortest step the music takes is a 16th: one row, or two where
+    // notes (almost) never start on an odd row. That choice when its tempo
+    // is one a player counts; else the in-range choice nearest to it (the
+    // quarter nearer ♩ = 120 between two as near); else the nearest range.
+    const int preferred = odd_onsets < PAIRED_ROWS_ODD_SHARE ? 2 * DEFAULT_ROWS_PER_QUARTER : DEFAULT_ROWS_PER_QUARTER;
+    auto in_range = [&](int r) { return best_rate / r >= SLOWEST_BEAT_BPM - 1e-9 && best_rate / r <= FASTEST_BEAT_BPM + 1e-9; };
+    int chosen = preferred;
+    double nearest = 1e18;
+    for (int r : ROWS_PER_QUARTER_CHOICES) {
+        const double bpm = best_rate / r;
+        const double off = in_range(r)
+                               ? std::fabs(std::log2(double(r) / preferred)) * 1000 + std::fabs(bpm - 120)
+                               : 1e9 + std::min(std::fabs(bpm - SLOWEST_BEAT_BPM), std::fabs(bpm - FASTEST_BEAT_BPM));
+        if (off < nearest) {
+            nearest = off;
+            chosen = r;
+        }
+    }
+    return chosen;
+}
+
+int choose_bar_rows(const std::vector<PlayedRow>& rows, int rows_per_quarter) {
+    // The runs of rows the walk plays in pattern order from a pattern's row 0.
+    const int four = 4 * rows_per_quarter, three = 3 * rows_per_quarter;
+    int fit_four = 0, fit_three_only = 0;
+    size_t k = 0;
+    while (k < rows.size()) {
+        size_t end = k + 1;
+        while (end < rows.size() && rows[end].position == rows[end - 1].position && rows[end].row == rows[end - 1].row + 1)
+            ++end;
+        const int length = int(end - k);
+        if (rows[k].row == 0) {  // a run entered mid-pattern says nothing of the bar
+            if (length % four == 0) fit_four += length;
+            else if (length % three == 0) fit_three_only += length;
+        }
+        k = end;
+    }
+    return fit_three_only > fit_four ? three : four;
+}
 
 std::vector<PlayedRow> walk_song(const SongRecord& song) {
     std::vector<PlayedRow> out;
@@ -404,15 +470,24 @@ ScoreReading read_song(const SongRecord& song, int key_sharps, int key_flats, co
                        const DrumMarks& drums) {
     ScoreReading out;
     out.rows = walk_song(song);
-    out.bars = find_bars(out.rows);
-    out.tempos = find_tempos(out.rows);
+    int onsets = 0, odd = 0;
+    for (const PlayedRow& r : out.rows)
+        for (int t = 1; t <= TRACK_COUNT; ++t)
+            if (cell_at(song, r, t).period != 0) {
+                ++onsets;
+                odd += r.row % 2;
+            }
+    out.rows_per_quarter = choose_rows_per_quarter(out.rows, onsets == 0 ? 0.0 : double(odd) / onsets);
+    out.bar_rows = choose_bar_rows(out.rows, out.rows_per_quarter);
+    out.bars = find_bars(out.rows, out.bar_rows);
+    out.tempos = find_tempos(out.rows, out.rows_per_quarter);
     if (!out.rows.empty()) out.seconds = out.rows.back().start + out.rows.back().seconds();
 
     std::array<std::vector<uint16_t>, TRACK_COUNT + 1> periods;
     std::array<std::set<uint16_t>, SAMPLE_COUNT + 1> pitches;
     std::array<std::vector<int>, SAMPLE_COUNT + 1> midis;
     for (int t = 1; t <= TRACK_COUNT; ++t) {
-        out.notes[size_t(t)] = read_track(song, out.rows, t, periods[size_t(t)]);
+        out.notes[size_t(t)] = read_track(song, out.rows, t, out.rows_per_quarter, periods[size_t(t)]);
         for (size_t i = 0; i < out.notes[size_t(t)].size(); ++i) {
             const ReadNote& n = out.notes[size_t(t)][i];
             pitches[n.sample].insert(periods[size_t(t)][i]);
@@ -450,12 +525,14 @@ ScoreReading read_song(const SongRecord& song, int key_sharps, int key_flats, co
             n.vibrato = false;
             n.midi = drum_key(brightness[n.sample], period, sample_seconds(song.samples[n.sample], period));
         }
-        absorb_small_rests(notes);
+        absorb_small_rests(notes, out.rows_per_quarter);
+        // A drum is written for the first value of its span (in 32nds).
+        const int k = ROWS_PER_QUARTER / out.rows_per_quarter;
         for (ReadNote& n : notes) {
             if (!n.drum) continue;
             const ReadBar& bar = out.bars[size_t(bar_of[size_t(n.start)])];
             const int at = n.start - bar.first, bar_rows = bar.rows;
-            n.rows = spell_rows(at, std::min(at + n.rows, bar_rows)).front();
+            n.rows = std::max(1, spell_rows(at * k, std::min(at + n.rows, bar_rows) * k).front() / k);
         }
     }
     if (key_sharps != 0 || key_flats != 0) {

@@ -3,9 +3,9 @@
 // a player walks it (breaks, jumps, loops, speed and tempo), each track's
 // notes held as they sound, bars, tempo marks, volumes, drums and the key.
 //
-// Time is counted in played rows. A row is a 32nd note (the editor's unit),
-// so a 4/4 bar is 32 rows and the tempo mark carries the speed: a quarter
-// lasts 8 rows of `speed` ticks of 2.5 / `tempo` seconds.
+// Time is counted in played rows. How many rows a quarter note holds is
+// chosen so that the tempo mark is the music's own (four rows a beat at
+// speed 6, tempo 125: ♩ = 125); the writers turn rows into 32nds.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -16,8 +16,20 @@
 #include "module/song.h"
 #include "score/score_model.h"
 
+// The written values are counted in 32nds: ROWS_PER_QUARTER of them a
+// quarter, ROWS_PER_BAR a 4/4 bar (spell_rows). How many rows of the walk a
+// quarter holds is the reading's choice (rows_per_quarter).
 constexpr int ROWS_PER_QUARTER = 8;
 constexpr int ROWS_PER_BAR = 4 * ROWS_PER_QUARTER;  // 4/4
+// Rows a quarter: four (a row a 16th, the trackers' own beat of four rows),
+// or eight where notes almost never start on an odd row (the music moves
+// in pairs of rows, as a score written in the editor does), unless that
+// puts the quarter outside a tempo a player counts; then two, four or
+// eight, whichever brings it nearest ♩ = 120 within the range.
+constexpr int DEFAULT_ROWS_PER_QUARTER = 4;
+constexpr int ROWS_PER_QUARTER_CHOICES[] = {2, 4, 8};
+constexpr double SLOWEST_BEAT_BPM = 60, FASTEST_BEAT_BPM = 200;
+constexpr double PAIRED_ROWS_ODD_SHARE = 0.05;  // under this share of onsets on odd rows
 constexpr int FIRST_TEMPO_COMMAND = 32;  // F below this sets the speed, from it the tempo
 // Pitches as the editor's staff draws them and its import reads them:
 // period-table index 37 (period 214, ProTracker's C-3) is middle C, MIDI
@@ -32,11 +44,23 @@ constexpr int MIDI_DRUM_CHANNEL = 9;     // channel 10 as musicians count
 // the bar. Values are 1, 2, 3, 4, 6, 8, 12, 16, 24 and 32 rows.
 std::vector<int> spell_rows(int from, int to);
 
+// The MIDI key a period gives as a pitched note (period 214 → 60), 0..127.
+int pitched_key(uint16_t period);
+
 // Seconds of one row of `speed` ticks at `tempo`.
 double row_seconds(int speed, int tempo);
 // Quarter notes a minute for a row of `speed` ticks at `tempo` (3 tempo /
 // speed, bpm_of; speed_tempo_for_bpm goes the other way).
 double quarter_bpm(int speed, int tempo);
+// Quarter notes a minute when a quarter holds `rows_per_quarter` rows.
+double beat_bpm(int speed, int tempo, int rows_per_quarter);
+
+// How effects are written. `reading`, for a player: vibrato and tremolo
+// leave no mark, an arpeggio is its base note with the chord named once
+// over a run, a portamento to a note a slide. `study`, for a look at the
+// module: an arpeggio a rolled chord on each of its notes, vibrato a wavy
+// line over a held note; no trill sign in either (a player would play it).
+enum class EffectMode : uint8_t { reading, study };
 
 // One row as the song plays it.
 struct PlayedRow {
@@ -60,6 +84,13 @@ std::vector<PlayedRow> walk_song(const SongRecord& song);
 // A bar: rows [first, first + rows) of the walk. Bars begin at rows 0 and
 // 32 of a pattern and wherever the walk leaves the pattern's own row order
 // (a break, a jump, a loop), so a cut-short pattern gives a shorter bar.
+// Rows a quarter for a walk whose notes start on odd rows `odd_onsets` of
+// the time, by the rows a minute that sound longest.
+int choose_rows_per_quarter(const std::vector<PlayedRow>& rows, double odd_onsets);
+// Rows a bar: 4/4, or 3/4 when more of the runs the song plays from a
+// pattern's row 0 are whole 3/4 bars (not 4/4 ones) than whole 4/4 bars.
+int choose_bar_rows(const std::vector<PlayedRow>& rows, int rows_per_quarter);
+
 struct ReadBar {
     int first;
     int rows;
@@ -68,10 +99,17 @@ struct ReadBar {
 // Where the quarter's length changes: `bpm` from `row` of the walk on.
 // `shown` is false for the short change of a pattern delay, which plays
 // but is not printed.
+// A change can also keep the quarter's length while the module's speed and
+// tempo change (speed 4 tempo 100, then speed 6 tempo 150): `commands` marks
+// row 0 and every row where speed or tempo change, with the values in force
+// after that row's commands, so an import gets the module's own back.
 struct TempoChange {
     int row;
     double bpm;
     bool shown;
+    bool commands = false;
+    uint8_t speed = DEFAULT_SPEED;
+    uint8_t tempo = DEFAULT_TEMPO;
 };
 
 // General MIDI drum keys the drum rule chooses from.
@@ -83,6 +121,8 @@ struct ReadNote {
     int start;         // first row of the walk
     int rows;          // how long it is written
     uint8_t midi;      // MIDI key (for a drum: its General MIDI drum key)
+    uint8_t track;     // 1..4: where it comes from, whatever part it is written in
+    uint16_t period;   // as the module plays it
     bool flat;         // a black key the editor spells flat
     uint8_t sample;    // 1..31
     uint8_t volume;    // 0..64 at its start
@@ -114,6 +154,8 @@ enum class DrumMark : uint8_t { automatic, drum, pitched };
 using DrumMarks = std::array<DrumMark, SAMPLE_COUNT + 1>;  // by sample 1..31; all automatic at first
 
 struct ScoreReading {
+    int rows_per_quarter = DEFAULT_ROWS_PER_QUARTER;  // how many walked rows a quarter note holds
+    int bar_rows = 4 * DEFAULT_ROWS_PER_QUARTER;       // rows of a whole bar
     std::vector<PlayedRow> rows;
     std::vector<ReadBar> bars;
     std::vector<TempoChange> tempos;  // the first at row 0

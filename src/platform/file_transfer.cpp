@@ -279,12 +279,44 @@ bool pending_open_as(PendingFile& pending, const std::string& target, const std:
     return pending.file != nullptr;
 }
 
+namespace {
+bool g_defer_durable = false;
+
+// The file's own pages and what is needed to read them back (its size),
+// not its times: fdatasync, after the disk was started on the whole file,
+// waits for this file alone rather than the rest of the system.
+bool sync_data(int fd) {
+    sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    return fdatasync(fd) == 0;
+}
+
+void sync_directory_of(const std::string& path) {
+    const int dir = open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+}
+}  // namespace
+
+void defer_durable_commits(bool deferred) { g_defer_durable = deferred; }
+
+bool make_durable(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = fdatasync(fd) == 0;
+    close(fd);
+    return synced;
+}
+
 bool pending_commit(PendingFile& pending) {
     FILE* f = pending.file;
     if (!f) return fail(pending, pending.error ? pending.error : EBADF);
     errno = 0;
     if (int injected = injected_commit_failure()) return fail(pending, injected);
-    if (std::fflush(f) != 0 || (pending.durable && fsync(fileno(f)) != 0)) return fail(pending, errno);
+    const bool sync_now = pending.durable && !g_defer_durable;
+    if (std::fflush(f) != 0 || (sync_now && !sync_data(fileno(f)))) return fail(pending, errno);
+    if (pending.durable && !sync_now) sync_file_range(fileno(f), 0, 0, SYNC_FILE_RANGE_WRITE);
     if (pending.temporary.empty()) {
         // An unnamed file: it takes a name only now, complete.
         if (pending.exclusive) {
@@ -310,14 +342,8 @@ bool pending_commit(PendingFile& pending) {
         if (!placed) return fail(pending, errno);
         pending.temporary.clear();
     }
-    if (pending.durable) {
-        // The rename itself is on disk once the directory is.
-        const int dir = open(directory_of(pending.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            fsync(dir);
-            close(dir);
-        }
-    }
+    // The rename itself is on disk once the directory is.
+    if (sync_now) sync_directory_of(pending.target);
     return true;
 }
 

@@ -58,6 +58,13 @@ bool pending_open_as(PendingFile& pending, const std::string& target, const std:
 // Flushes, syncs, closes and renames; on any failure the temporary file is
 // removed and the target left alone.
 bool pending_commit(PendingFile& pending);
+// A batch of conversions makes its outputs durable together at its end
+// (make_durable): while deferred, a commit of a durable file only starts
+// the disk on it, and waits for nothing.
+void defer_durable_commits(bool deferred);
+// Waits until the file's (or folder's) bytes and size are on disk; false
+// when it cannot be opened or synced.
+bool make_durable(const std::string& path);
 // A file that exists and may not be written: no write permission, or no
 // write bit at all (made read-only on purpose, also for a user the system
 // would let write it).

@@ -91,3 +91,10 @@ void sound_reset() {
     if (platform_audio_is_open()) platform_audio_close();
     sound = SoundState{};
 }
+
+int audio_buffer_frames(int rate) {
+    const int wanted = std::max(1, (std::max(rate, 1) * AUDIO_BUFFER_MS + 999) / 1000);
+    int frames = 1;
+    while (frames < wanted) frames *= 2;
+    return frames;
+}

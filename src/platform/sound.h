@@ -17,6 +17,15 @@ bool speaker_is_on();
 // Adds the tone (if on) to `frames` interleaved stereo frames at audio_rate().
 void speaker_mix(int16_t* stereo_out, int frames);
 
+// The device's buffer holds about this much sound: what a device holds
+// before the first of it is heard is two or three buffers, so a press of
+// F1 is heard within a few of these (a buffer of 512 frames at the
+// default 10 kHz was 51 ms, and a press took 120 ms to be heard).
+constexpr int AUDIO_BUFFER_MS = 10;
+// Frames of one device buffer at `rate`: the smallest power of two (what
+// every driver takes) that holds AUDIO_BUFFER_MS.
+int audio_buffer_frames(int rate);
+
 // The rate of the open device, or the rate last asked for when none could
 // be opened (the mixer still renders at it).
 int audio_rate();

@@ -5,7 +5,7 @@
 #include "platform/platform.h"
 #include "playback/player.h"
 #include "ui/boxes.h"
-#include "ui/fileselect.h"
+#include "config/file_targets.h"
 
 PlaybackSettings g_playback;
 
@@ -77,7 +77,7 @@ bool play_written(const WrittenModule& module) {
 }
 
 bool play_disk_module() {
-    const std::string path = select_file(module_mask(), PLAY_DISK_TITLE);
+    const std::string path = choose_file_to_read(FileKind::modules, config_text(g_config.module_ext), PLAY_DISK_TITLE);
     if (path.empty()) return false;
     if (!file_exists(path)) {
         message_box(FILE_NOT_FOUND_MESSAGE);

@@ -125,7 +125,7 @@ bool load_sample(SongRecord& song) {
     const KeepDirectory keep_dir;
     const int16_t k = select_sample("Load Sample", song);
     if (k == 0) return false;
-    const std::string path = select_file(sample_mask(), "-=Select Sample=-");
+    const std::string path = choose_file_to_read(FileKind::samples, config_text(g_config.sample_ext), "-=Select Sample=-");
     if (path.empty() || !file_exists(path)) return false;
     SampleLoad load;
     if (!replace_sample_data(song, k, path, load)) {
@@ -141,7 +141,8 @@ void save_sample(const SongRecord& song) {
     const int16_t k = select_sample("Save Sample", song);
     if (k == 0) return;
     WriteTarget target;
-    target.mask = sample_mask();
+    target.kind = FileKind::samples;
+    target.pattern = config_text(g_config.sample_ext);
     target.title = "-=Save Sample=-";
     const std::string path = choose_file_to_write(target);
     if (path.empty() || !swap_files_open()) return;

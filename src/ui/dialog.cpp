@@ -146,6 +146,7 @@ void Dialog::carry(const DialogInput& typed) {
         case FieldExit::Escape: carried_ = DIALOG_ESCAPE; break;
         case FieldExit::LeftPressOutside: carried_ = BUTTON_LEFT; break;
         case FieldExit::RightPressOutside: carried_ = BUTTON_RIGHT; break;
+        case FieldExit::ListKey: break;  // the dialog took the key itself
     }
 }
 

@@ -9,6 +9,22 @@
 
 #include "ui/dialog.h"
 
+// Names the list never shows; nullptr shows every name.
+using HiddenName = bool (*)(const std::string& name);
+
+// What a file selector asks for.
+struct FileRequest {
+    std::string mask, title;
+    std::string preset;       // FILENAME's text as the dialog opens, marked
+    bool writing = false;     // a file to be written (see select_file_to_write)
+    HiddenName hidden = nullptr;
+};
+// Runs the dialog: the chosen path, or "" when nothing was chosen. A name
+// typed in FILENAME is in the folder shown (unless it starts with '/'); a
+// folder's name opens that folder. `final_mask`, when given, receives the
+// mask the dialog ended with (the folder the user went to).
+std::string run_file_selector(const FileRequest& request, std::string* final_mask = nullptr);
+
 // Returns the chosen path, or "" when nothing was chosen. The current
 // directory is the same on return as on entry. `final_mask`, when given,
 // receives the mask the dialog ended with (the folder the user went to).
@@ -33,7 +49,7 @@ struct FileEntry {
     std::string name;
     bool folder;
 };
-std::vector<FileEntry> list_folder_entries(const std::string& mask);
+std::vector<FileEntry> list_folder_entries(const std::string& mask, HiddenName hidden = nullptr);
 // The folder reached from `folder` by opening `name` ("..": one up).
 std::string folder_after(const std::string& folder, const std::string& name);
 // A name as the list draws it: printable ASCII kept, a Latin letter with a
@@ -51,5 +67,6 @@ struct FileSelectorLayout {
     int16_t title_x, title_y;
     int16_t dir_label_x, dir_label_y, name_label_x, name_label_y;
     int16_t dir_field_x, dir_field_y, name_field_x, name_field_y;
+    int16_t field_width;  // as create_text_field takes it
 };
 FileSelectorLayout file_selector_layout();

@@ -120,6 +120,11 @@ void styled_line(int x1, int y1, int x2, int y2, bool exclusive_or) {
         gfx::plot_row(std::min(x1, x2), std::max(x1, x2), y1, g_state.colour, exclusive_or);
         return;
     }
+    // So are stems and bar lines, as columns.
+    if (x1 == x2 && !thick && (pattern & 0xFFFF) == 0xFFFF) {
+        gfx::plot_column(x1, std::min(y1, y2), std::max(y1, y2), g_state.colour, exclusive_or);
+        return;
+    }
     static std::vector<Point> pixels;
     gfx::line_pixels(x1, y1, x2, y2, pixels);
     bool x_major = std::abs(x2 - x1) >= std::abs(y2 - y1);
@@ -165,7 +170,13 @@ void fill_span(int x1, int x2, int y) {
 
 // Outline points of an ellipse as offsets from its centre; symmetric in both
 // axes, through (+-rx, 0) and (0, +-ry). (A. Zingl's integer algorithm.)
-void ellipse_offsets(int rx, int ry, std::vector<Point>& out) {
+const std::vector<Point>& ellipse_offsets(int rx, int ry) {
+    // Note heads ask for the same few sizes again and again.
+    static std::vector<Point> out;
+    static int cached_rx = -1, cached_ry = -1;
+    if (rx == cached_rx && ry == cached_ry) return out;
+    cached_rx = rx;
+    cached_ry = ry;
     out.clear();
     long long a = rx, b = ry;
     long long x = -a, y = 0;
@@ -184,6 +195,7 @@ void ellipse_offsets(int rx, int ry, std::vector<Point>& out) {
         out.push_back({0, static_cast<int>(y)});
         out.push_back({0, static_cast<int>(-y)});
     }
+    return out;
 }
 
 double positive_mod(double v, double m) {
@@ -225,12 +237,18 @@ void begin_primitive() {
 void plot(int x, int y, int colour, bool exclusive_or) {
     int ax = g_state.viewport.x1 + x, ay = g_state.viewport.y1 + y;
     if (!visible(ax, ay)) return;
+    uint8_t c = static_cast<uint8_t>(colour & COLOUR_MASK);
+    g_framebuffer_dirty = true;
+    // A copy is the same however often a pixel is written: only an
+    // exclusive-or needs to know which pixels it already changed.
+    if (!exclusive_or) {
+        g_framebuffer[ay][ax] = c;
+        return;
+    }
     uint32_t& stamp = g_stamp[ay * SCREEN_W + ax];
     if (stamp == g_generation) return;
     stamp = g_generation;
-    uint8_t c = static_cast<uint8_t>(colour & COLOUR_MASK);
-    g_framebuffer[ay][ax] = exclusive_or ? static_cast<uint8_t>(g_framebuffer[ay][ax] ^ c) : c;
-    g_framebuffer_dirty = true;
+    g_framebuffer[ay][ax] = static_cast<uint8_t>(g_framebuffer[ay][ax] ^ c);
 }
 
 bool clip_row(int x1, int x2, int y, int& ay, int& ax1, int& ax2) {
@@ -253,12 +271,45 @@ void plot_row(int x1, int x2, int y, int colour, bool exclusive_or) {
     int ay = 0, ax1 = 0, ax2 = 0;
     if (!clip_row(x1, x2, y, ay, ax1, ax2)) return;
     const uint8_t c = static_cast<uint8_t>(colour & COLOUR_MASK);
-    uint32_t* stamps = &g_stamp[ay * SCREEN_W];
     uint8_t* row = g_framebuffer[ay];
+    if (!exclusive_or) {
+        std::memset(row + ax1, c, size_t(ax2 - ax1 + 1));
+        g_framebuffer_dirty = true;
+        return;
+    }
+    uint32_t* stamps = &g_stamp[ay * SCREEN_W];
     for (int ax = ax1; ax <= ax2; ++ax) {
         if (stamps[ax] == g_generation) continue;
         stamps[ax] = g_generation;
         row[ax] = exclusive_or ? static_cast<uint8_t>(row[ax] ^ c) : c;
+        g_framebuffer_dirty = true;
+    }
+}
+
+void plot_column(int x, int y1, int y2, int colour, bool exclusive_or) {
+    const ViewPort& v = g_state.viewport;
+    const int ax = v.x1 + x;
+    int ay1 = v.y1 + y1, ay2 = v.y1 + y2;
+    if (v.clip) {
+        if (ax < v.x1 || ax > v.x2) return;
+        ay1 = std::max(ay1, int(v.y1));
+        ay2 = std::min(ay2, int(v.y2));
+    }
+    if (ax < 0 || ax >= SCREEN_W) return;
+    ay1 = std::max(ay1, 0);
+    ay2 = std::min(ay2, SCREEN_H - 1);
+    const uint8_t c = static_cast<uint8_t>(colour & COLOUR_MASK);
+    if (!exclusive_or) {
+        for (int ay = ay1; ay <= ay2; ++ay) g_framebuffer[ay][ax] = c;
+        if (ay1 <= ay2) g_framebuffer_dirty = true;
+        return;
+    }
+    for (int ay = ay1; ay <= ay2; ++ay) {
+        uint32_t& stamp = g_stamp[ay * SCREEN_W + ax];
+        if (stamp == g_generation) continue;
+        stamp = g_generation;
+        uint8_t& pixel = g_framebuffer[ay][ax];
+        pixel = exclusive_or ? static_cast<uint8_t>(pixel ^ c) : c;
         g_framebuffer_dirty = true;
     }
 }
@@ -479,8 +530,7 @@ void fill_poly(int n, const int* points) {
 // widens each point into a small cross.
 void ellipse(int x, int y, int start_angle, int end_angle, int rx, int ry) {
     if (rx < 0 || ry < 0) return;
-    static std::vector<Point> offsets;
-    ellipse_offsets(rx, ry, offsets);
+    const std::vector<Point>& offsets = ellipse_offsets(rx, ry);
     int span = end_angle - start_angle;
     bool whole = span != 0 && span % 360 == 0;
     double start = positive_mod(start_angle, 360.0);
@@ -508,13 +558,18 @@ void circle(int x, int y, int r) { ellipse(x, y, 0, 360, r, r); }
 
 void fill_ellipse(int x, int y, int rx, int ry) {
     if (rx < 0 || ry < 0) return;
-    static std::vector<Point> offsets;
-    ellipse_offsets(rx, ry, offsets);
-    // Fill each row out to the outline's widest point on that row.
-    std::vector<int> half_width(2 * ry + 1, -1);
-    for (const Point& p : offsets) {
-        int& w = half_width[p.y + ry];
-        w = std::max(w, std::abs(p.x));
+    // Fill each row out to the outline's widest point on that row (kept
+    // for the last size asked, as the outline is).
+    static std::vector<int> half_width;
+    static int cached_rx = -1, cached_ry = -1;
+    if (rx != cached_rx || ry != cached_ry) {
+        half_width.assign(size_t(2 * ry + 1), -1);
+        for (const Point& p : ellipse_offsets(rx, ry)) {
+            int& w = half_width[size_t(p.y + ry)];
+            w = std::max(w, std::abs(p.x));
+        }
+        cached_rx = rx;
+        cached_ry = ry;
     }
     for (int dy = -ry; dy <= ry; ++dy)
         if (half_width[dy + ry] >= 0) fill_span(x - half_width[dy + ry], x + half_width[dy + ry], y + dy);

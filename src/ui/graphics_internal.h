@@ -22,6 +22,8 @@ void plot(int x, int y, int colour, bool exclusive_or);
 bool clip_row(int x1, int x2, int y, int& ay, int& ax1, int& ax2);
 // plot for the run x1..x2 (x1 <= x2) of row y, clipped once.
 void plot_row(int x1, int x2, int y, int colour, bool exclusive_or);
+// plot for the run y1..y2 (y1 <= y2) of column x, clipped once.
+void plot_column(int x, int y1, int y2, int colour, bool exclusive_or);
 
 // Text settings back to face 0, size 1, horizontal, left/top.
 void reset_text_state();

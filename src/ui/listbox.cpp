@@ -17,12 +17,11 @@ constexpr int16_t TEXT_INSET = 2;         // entries start 2 pixels into the tex
 constexpr int16_t BAR_INSET_LEFT = 14;    // the bar spans x2 - 14 .. x2 - 1
 constexpr int16_t BAR_FRAME_LEFT = 15;    // its frame starts at x2 - 15
 
-int16_t row_pitch(const ListBox& l) { return line_height(l.font, l.size); }
+int16_t row_pitch(const ListBox& l) { return l.pitch; }
 
 int16_t text_right(const ListBox& l) { return l.x2 - LIST_BAR_COLUMN; }
 
-// Draws the entries from entry k on, one more row than fits, clipped to the
-// text area.
+// Draws the entries from entry k on, as many rows as fit whole.
 void draw_entries(const ListBox& l, int16_t k) {
     const int16_t r = row_pitch(l), t = line_offset(l.font, l.size);
     TextSettings saved;
@@ -35,7 +34,7 @@ void draw_entries(const ListBox& l, int16_t k) {
     bar(l.x1 + 1, l.y1 + 1, text_right(l), l.y2 - 1);
     set_viewport(l.x1 + 1, l.y1 + 1, text_right(l), l.y2 - 1, true);
     text_log_list_rows(true);
-    for (int16_t i = 0; i <= list_rows(l); ++i) {
+    for (int16_t i = 0; i < list_selectable(l); ++i) {
         if (k < l.count) {
             // Screen (x1 + 3, y1 + i R - T), given in the viewport's coordinates.
             out_text_xy(TEXT_INSET, i * r - t - 1, l.entries[k]);
@@ -70,7 +69,25 @@ void show_top(ListBox& l) {
     draw_entries(l, l.top);
 }
 
+// The rows from l.top with the bar, the selection marked where it shows.
+void show_rows(ListBox& l) {
+    show_top(l);
+    const int16_t row = int16_t(l.selected - l.top);
+    l.highlighted = row >= 0 && row < list_selectable(l) ? row : int16_t(-1);
+    if (l.highlighted >= 0) toggle_row(l, l.highlighted);
+}
+
+int16_t top_in_range(const ListBox& l, int top) {
+    return int16_t(std::clamp(top, 0, std::max<int>(0, l.count - list_selectable(l))));
+}
+
 }  // namespace
+
+int16_t list_row_pitch(TextFace font, int16_t size) {
+    // The text cell holds every letter's ink, descenders and brackets too.
+    const int16_t letters = int16_t(font_text_height(font, size));
+    return letters > 0 ? int16_t(letters + LIST_ROW_GAP) : int16_t(0);
+}
 
 int16_t list_rows(const ListBox& l) {
     int16_t r = row_pitch(l);
@@ -103,6 +120,7 @@ void list_create(int16_t, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_
     l.count = count < 0 ? 0 : count;
     l.font = font;
     l.size = size;
+    l.pitch = int16_t(line_height(font, size));
     l.colour = colour;
     l.max_length = max_length;
     l.selected = l.highlighted = l.top = 0;
@@ -245,6 +263,44 @@ void list_select(int16_t, int16_t i) {
     if (i < l.top || i >= l.top + v) l.top = i < v ? int16_t(0) : int16_t(std::min<int>(i, std::max<int>(0, list_scroll_max(l))));
     l.selected = i;
     l.highlighted = int16_t(i - l.top);
+}
+
+void list_use_roomy_rows(int16_t) {
+    ListBox& l = g_ui.listbox;
+    if (l.exists) l.pitch = list_row_pitch(l.font, l.size);
+}
+
+void list_select_from_top(int16_t, int16_t i) {
+    ListBox& l = g_ui.listbox;
+    if (!l.exists || i < 0 || i >= l.count) return;
+    l.top = 0;
+    l.selected = i;
+    // Not shown from the top: nothing marked, the selection kept.
+    l.highlighted = i < list_selectable(l) ? i : int16_t(-1);
+}
+
+void list_scroll_to(int16_t, int16_t top) {
+    ListBox& l = g_ui.listbox;
+    if (!l.exists) return;
+    const int16_t t = top_in_range(l, top);
+    if (t == l.top) return;
+    remove_highlight(l);
+    l.top = t;
+    show_rows(l);
+}
+
+void list_move_to(int16_t, int16_t i) {
+    ListBox& l = g_ui.listbox;
+    if (!l.exists || l.count == 0) return;
+    i = int16_t(std::clamp<int>(i, 0, l.count - 1));
+    const int16_t v = std::max<int16_t>(1, list_selectable(l));
+    int top = l.top;
+    if (i < top) top = i;
+    if (i >= top + v) top = i - v + 1;
+    remove_highlight(l);
+    l.selected = i;
+    l.top = top_in_range(l, top);
+    show_rows(l);
 }
 
 int16_t list_selected(int16_t) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 constexpr int16_t LIST_BAR_COLUMN = 16;  // text area ends at x2 - 16
+constexpr int16_t LIST_ROW_GAP = 1;      // blank pixel rows between two rows' letters
 
 struct ListBox {
     bool exists;
@@ -16,6 +17,7 @@ struct ListBox {
     int16_t count;
     TextFace font;
     int16_t size;
+    int16_t pitch;           // rows this far apart: the face's line height, or roomy
     int16_t bar;             // scroll bar slot
     int16_t selected;        // 0-based, set when a click ends
     int16_t highlighted;     // row on screen, 0-based; -1 none
@@ -29,6 +31,9 @@ struct ListBox {
 
 // The one list lives in the toolkit's context (ui/ui_context.h).
 
+// Roomy rows: as far apart as the tallest letters of the face and size
+// reach, and one pixel between.
+int16_t list_row_pitch(TextFace font, int16_t size);
 // Derived geometry.
 int16_t list_rows(const ListBox& l);        // height div R
 int16_t list_selectable(const ListBox& l);  // V
@@ -58,4 +63,15 @@ ListPress list_take_press(int16_t list);
 // Marks entry i (0-based) selected, with the list scrolled so that it
 // shows; call it before list_draw.
 void list_select(int16_t list, int16_t i);
+// The list's rows roomy (list_row_pitch) rather than a line height apart.
+void list_use_roomy_rows(int16_t list);
+// Marks entry i (0-based) selected with the list at its top; nothing is
+// marked when the entry lies further down.
+void list_select_from_top(int16_t list, int16_t i);
+// Scrolls so that entry `top` is the first row (kept within the list),
+// the selection kept, and redraws the rows.
+void list_scroll_to(int16_t list, int16_t top);
+// Selects entry i (kept within the list), scrolling as little as shows
+// it, and redraws the rows.
+void list_move_to(int16_t list, int16_t i);
 void list_free(int16_t list);

@@ -46,6 +46,17 @@ int height_of(const TextField& f) { return font_text_height(f.font, f.size); }
 
 int length(const TextField& f) { return static_cast<int>(f.text.size()); }
 
+constexpr const char* ELLIPSIS = "...";
+
+int ellipsis_w(const TextField& f) {
+    int w = 0;
+    for (const char* c = ELLIPSIS; *c; ++c) w += metric_char_width(static_cast<unsigned char>(*c), f.size);
+    return w;
+}
+
+// How far right of the field's left edge its first visible character is.
+int lead(const TextField& f) { return f.ellipsis && f.first_visible > 1 ? ellipsis_w(f) : 0; }
+
 void recompute_width(TextField& f) {
     int w = 0;
     for (int i = f.first_visible; i <= length(f); i = next_char(f, i)) w += char_w(f, i);
@@ -88,7 +99,7 @@ void toggle_band(const TextField& f, int xa, int xb) {
 // stop before the first one whose right edge reaches x, at the end of the
 // text, or at the field's right edge.
 int gap_at(const TextField& f, int x) {
-    int p = f.first_visible, at = f.left;
+    int p = f.first_visible, at = f.left + lead(f);
     while (p <= length(f)) {
         if (at >= f.right) break;
         int w = char_w(f, p);
@@ -247,7 +258,7 @@ void key_delete(TextField& f, EditState& s) {
 
 void key_backspace(TextField& f, EditState& s) {
     if (s.caret_shown && s.p > 1) {
-        bool at_left = s.caret_x == f.left;
+        bool at_left = s.caret_x == f.left + lead(f);
         hide_caret(f, s);
         const int before = prev_char(f, s.p);
         f.text.erase(before - 1, s.p - before);
@@ -277,7 +288,7 @@ void key_right(TextField& f, EditState& s) {
 
 void key_left(TextField& f, EditState& s) {
     if (!s.caret_shown || s.p < 2) return;
-    bool at_left = s.caret_x == f.left;
+    bool at_left = s.caret_x == f.left + lead(f);
     s.p = prev_char(f, s.p);
     hide_caret(f, s);
     if (at_left && f.first_visible > 1) {
@@ -381,7 +392,7 @@ bool end_replacing(TextField& f, EditState& s, uint8_t code, uint8_t scan) {
 }  // namespace
 
 int16_t text_field_caret_x(const TextField& f, int p) {
-    int x = f.left;
+    int x = f.left + lead(f);
     if (p >= f.first_visible) {
         for (int i = f.first_visible; i < p && i <= length(f); i = next_char(f, i)) x += char_w(f, i);
     } else {
@@ -405,6 +416,15 @@ void create_text_field(TextField& f, int16_t x, int16_t y, TextFace font, int16_
     recompute_width(f);
     f.right = width != 0 ? f.left + width : f.left + f.text_width - 2;
     f.bottom = static_cast<int16_t>(height_of(f) + f.top + 1);
+}
+
+void text_field_show_end(TextField& f) {
+    use_font(f);
+    f.first_visible = 1;
+    EditState s;
+    s.p = length(f) + 1;
+    scroll_caret_into_view(f, s);
+    recompute_width(f);
 }
 
 bool text_field_hit(const TextField& f, int16_t x, int16_t y) {
@@ -433,6 +453,10 @@ void draw_text_field(TextField& f) {
         const int offset = font_text_offset(f.font, f.size);
         int x = 1;
         text_log_field_content(true);
+        if (lead(f) > 0) {
+            out_text_xy(x, -offset, ELLIPSIS);
+            x += lead(f);
+        }
         for (int i = f.first_visible; i <= length(f); i = next_char(f, i)) {
             // What the font lacks is drawn, and measured, as its stand-in.
             const char c = ascii_stand_in(f.text, size_t(i - 1));
@@ -491,6 +515,10 @@ FieldExit run_editor(TextField& f, bool from_press) {
                 press_right = mouse_last_button() == BUTTON_RIGHT;
                 break;
             }
+            if (f.wheel != nullptr) {
+                const int16_t steps = mouse_wheel_steps();
+                if (steps != 0) f.wheel(steps);
+            }
         }
         if (!key) {
             s.replace_on_type = false;  // a press keeps the text as it is
@@ -511,6 +539,13 @@ FieldExit run_editor(TextField& f, bool from_press) {
             continue;
         }
         s.pending.clear();
+        if (f.hands_on_list_keys && code == KEY_EXTENDED &&
+            (scan == SCAN_UP || scan == SCAN_DOWN || scan == SCAN_PGUP || scan == SCAN_PGDN)) {
+            f.exit_scan = scan;
+            editing = false;
+            exit = FieldExit::ListKey;
+            continue;
+        }
         if (s.replace_on_type && end_replacing(f, s, code, scan)) continue;
         if (code == KEY_EXTENDED) {
             if (scan == SCAN_RIGHT) key_right(f, s);

@@ -43,6 +43,11 @@ struct TrackBytes {
         events += vlq(delta) + "\xFF\x59\x02" + char(int8_t(fifths)) + char(0);
         return *this;
     }
+    // A sequencer-specific meta event with these data bytes.
+    TrackBytes& sequencer(uint32_t delta, const std::string& data) {
+        events += vlq(delta) + "\xFF\x7F" + vlq(uint32_t(data.size())) + data;
+        return *this;
+    }
     TrackBytes& name(const std::string& n) {
         events += vlq(0) + "\xFF\x03" + vlq(uint32_t(n.size())) + n;
         return *this;

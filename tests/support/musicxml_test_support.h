@@ -226,19 +226,23 @@ inline std::vector<int> percussion_staves(const std::string& mscx) {
     return out;
 }
 
-// Every pitched note of the reading (and its arpeggio's chord tones) as
-// MuseScore read it: start and length in 32nds (ties joined) and key.
-inline void expect_reading_notes(const std::string& mscx, const ScoreReading& reading) {
+// Every pitched note of the reading (and, for study, its arpeggio's chord tones) as
+// MuseScore read it: start and length in 32nds (ties joined; the reading's
+// rows turned into 32nds) and key.
+inline void expect_reading_notes(const std::string& mscx, const ScoreReading& reading,
+                                 EffectMode effects = EffectMode::reading) {
     std::map<int, std::vector<HeardNote>> staves = read_mscx_notes(mscx);
     for (int id : percussion_staves(mscx)) staves.erase(id);
     std::vector<HeardNote> read, want;
     for (const auto& [id, notes] : staves) read.insert(read.end(), notes.begin(), notes.end());
+    const int k = ROWS_PER_QUARTER / reading.rows_per_quarter;  // 32nds a row
     for (int t = 1; t <= TRACK_COUNT; ++t)
         for (const ReadNote& n : reading.notes[size_t(t)]) {
             if (n.drum) continue;
-            want.push_back({n.start, n.rows, n.midi});
-            if (n.arpeggio >> 4) want.push_back({n.start, n.rows, n.midi + (n.arpeggio >> 4)});
-            if (n.arpeggio & 0x0F) want.push_back({n.start, n.rows, n.midi + (n.arpeggio & 0x0F)});
+            want.push_back({n.start * k, n.rows * k, n.midi});
+            if (effects == EffectMode::reading) continue;  // an arpeggio's base note alone
+            if (n.arpeggio >> 4) want.push_back({n.start * k, n.rows * k, n.midi + (n.arpeggio >> 4)});
+            if (n.arpeggio & 0x0F) want.push_back({n.start * k, n.rows * k, n.midi + (n.arpeggio & 0x0F)});
         }
     const auto order = [](const HeardNote& a, const HeardNote& b) {
         return std::tie(a.onset, a.midi, a.units) < std::tie(b.onset, b.midi, b.units);

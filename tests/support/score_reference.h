@@ -172,24 +172,28 @@ inline std::vector<int> walk_rows(const std::vector<HeardRow>& rows) {
 
 constexpr int STEP_SEMITONE[7] = {9, 11, 0, 2, 4, 5, 7};  // A..G
 
-// A tempo map: from `at` (in rows) on, a quarter (8 rows) at `bpm`.
+// A tempo map: from `at` (in rows) on, a quarter (`rows_per_quarter` rows) at `bpm`.
 using TempoMap = std::vector<std::pair<int, double>>;
 
-inline double seconds_at(const TempoMap& map, int row) {
+inline double seconds_at(const TempoMap& map, int row, int rows_per_quarter) {
     double s = 0, bpm = 120;
     int at = 0;
     for (const auto& [r, b] : map) {
         if (r > row) break;
-        s += (r - at) * 60.0 / (bpm * 8);
+        s += (r - at) * 60.0 / (bpm * rows_per_quarter);
         at = r;
         bpm = b;
     }
-    return s + (row - at) * 60.0 / (bpm * 8);
+    return s + (row - at) * 60.0 / (bpm * rows_per_quarter);
 }
 
+// Rows are the exporting program's: the file's own rows a quarter (8, a
+// 32nd a row, in a file without the mark). A note's track is the one its
+// source mark names, else the one its part's name ("Track N") names.
 struct XmlScore {
-    std::vector<Onset> onsets;  // row: 32nds from the start; seconds by the tempo marks
-    int rows = 0;               // the whole length in 32nds
+    int rows_per_quarter = 8;
+    std::vector<Onset> onsets;  // row: from the start; seconds by the tempo marks
+    int rows = 0;               // the whole length in rows
     double seconds = 0;
     size_t bars = 0;
     size_t words = 0, max_words_in_a_bar = 0;
@@ -214,6 +218,10 @@ inline XmlScore read_musicxml(const std::string& path) {
         return out;
     }
     const pugi::xml_node score = doc.child("score-partwise");
+    const pugi::xml_node own = score.child("identification").child("miscellaneous").find_child_by_attribute(
+        "miscellaneous-field", "name", "davadez-rows-per-quarter");
+    if (own) out.rows_per_quarter = std::atoi(own.child_value());
+    const int rpq = out.rows_per_quarter;
     for (pugi::xml_node sp : score.child("part-list").children("score-part"))
         out.part_names[sp.attribute("id").value()] = sp.child_value("part-name");
     TempoMap tempo;
@@ -234,7 +242,7 @@ inline XmlScore read_musicxml(const std::string& path) {
                     words += e.select_nodes(".//words").size();
                     const pugi::xml_node s = name == "sound" ? e : e.child("sound");
                     if (first_part && s && s.attribute("tempo"))
-                        tempo.push_back({t * 8 / divisions, s.attribute("tempo").as_double()});
+                        tempo.push_back({t * rpq / divisions, s.attribute("tempo").as_double()});
                 } else if (name == "backup") {
                     t -= std::atoi(e.child_value("duration"));
                 } else if (name == "forward") {
@@ -248,26 +256,39 @@ inline XmlScore read_musicxml(const std::string& path) {
                     ++out.notes_of_value[e.child_value("type")];
                     if (e.find_child_by_attribute("tie", "type", "stop")) continue;
                     const int key = e.child("pitch") ? xml_key(e.child("pitch")) : -1;
-                    out.onsets.push_back({track, start * 8 / divisions, 0, key});
+                    const pugi::xml_node source =
+                        e.child("play").find_child_by_attribute("other-play", "type", "davadez-source");
+                    const int from = source ? std::atoi(source.child_value()) : track;
+                    out.onsets.push_back({from, start * rpq / divisions, 0, key});
                 }
             }
             out.max_words_in_a_bar = std::max(out.max_words_in_a_bar, words);
             out.words += words;
             if (first_part) ++out.bars;
         }
-        if (first_part) out.rows = t * 8 / divisions;
+        if (first_part) out.rows = t * rpq / divisions;
         first_part = false;
     }
     std::stable_sort(tempo.begin(), tempo.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (Onset& o : out.onsets) o.seconds = seconds_at(tempo, o.row);
-    out.seconds = seconds_at(tempo, out.rows);
+    for (Onset& o : out.onsets) o.seconds = seconds_at(tempo, o.row, rpq);
+    out.seconds = seconds_at(tempo, out.rows, rpq);
     return out;
 }
 
 // --- MIDI -------------------------------------------------------------------
 
+// Events in file order: sequencer meta events (kind 0x7F, data as written),
+// tempo events (0x51) and note-ons (0x90, data: channel, key, velocity).
+struct MidiEvent {
+    int track;  // the file's track, 0 the first
+    long tick;
+    uint8_t kind;
+    std::string data;
+};
+
 struct MidiFile {
     int format = -1, tracks = 0, division = 0;
+    std::vector<MidiEvent> events;
     std::vector<Onset> onsets;  // track: the file's track (1..4 after the tempo track); row: -1 (unknown)
     double seconds = 0;         // the last event, by the tempo map
     bool well_formed = false;
@@ -321,6 +342,7 @@ inline MidiFile read_midi(const std::string& path) {
                 p += 2;
                 const uint32_t len = midi_variable(b, p);
                 if (type == 0x51 && len == 3) tempo.push_back({tick, be(p, 3)});
+                if (type == 0x51 || type == 0x7F) out.events.push_back({t, tick, type, b.substr(p, len)});
                 if (type == 0x2F) ended = true;
                 p += len;
                 continue;
@@ -330,8 +352,10 @@ inline MidiFile read_midi(const std::string& path) {
                 ++p;
             }
             const int data = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
-            if ((status & 0xF0) == 0x90 && uint8_t(b[p + 1]) > 0)
+            if ((status & 0xF0) == 0x90 && uint8_t(b[p + 1]) > 0) {
                 ons.push_back({t, tick, uint8_t(b[p]), status & 0x0F});
+                out.events.push_back({t, tick, 0x90, std::string(1, char(status & 0x0F)) + b.substr(p, 2)});
+            }
             p += size_t(data);
         }
         if (!ended || p != end) return out;
