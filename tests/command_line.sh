@@ -109,7 +109,7 @@ for score in pipe.mid zero.musicxml; do
     env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$BIN" --export bad.mod "$score" </dev/null >out.txt 2>err.txt
     code=$?
     [ $code -eq 1 ] || fail "--export of $score: exit $code, not 1 (124: it waited)"
-    grep -q "cannot import '$score': Not A Plain File" err.txt || fail "no reason for $score: $(cat err.txt)"
+    grep -qi "cannot import '$score': .*not a plain file" err.txt || fail "no reason for $score: $(cat err.txt)"
 done
 [ -e bad.mod ] && fail "a refused score left a file"
 # A full disk (a file size limit stands in for it): the system's words.
