@@ -33,7 +33,9 @@ expect() {
     [ "$got" = "$want" ] || { echo "FAIL: davadez ${*:2}: '$got', not '$want'"; status=1; }
 }
 expect "--export= " davadez --exp
-expect "-- --convert-to= --export= --force --help --jobs= --launcher --outdir= --report= --version -V -h " davadez -
+expect "-- --convert-to= --effects= --export= --force --help --jobs= --launcher --outdir= --report= --version -V -h " davadez -
+expect "reading study " davadez --effects ""
+expect "study " davadez --effects=st
 expect "--convert-to= " davadez --conv
 expect "mid mod musicxml " davadez --convert-to m
 expect "flac mid mod musicxml wav xml " davadez --convert-to=

@@ -55,6 +55,22 @@ grep -q "^davadez: 2 notes off the 32nd grid rounded (tuplets)$" err.txt || fail
 run --export drums.mod "$IMPORTS/tune.mid" || fail "--export of a MIDI file: exit $? $(cat err.txt)"
 run --export tune.musicxml "$IMPORTS/melody.mxl" || fail "--export of an .mxl score: exit $? $(cat err.txt)"
 grep -q "<note" tune.musicxml || fail "tune.musicxml holds no notes"
+# A game's MIDI file into the empty samples: the sound font's instruments
+# fill them, so the WAV is not silent and the samples are named after the
+# instruments; with no sound font the import still works and says why it is silent.
+GAME_MIDI=/usr/share/games/openttd/baseset/openmsx/flying_scotsman.mid
+if [ -f "$GAME_MIDI" ] && { [ -n "${DAVADEZ_SOUND_FONT:-}" ] || ls /usr/share/sounds/sf2/*.sf2 /usr/share/sounds/sf3/*.sf3 >/dev/null 2>&1; }; then
+    run --export game.wav "$GAME_MIDI" || fail "--export of a game MIDI to WAV: exit $? $(cat err.txt)"
+    loudest=$(od -An -v -td2 -j44 -w2 game.wav | awk '{v = $1 < 0 ? -$1 : $1; if (v > m) m = v} END {print m + 0}')
+    [ "$loudest" -gt 1000 ] || fail "the game MIDI's WAV is silent (loudest sample $loudest)"
+    run --export game.mod "$GAME_MIDI" || fail "--export of a game MIDI to MOD: exit $? $(cat err.txt)"
+    names=$(head -c 950 game.mod | tr -c '[:print:]' '\n')
+    for instrument in "Distortion Guitar" "Synth Bass 1" "Acoustic Snare"; do
+        grep -qx "$instrument" <<<"$names" || fail "no sample named $instrument: $names"
+    done
+    DAVADEZ_SOUND_FONT=/nonexistent.sf2 run --export silent.mod "$GAME_MIDI" || fail "no sound font: exit $? $(cat err.txt)"
+    grep -q "^davadez: No General MIDI sound font installed" err.txt || fail "no word of the missing sound font: $(cat err.txt)"
+fi
 if command -v openmpt123 >/dev/null; then
     for m in tune.mod drums.mod; do
         openmpt123 --info "$m" 2>&1 | grep -q "Type.*mod" || fail "openmpt123 does not read $m as a MOD"

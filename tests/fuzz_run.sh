@@ -19,6 +19,9 @@ cmake --build "$OUT" --target "$TARGET" fuzz_mod_seeds data_files -j"$(nproc)" >
 CORPUS=$(mktemp -d)
 trap 'rm -rf "$CORPUS"' EXIT
 if [ -n "$SEED_DIR" ]; then cp "$SEED_DIR"/* "$CORPUS"/; else "$OUT/fuzz_mod_seeds" "$CORPUS"; fi
+# The kept regressions of the target seed it too.
+case "$TARGET" in fuzz_mod_read) KEPT=module ;; *) KEPT=notation ;; esac
+cp "$SRC/tests/fuzz-regressions/$KEPT"/* "$CORPUS"/
 cd "$CORPUS"
 "$OUT/$TARGET" -error_exitcode=1 -timeout_exitcode=1 -max_len=65536 -timeout=10 -rss_limit_mb=2048 -max_total_time="$SECONDS_TO_RUN" \
     -print_final_stats=1 "$CORPUS"

@@ -46,6 +46,8 @@ TEST(CommandLine, AcceptedForms) {
         {{"--export", "a/out.wav", "in.mod"}, CommandAction::export_, "in.mod", "a/out.wav", ExportFormat::wav},
         {{"--export", "out.MID", "in.mod"}, CommandAction::export_, "in.mod", "out.MID", ExportFormat::midi},
         {{"--export", "out.Flac", "--", "--weird.mod"}, CommandAction::export_, "--weird.mod", "out.Flac", ExportFormat::flac},
+        {{"--export=s.mid", "--effects=study", "in.mod"}, CommandAction::export_, "in.mod", "s.mid", ExportFormat::midi},
+        {{"--effects", "reading", "--export=s.xml", "in.mod"}, CommandAction::export_, "in.mod", "s.xml", ExportFormat::musicxml},
     };
     for (const Case& c : cases) {
         CommandLine got = parse(c.args);
@@ -57,6 +59,9 @@ TEST(CommandLine, AcceptedForms) {
         EXPECT_EQ(got.launcher, c.launcher) << what;
         EXPECT_TRUE(got.message.empty()) << what;
     }
+    EXPECT_EQ(parse({"--export=s.mid", "in.mod"}).effects, EffectMode::reading);
+    EXPECT_EQ(parse({"--export=s.mid", "--effects=study", "in.mod"}).effects, EffectMode::study);
+    EXPECT_EQ(parse({"--export=s.xml", "--effects=reading", "in.mod"}).effects, EffectMode::reading);
 }
 
 TEST(CommandLine, ConvertForms) {
@@ -135,6 +140,11 @@ TEST(CommandLine, MistakesGiveOneLine) {
         {"--force", "a.mod"},
         {"--report=r.jsonl", "--export=x.mid", "a.mod"},
         {"--force=yes", "--convert-to=mid", "a.mod"},
+        {"--effects=study", "a.mod"},                     // no export
+        {"--export=out.wav", "--effects=study", "a.mod"},  // no score
+        {"--export=out.mid", "--effects=loud", "a.mod"},
+        {"--export=out.mid", "--effects=study", "--effects=study", "a.mod"},
+        {"--convert-to=mid", "--effects=study", "a.mod"},  // with --export only
     };
     for (const auto& args : cases) {
         CommandLine got = parse(args);
@@ -168,7 +178,7 @@ TEST(CommandLine, VersionAndHelpTexts) {
     EXPECT_EQ(command_line_version().rfind("davadez ", 0), 0u);
     EXPECT_EQ(command_line_version().find("unknown"), std::string::npos) << "the build passes the version";
     const std::string help = command_line_help();
-    for (const char* word : {"--export=OUT", "--convert-to=FORMAT", "--outdir=DIR", "--jobs=N", "--force", "--report=", "--help", "--version", "-V", "--launcher", "--", ".musicxml", ".mid", ".wav", ".flac"})
+    for (const char* word : {"--export=OUT", "--effects=MODE", "reading", "study", "--convert-to=FORMAT", "--outdir=DIR", "--jobs=N", "--force", "--report=", "--help", "--version", "-V", "--launcher", "--", ".musicxml", ".mid", ".wav", ".flac"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 

@@ -48,9 +48,8 @@ protected:
         const Pixels background = grab({0, 0, 639, 479});
         script_reset();
         EXPECT_FALSE(finishes(dialog));
-        const std::string dir = "/tmp/davadez_edit_png";
-        std::filesystem::create_directories(dir);
-        EXPECT_TRUE(save_screen_png(dir + "/" + name + ".png"));
+        EXPECT_TRUE(grab({0, 0, 639, 479}) != background) << name << " shows nothing";
+        dump_png(name);  // into $DAVADEZ_PNG_DIR when set
         reset_toolkit();
         size_t i = 0;
         for (auto& row : g_framebuffer)

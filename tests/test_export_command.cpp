@@ -225,6 +225,9 @@ TEST_F(ExportCommand, FileMenuItemTenAsksForTheName) {
 // plays, set as the rule decides; a flipped choice reaches the file, Esc
 // writes nothing. A render asks nothing.
 TEST_F(ExportCommand, AScoreExportAsksWhichSamplesAreDrums) {
+    // An arpeggio, so that the effects choice shows in the file.
+    track_records(ed->score, 4);
+    ASSERT_TRUE(insert_at_index(ed->score, 4, uint16_t(period_table[37]), VALUE_QUARTER, 1, 0x0047, 1));
     ScoreReading reading;
     const SampleBrightness brightness = heard_brightness(ed->song);
     ASSERT_TRUE(read_score(ed->score, ed->song, brightness, reading));
@@ -238,16 +241,20 @@ TEST_F(ExportCommand, AScoreExportAsksWhichSamplesAreDrums) {
     const dialog_test::Point row0{DRUM_COLUMN_X[0] + DRUM_SELECTOR_DX, DRUM_LIST_Y};
     const dialog_test::Point ok{(DRUM_OK.x1 + DRUM_OK.x2) / 2, (DRUM_OK.y1 + DRUM_OK.y2) / 2};
 
+    const dialog_test::Point effects{EFFECTS_SELECTOR_X, EFFECTS_Y};
     const struct Case {
         const char* name;
         std::function<void()> answer;  // in the dialog
         bool written;
         DrumMarks marks;
+        EffectMode effects = EffectMode::reading;
     } cases[] = {
         {"keep.mid", [] { script_key(KEY_ENTER); }, true, DrumMarks{}},
         {"flip.mid", [&] { dialog_test::pick(row0, rule ? 1 : 0, rule ? 0 : 1); dialog_test::click(ok); }, true, flipped},
         {"flip.musicxml", [&] { dialog_test::pick(row0, rule ? 1 : 0, rule ? 0 : 1); script_key(KEY_ENTER); }, true,
          flipped},
+        {"study.musicxml", [&] { dialog_test::pick(effects, 0, 1); script_key(KEY_ENTER); }, true, DrumMarks{},
+         EffectMode::study},
         {"cancel.mid", [] { script_key(KEY_ESCAPE); }, false, DrumMarks{}},
         // Esc would cancel a drum dialog; the render takes no key.
         {"render.wav", [] { script_key(KEY_ESCAPE); }, true, DrumMarks{}},
@@ -275,11 +282,14 @@ TEST_F(ExportCommand, AScoreExportAsksWhichSamplesAreDrums) {
         const std::vector<uint8_t> bytes = file_bytes(c.name);
         const std::string text(bytes.begin(), bytes.end());
         if (name.ends_with(".mid")) {
-            EXPECT_TRUE(text == score_to_midi(ed->score, ed->song, brightness, c.marks));
+            EXPECT_TRUE(text == score_to_midi(ed->score, ed->song, brightness, c.marks, c.effects));
         } else if (name.ends_with(".musicxml")) {
-            EXPECT_TRUE(text == score_to_musicxml(ed->score, ed->song, brightness, c.marks));
+            EXPECT_TRUE(text == score_to_musicxml(ed->score, ed->song, brightness, c.marks, c.effects));
         }
     }
+    EXPECT_NE(score_to_musicxml(ed->score, ed->song, brightness, {}, EffectMode::study),
+              score_to_musicxml(ed->score, ed->song, brightness))
+        << "the effects choice shows";
     EXPECT_NE(score_to_midi(ed->score, ed->song, brightness, flipped), score_to_midi(ed->score, ed->song, brightness)) << "the flip shows";
 }
 

@@ -267,9 +267,7 @@ TEST_F(HilightTest, PictureOfABandOverNotes) {
     fill_sheet_one(2);
     redraw_track(score, 2);
     right_drag(column_x(17) + 3, staff_top(2) + 20, column_x(29) + 3, 6);
-    const std::string dir = "/tmp/davadez_edit_png";
-    std::filesystem::create_directories(dir);
-    EXPECT_TRUE(save_screen_png(dir + "/hilight_band.png"));
+    dump_png("hilight_band");  // into $DAVADEZ_PNG_DIR when set
     EXPECT_TRUE(grab(system_band(staff_top(2))) == staff_with_band(2, cell_x(17), cell_x(29)));
 }
 
@@ -661,10 +659,10 @@ TEST_F(HilightTest, TransposeRespellsOnBlackKeys) {
         {"a flat stays flat with 0 and 0", 40, FLAT, 0, 0, 40, FLAT},
         {"a white key stays natural with 0 and 0", 42, NAT, 0, 0, 42, NAT},
         {"a natural on a black key at 0 becomes sharp", 43, NAT, 0, 0, 43, SHARP},
-        {"top note up stays", 118, NAT, 0, 3, 118, NAT},
+        {"top note up stays", 95, NAT, 0, 3, 95, NAT},  // C9 (97), period 1, is the highest
         {"low note down an octave stays", 5, FLAT, -1, 0, 5, FLAT},
         {"lowest reachable", 13, NAT, -1, 0, 1, NAT},
-        {"highest reachable", 108, NAT, 1, 0, 120, NAT},
+        {"highest reachable", 85, NAT, 1, 0, 97, NAT},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -684,7 +682,7 @@ TEST_F(HilightTest, TransposeRespellsOnBlackKeys) {
 
 TEST_F(HilightTest, TransposeMovesOnlyHilightedNotesAndLeavesRestsAndStrays) {
     const NoteRecord before_band = note(40, VALUE_QUARTER);
-    const NoteRecord high = note(119, VALUE_32ND);
+    const NoteRecord high = note(96, VALUE_32ND);
     const NoteRecord r = rest(REST_16TH, 0x0A12);
     const NoteRecord low = note(50, VALUE_32ND);
     const NoteRecord after_band = note(60, VALUE_HALF);

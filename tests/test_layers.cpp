@@ -14,18 +14,37 @@ namespace {
 namespace fs = std::filesystem;
 
 // Bottom to top; folders of one rank may include each other. The score
-// model sits below what draws it (notation) and edits it (editing).
+// model sits below what draws it (notation), and the editing of passages
+// (the hilight, the clipboard, the edit dialogs) above the sheet it works on.
 const std::map<std::string, int> LAYER_RANK = {
-    {"platform", 0}, {"ui", 1},     {"config", 2},  {"score", 3}, {"notation", 4}, {"editing", 4},
-    {"module", 5},   {"playback", 6}, {"samples", 7}, {"app", 8},   {"backends", 8},
+    {"platform", 0}, {"ui", 1},      {"config", 2},  {"score", 3}, {"notation", 4}, {"editing", 5},
+    {"module", 6},   {"playback", 7}, {"samples", 8}, {"app", 9},   {"backends", 9},
 };
 
 // Folders that may not include from another folder although it ranks
-// below them: the model and the file formats work without a screen.
+// below them or beside them. The back ends learn what the program does at
+// an end through the hooks app/ installs, never from app/ itself.
 const std::multimap<std::string, std::string> NEVER_INCLUDES = {
-    {"score", "ui"},
-    {"module", "ui"},
+    {"backends", "app"},
 };
+
+// The model and the file formats work without a screen: these never
+// include from the toolkit, the sheet or the editing of passages.
+const std::vector<std::string> MODEL_SIDE = {"score/", "module/", "config/config."};
+const std::vector<std::string> SCREEN_SIDE = {"ui", "notation", "editing"};
+// Known exceptions, to go: the score export still finds the staff of a
+// pitch by the sheet's drawing, and the export of the hilighted notes reads
+// the hilight itself.
+const std::multimap<std::string, std::string> MODEL_SIDE_EXCEPTIONS = {
+    {"module/musicxml.cpp", "notation"},
+    {"module/export.cpp", "editing"},
+};
+
+bool on_model_side(const std::string& file) {
+    for (const std::string& prefix : MODEL_SIDE)
+        if (file.rfind(prefix, 0) == 0) return true;
+    return false;
+}
 
 struct Include {
     std::string file;
@@ -76,7 +95,7 @@ TEST(Layers, NoFileIncludesFromALayerAboveItsOwn) {
     }
 }
 
-TEST(Layers, ModelAndFileFormatsIncludeNothingFromTheToolkit) {
+TEST(Layers, NoFolderIncludesWhatItMustNot) {
     const fs::path src = fs::path(TEST_SOURCE_DIR) / ".." / "src";
     for (const Include& inc : project_includes(src)) {
         const std::string folder = inc.file.substr(0, inc.file.find('/'));
@@ -84,6 +103,48 @@ TEST(Layers, ModelAndFileFormatsIncludeNothingFromTheToolkit) {
         for (auto it = first; it != last; ++it)
             EXPECT_NE(inc.target, it->second) << inc.file << ":" << inc.line << " includes from " << inc.target << "/";
     }
+}
+
+TEST(Layers, ModelAndFileFormatsIncludeNothingFromTheScreen) {
+    const fs::path src = fs::path(TEST_SOURCE_DIR) / ".." / "src";
+    int model_files = 0;
+    for (const Include& inc : project_includes(src)) {
+        if (!on_model_side(inc.file)) continue;
+        ++model_files;
+        bool excepted = false;
+        const auto [first, last] = MODEL_SIDE_EXCEPTIONS.equal_range(inc.file);
+        for (auto it = first; it != last; ++it) excepted = excepted || it->second == inc.target;
+        if (excepted) continue;
+        for (const std::string& screen : SCREEN_SIDE)
+            EXPECT_NE(inc.target, screen) << inc.file << ":" << inc.line << " includes from " << inc.target << "/";
+    }
+    EXPECT_GT(model_files, 20) << "the scan found the model's includes";
+}
+
+// Below app/ nothing ends the process: a failure is reported (an outcome,
+// or the file layer's handler that app/ installs) and app/ decides. The
+// toolkit's own fatal failures are still its own.
+TEST(Layers, NothingBelowTheProgramEndsTheProcess) {
+    const fs::path src = fs::path(TEST_SOURCE_DIR) / ".." / "src";
+    const std::regex ending_call(R"re(\b(platform_exit|exit|_exit|_Exit|quick_exit|abort)\s*\()re");
+    int scanned = 0;
+    for (const auto& e : fs::recursive_directory_iterator(src)) {
+        if (!e.is_regular_file()) continue;
+        const std::string file = fs::relative(e.path(), src).string();
+        const std::string folder = file.substr(0, file.find('/'));
+        if (folder == "ui" || LAYER_RANK.at(folder) >= LAYER_RANK.at("app")) continue;
+        if (file == "platform/platform.h") continue;  // the seam declares the back ends' exit
+        const std::string ext = e.path().extension().string();
+        if (ext != ".cpp" && ext != ".h") continue;
+        ++scanned;
+        std::ifstream in(e.path());
+        std::string text;
+        for (int n = 1; std::getline(in, text); ++n) {
+            if (text.find("//") != std::string::npos) text = text.substr(0, text.find("//"));
+            EXPECT_FALSE(std::regex_search(text, ending_call)) << file << ":" << n << " " << text;
+        }
+    }
+    EXPECT_GT(scanned, 40) << "the scan found the sources";
 }
 
 // The resident buffer and where the other tracks wait are the score

@@ -36,10 +36,11 @@ std::string record_text(const SongRecord& song) {
 
 class ModRead : public SwapDirTest {
 protected:
-    // What a read that must fail says.
-    Messages messages_of_failed_read(const std::string& file) {
+    // What a read that must fail says; its code tells the caller the kind.
+    Messages messages_of_failed_read(const std::string& file, OutcomeCode code) {
         const Outcome read = read_module(file, song);
         EXPECT_FALSE(read.ok);
+        EXPECT_EQ(read.code, code);
         return read.messages;
     }
 };
@@ -117,7 +118,7 @@ TEST_F(ModRead, RefusedFilesShowTheMessageAndChangeNothing) {
         std::string file = write_fixture("refused.mod", c.module);
         EXPECT_FALSE(module_file_check(file));
         EXPECT_EQ(module_file_problem(file), c.reason);
-        EXPECT_EQ(messages_of_failed_read(file), Messages{"Error Reading Module refused.mod: " + c.reason});
+        EXPECT_EQ(messages_of_failed_read(file, OutcomeCode::BadData), Messages{"Error Reading Module refused.mod: " + c.reason});
         EXPECT_EQ(record_text(song), record_before);
         EXPECT_EQ(swap_bytes(), swap_before);
         EXPECT_FALSE(std::filesystem::exists(path("TEMPSAMP.$$$")));
@@ -127,7 +128,7 @@ TEST_F(ModRead, RefusedFilesShowTheMessageAndChangeNothing) {
         {here, "Error Reading Module " + file_name_of(here) + ": it is a folder, not a file"}};
     for (const auto& [missing, message] : unopenable) {
         SCOPED_TRACE(missing);
-        EXPECT_EQ(messages_of_failed_read(missing), Messages{message});
+        EXPECT_EQ(messages_of_failed_read(missing, OutcomeCode::CannotOpen), Messages{message});
         EXPECT_EQ(record_text(song), record_before);
         EXPECT_EQ(swap_bytes(), swap_before);
     }
@@ -312,7 +313,7 @@ TEST_F(ModRead, AFailureWhileWritingTheSwapFileLeavesTheOldOne) {
     {
         // The swap directory, not the module, is at fault: the message says so.
         FileSizeLimit disk_full(50000);
-        EXPECT_EQ(messages_of_failed_read(file), Messages{swap_failure_text(EFBIG)});
+        EXPECT_EQ(messages_of_failed_read(file, OutcomeCode::DiskFull), Messages{swap_failure_text(EFBIG)});
     }
     EXPECT_NE(swap_failure_text(EFBIG).find("(Disk full)"), std::string::npos);
     EXPECT_EQ(swap_bytes(), swap_before);
@@ -323,7 +324,7 @@ TEST_F(ModRead, AFailureWhileWritingTheSwapFileLeavesTheOldOne) {
     std::filesystem::create_directory(path("TEMPSAMP.$$$"));
     std::filesystem::remove(swap_path());
     std::filesystem::create_directory(swap_path());  // the swap file's name cannot be written
-    EXPECT_EQ(messages_of_failed_read(file), Messages{swap_failure_text(EISDIR)});
+    EXPECT_EQ(messages_of_failed_read(file, OutcomeCode::WriteFailed), Messages{swap_failure_text(EISDIR)});
     EXPECT_EQ(record_text(song), record_before);
     EXPECT_NE(swap_failure_text(EISDIR).find("SAMPFILE.$$$"), std::string::npos) << "the file that failed";
 }
@@ -353,6 +354,7 @@ TEST_F(ModRead, DataAreaFileTooShortShowsTheMessageAndKeepsTheArea) {
     area.key_signature_byte = 3;
     const Outcome refused = read_data_area(file, area);
     EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.code, OutcomeCode::BadData);
     EXPECT_EQ(refused.messages, Messages{"Error Reading Module: its data area is cut short"});
     EXPECT_EQ(area.key_signature_byte, 3);
 

@@ -136,11 +136,14 @@ TEST_F(ModWrite, FailedWritesKeepTheExistingFile) {
     build(2);
     const std::vector<uint8_t> old_file = {'o', 'l', 'd'};
     const std::string target = path("target.mod");
-    // Each failure names its cause.
-    const Outcome no_samples = Outcome::failed("Error Saving Module: the sample swap file cannot be read");
-    const Outcome full = Outcome::failed("Error Saving Module: Disk full");
-    const Outcome absent = Outcome::failed("Error Saving Module: No such file or folder");
-    const auto same = [](const Outcome& a, const Outcome& b) { return a.ok == b.ok && a.messages == b.messages; };
+    // Each failure names its cause, and its code the kind a caller acts on.
+    const Outcome no_samples =
+        Outcome::failed(OutcomeCode::WriteFailed, "Error Saving Module: the sample swap file cannot be read");
+    const Outcome full = Outcome::failed(OutcomeCode::DiskFull, "Error Saving Module: Disk full");
+    const Outcome absent = Outcome::failed(OutcomeCode::WriteFailed, "Error Saving Module: No such file or folder");
+    const auto same = [](const Outcome& a, const Outcome& b) {
+        return a.ok == b.ok && a.messages == b.messages && a.code == b.code;
+    };
 
     // Save without a sample swap file: the message, no file, record unchanged.
     write_bytes(target, old_file);
@@ -188,6 +191,14 @@ TEST_F(ModWrite, FailedWritesKeepTheExistingFile) {
         EXPECT_EQ(file_bytes(target), old_file);
         EXPECT_EQ(files_in_here(), files_before);
     }
+
+    // A file that was to be made new is there: the kind the recovery module
+    // tries another name for.
+    const Outcome taken = write_module_with_data_area(target, song, DataArea{}, PendingMode::CreateOnly);
+    EXPECT_FALSE(taken.ok);
+    EXPECT_EQ(taken.code, OutcomeCode::Exists);
+    EXPECT_EQ(taken.error_number, EEXIST);
+    EXPECT_EQ(file_bytes(target), old_file);
 }
 
 // ProTracker's periods for fine tune 0, C-1 to B-3.

@@ -44,7 +44,7 @@ TEST_F(MusicXmlPitch, SpellingFollowsTheTrackAndMiddleCIsC4) {
         {37, 0, 'C', 0, 4},       {38, SHARP, 'C', 1, 4},   {38, FLAT, 'D', -1, 4},
         {38, 0, 'C', 1, 4},       {47, FLAT | 0x0C40, 'B', -1, 4},
         {40, FLAT, 'E', -1, 4},   {36, 0, 'B', 0, 3},       {1, 0, 'C', 0, 1},
-        {25, 0, 'C', 0, 3},       {108, 0, 'B', 0, 9},      {110, SHARP, 'C', 1, 9},
+        {25, 0, 'C', 0, 3},       {96, 0, 'B', 0, 8},       {86, SHARP, 'C', 1, 8},   {97, 0, 'C', 0, 9},
         {41, FLAT, 'E', 0, 4},  // a flag on a white key does not change its letter
     };
     for (const Case& c : cases) {

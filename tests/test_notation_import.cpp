@@ -146,7 +146,7 @@ TEST(NotationSources, RangesAreNamedWithFlatsOnlyWhereTheKeyHasFlats) {
         NotationScore s;
         s.has_key = c.has_key;
         s.key_fifths = c.fifths;
-        s.voices.push_back({"Horn", 0, false, {{0, 1, 63, 0, -1}, {1, 1, 82, 0, -1}, {2, 1, 64, 0, -1}}});
+        s.voices.push_back({"Horn", 0, false, {{0, 1, 63, 0, -1}, {1, 1, 82, 0, -1}, {2, 1, 64, 0, -1}}, -1, ""});
         const std::vector<ImportSource> sources = import_sources(s);
         ASSERT_EQ(sources.size(), 1u);
         EXPECT_EQ(range_name(sources[0]), c.range) << c.fifths;
@@ -174,6 +174,44 @@ TEST(NotationSources, ListNotesAndRanges) {
     ASSERT_EQ(s.tempos.size(), 2u);
     EXPECT_DOUBLE_EQ(s.tempos[1].start, 4.0);
     EXPECT_DOUBLE_EQ(s.tempos[1].bpm, 140.0);
+}
+
+// Each part's instrument: MIDI by its channel's first program change (in
+// its own track, else in any), General MIDI's piano where none is given;
+// MusicXML by its instrument's name and MIDI program, else by the name.
+TEST(NotationSources, InstrumentsOfMidiChannelsAndMusicXmlParts) {
+    TrackBytes conductor;
+    conductor.name("Setup").program(0, 2, 40);  // channel 2's program set in another track
+    TrackBytes band;
+    band.name("Band").program(0, 1, 73).on(0, 1, 72, 90).on(0, 2, 60, 90).on(0, 3, 48, 90).on(0, 10, 36, 90);
+    band.program(10, 1, 0).off(86, 1, 72).off(0, 2, 60).off(0, 3, 48).off(0, 10, 36);
+    NotationScore s;
+    ASSERT_TRUE(read_midi(smf(1, 96, {conductor, band}), s).ok);
+    const std::vector<ImportSource> midi = import_sources(s);
+    ASSERT_EQ(midi.size(), 4u);
+    const char* want_midi[] = {"Flute", "Violin", "Acoustic Grand Piano", ""};
+    for (size_t i = 0; i < midi.size(); ++i) EXPECT_EQ(midi[i].instrument, want_midi[i]) << midi[i].name;
+
+    ASSERT_TRUE(read_musicxml(R"(<score-partwise><part-list>
+        <score-part id="A"><part-name>Solo</part-name><score-instrument id="A-I1"><instrument-name>Oboe</instrument-name>
+          </score-instrument><midi-instrument id="A-I1"><midi-program>69</midi-program></midi-instrument></score-part>
+        <score-part id="B"><part-name>Violoncello</part-name></score-part>
+        <score-part id="C"><part-name>Voice 2</part-name><score-instrument id="C-I1"><instrument-name>Alto</instrument-name>
+          </score-instrument></score-part></part-list>
+        <part id="A"><measure><attributes><divisions>1</divisions></attributes><note><pitch><step>C</step><octave>5</octave></pitch><duration>1</duration></note></measure></part>
+        <part id="B"><measure><attributes><divisions>1</divisions></attributes><note><pitch><step>C</step><octave>3</octave></pitch><duration>1</duration></note></measure></part>
+        <part id="C"><measure><attributes><divisions>1</divisions></attributes><note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration></note></measure></part>
+        </score-partwise>)", s).ok);
+    const struct {
+        int program;
+        const char* instrument;
+    } want_xml[] = {{68, "Oboe"}, {42, "Cello"}, {52, "Alto"}};
+    ASSERT_EQ(s.voices.size(), std::size(want_xml));
+    const std::vector<ImportSource> xml = import_sources(s);
+    for (size_t i = 0; i < s.voices.size(); ++i) {
+        EXPECT_EQ(s.voices[i].program, want_xml[i].program) << s.voices[i].name;
+        EXPECT_EQ(xml[i].instrument, want_xml[i].instrument) << s.voices[i].name;
+    }
 }
 
 TEST(NotationSources, DynamicsMarksAndTheLevelsBesideThem) {
@@ -484,6 +522,37 @@ TEST_F(NotationImport, AbsurdDurationsStayOnTheLastSheet) {
     const ImportOutcome out = import_file(path("long.musicxml"));
     ASSERT_TRUE(out.imported) << out.message;
     for (int t = 1; t <= TRACK_COUNT; ++t) EXPECT_EQ(length_of(records_of(t)), MAX_TRACK_UNITS);
+}
+
+// High notes: C6 to C8 sound at their written pitch (the nearest whole
+// period to equal temperament); above C8 no whole period is in tune, so
+// those notes move down by octaves and the report says so.
+TEST_F(NotationImport, HighNotesSoundInTuneOrMoveByOctaves) {
+    constexpr int C6 = 84, C8 = 108, KEY_OF_INDEX_1 = 24;
+    NotationScore s;
+    NotationVoice v;
+    v.name = "Piccolo";
+    double at = 0;
+    for (int key = C6; key <= C8 + 14; ++key, at += 0.5) v.notes.push_back({at, 0.5, key, 0, -1});
+    s.voices.push_back(v);
+    s.end = at;
+    const ImportResult r = build_import(s, default_mapping(s), song);
+    ASSERT_TRUE(r.ok) << r.message;
+    std::vector<int> indexes;
+    for (const NoteRecord& rec : r.tracks[1])
+        if (!is_rest(rec.value_code)) indexes.push_back(period_to_index(int16_t(rec.period)));
+    ASSERT_EQ(indexes.size(), v.notes.size());
+    for (size_t i = 0; i < indexes.size(); ++i) {
+        const int key = v.notes[i].pitch, index = indexes[i];
+        SCOPED_TRACE("key " + std::to_string(key));
+        const int written = key - KEY_OF_INDEX_1 + 1;
+        EXPECT_EQ(index, key <= C8 ? written : key <= C8 + 12 ? written - 12 : written - 24);
+        const double tempered = 428.0 / std::pow(2.0, (index - 25) / 12.0);
+        EXPECT_LE(std::fabs(period_table[index] - tempered), 0.5) << "period " << period_table[index];
+    }
+    EXPECT_EQ(r.counts.octave_moves, 14);
+    const std::vector<std::string> told = import_report(r.counts);
+    EXPECT_NE(std::find(told.begin(), told.end(), "14 notes moved by octaves into range"), told.end());
 }
 
 // The title becomes the song name cut to its 22 bytes between characters:

@@ -3,6 +3,7 @@
 // redraw after every click.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -39,10 +40,80 @@ TEST_F(NoteEntry, PointerHeightRoundsToTheNearestStep) {
     struct Case {
         int d, step;
     };
-    const Case cases[] = {{-7, -1}, {-5, -1}, {-4, -1}, {-3, 0}, {-2, -1}, {-1, 0}, {0, 0},   {1, 0},
+    const Case cases[] = {{-7, -1}, {-5, -1}, {-4, -1}, {-3, -1}, {-2, -1}, {-1, 0}, {0, 0},   {1, 0},
                           {2, 1},   {3, 1},   {4, 1},   {5, 1},  {6, 2},   {7, 2},  {40, 10}, {41, 10},
                           {42, 11}, {82, 21}, {83, 21}, {84, 21}, {85, 21}};
     for (const Case& c : cases) EXPECT_EQ(staff_step_at(int16_t(c.d)), c.step) << "d = " << c.d;
+}
+
+// A note placed by a click on a line or a space of either staff is drawn
+// on that line or in that space: the staff as drawn and the pitch a click
+// gives come from one geometry. The lines are read from the screen.
+TEST_F(NoteEntry, AClickOnEachLineAndSpaceDrawsTheHeadThere) {
+    constexpr int LINE_X = 600;                   // clear of every note
+    constexpr int HEAD_X = 19;                    // the first column of a sheet
+    constexpr int NOTE_COLOUR = RED;
+    struct Place {
+        int y;
+        bool line;
+        int above, below;  // the lines around a space
+    };
+    for (int track = 1; track <= TRACK_COUNT; ++track) {
+        SCOPED_TRACE("track " + std::to_string(track));
+        fill_screen(WHITE);
+        redraw_track(score, int16_t(track));
+        std::vector<int> lines;
+        for (int y = 0; y < SCREEN_H; ++y)
+            if (screen_pixel(LINE_X, y) == BLACK) lines.push_back(y);
+        ASSERT_EQ(lines.size(), 10u) << "two staves of five lines";
+        const int spacing = lines[1] - lines[0];
+        // Every line, every space between two lines, the space over and under
+        // the grand staff, and middle C's ledger place between the staves with
+        // the spaces either side of it.
+        std::vector<Place> places;
+        places.push_back({lines[0] - spacing / 2, false, lines[0] - spacing, lines[0]});
+        for (size_t i = 0; i < lines.size(); ++i) {
+            places.push_back({lines[i], true, 0, 0});
+            if (i + 1 == lines.size()) break;
+            if (i == 4) {
+                const int middle_c = lines[4] + spacing;
+                places.push_back({(lines[4] + middle_c) / 2, false, lines[4], middle_c});
+                places.push_back({middle_c, true, 0, 0});
+                places.push_back({(middle_c + lines[5]) / 2, false, middle_c, lines[5]});
+            } else {
+                places.push_back({(lines[i] + lines[i + 1]) / 2, false, lines[i], lines[i + 1]});
+            }
+        }
+        places.push_back({lines[9] + spacing / 2, false, lines[9], lines[9] + spacing});
+        ASSERT_EQ(places.size(), 23u);
+
+        for (const Place& p : places) {
+            SCOPED_TRACE("click at y " + std::to_string(p.y));
+            init_store(score);
+            score.sample_colour[1] = NOTE_COLOUR;
+            fill_screen(WHITE);
+            redraw_track(score, int16_t(track));
+            click(10, p.y);
+            ASSERT_EQ(records_of(track).size(), 1u);
+            // The head: the run of head-coloured pixels down the column of its centre.
+            int first = -1, last = -1;
+            for (int y = p.y - 2 * spacing; y <= p.y + 2 * spacing; ++y) {
+                if (screen_pixel(HEAD_X, y) != NOTE_COLOUR) continue;
+                if (first < 0) first = y;
+                last = y;
+            }
+            ASSERT_GE(first, 0) << "no head near the click";
+            EXPECT_EQ(last - first, 2 * NOTE_HEAD_RY) << "one head, whole";
+            const int centre = (first + last) / 2;
+            if (p.line) {
+                EXPECT_EQ(centre, p.y) << "on the line clicked";
+            } else {
+                EXPECT_GT(centre, p.above) << "in the space clicked";
+                EXPECT_LT(centre, p.below) << "in the space clicked";
+                EXPECT_LE(std::abs(2 * centre - p.above - p.below), 1) << "in the middle of the space";
+            }
+        }
+    }
 }
 
 struct PitchCase {

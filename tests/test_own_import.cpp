@@ -239,9 +239,9 @@ TEST_F(OwnImport, ChordRuleSpreadUsesTracksWhosePartRestsBeforeDroppingAny) {
     for (const Case& c : cases) {
         NotationScore s;
         // B first among the voices, so the chord's part comes after it in every list.
-        s.voices.push_back({"B", 0, false, c.b});
+        s.voices.push_back({"B", 0, false, c.b, -1, ""});
         const double at = c.chord_at;
-        s.voices.push_back({"A", 0, false, {note(at, 1, 72), note(at, 1, 67), note(at, 1, 64), note(at, 1, 60)}});
+        s.voices.push_back({"A", 0, false, {note(at, 1, 72), note(at, 1, 67), note(at, 1, 64), note(at, 1, 60)}, -1, ""});
         s.end = 4;
         ImportMapping m;
         m.source[1] = 1;

@@ -61,7 +61,7 @@ protected:
         mouse_position(x, y);
         ASSERT_TRUE(rect_hit(PALETTE_AREA, x, y));
         PaletteChoice choice{value, 1, effect, accidental};
-        handle_palette_click(score, choice);
+        handle_palette_click(score, choice, hilight_selection());
         value = choice.value;
         effect = choice.effect;
         accidental = choice.accidental;
@@ -89,9 +89,10 @@ protected:
         script_wait(SLACK);
         script_release(BUTTON_LEFT);
         script_wait(SLACK);
-        // A list that moved and has the wanted entry where the box was
-        // chooses only at a click of its own, after the double-click time.
-        if (top != sel.y - sel.current * row && (target_y - top) / row == (sel.y + 3 - top) / row) {
+        // Let go on the row where it was pressed, the list stays open and
+        // chooses only at a click of its own (on a moved list, after the
+        // double-click time).
+        if ((target_y - top) / row == (sel.y + 3 - top) / row) {
             script_wait(DOUBLE_CLICK_MS);
             script_click(sel.x + 4, target_y, BUTTON_LEFT);
             script_wait(SLACK);
@@ -779,8 +780,7 @@ TEST_F(StatusLine, EditorScreenPicture) {
     click(centre_x(VALUE_BUTTON[2]), BUTTON_MID_Y);
     hilight_cells(1, 1, 12);
     draw_status_line(score.current_sheet, 0, 0, "Grand piano");
-    std::filesystem::create_directories("/tmp/davadez_widget_png");
-    EXPECT_TRUE(save_screen_png("/tmp/davadez_widget_png/palette_screen.png"));
+    dump_png("palette_screen");  // into $DAVADEZ_PNG_DIR when set
     EXPECT_EQ(value, VALUE_QUARTER);
 }
 

@@ -105,11 +105,11 @@ TEST_F(SamplePreview, HigherAndLowerMoveThroughThePeriodTableToItsEnds) {
     } cases[] = {
         {"one HIGHER", 1, 0, 26},
         {"one LOWER", 0, 1, 24},
-        {"up to the top", 95, 0, 120},
-        {"past the top", 97, 0, 120},
+        {"up to the top", 72, 0, 97},  // C9, period 1: the highest note the table holds
+        {"past the top", 74, 0, 97},
         {"down to the bottom", 0, 24, 1},
         {"past the bottom", 0, 26, 1},
-        {"past the top and back", 97, 2, 118},
+        {"past the top and back", 74, 2, 95},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,7 +139,7 @@ TEST_F(SamplePreview, TheWindowNamesTheSampleAndThePitchItPlays) {
         {1, 0, "Pitch C#3 (period " + std::to_string(period_table[26]) + ")"},
         {0, 1, "Pitch B2 (period " + std::to_string(period_table[24]) + ")"},
         {12, 0, "Pitch C4 (period " + std::to_string(period_table[37]) + ")"},
-        {97, 0, "Pitch B10 (period " + std::to_string(period_table[120]) + ")"},
+        {74, 0, "Pitch C9 (period " + std::to_string(period_table[97]) + ")"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pitch);

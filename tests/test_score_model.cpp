@@ -35,27 +35,38 @@ const long PROTRACKER[36] = {856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 4
                              428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
                              214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
 
+// The rule: ProTracker's three octaves as they are; every other period the
+// whole number nearest to equal temperament through C-2 = 428, outward as
+// far as such numbers stay distinct (up to C8, period 13); past that each
+// step is the next smaller period, down to 1, which the rest repeat.
 TEST(PeriodTable, BuiltFileFollowsTheTableRules) {
     bool plain = false;
     std::vector<long> v = note_val_lines(std::string(DAVADEZ_BUILD_DATA_DIR) + "/Note.Val", plain);
     ASSERT_EQ(v.size(), size_t(PERIOD_COUNT));
     EXPECT_TRUE(plain) << "one integer per line";
     auto at = [&](int index) { return v[index - 1]; };  // table indexes from 1
+    auto tempered = [](int index) { return 428.0 / std::pow(2.0, (index - 25) / 12.0); };
 
-    for (int i = 2; i <= PERIOD_COUNT; ++i) EXPECT_LT(at(i), at(i - 1)) << "index " << i;
-    EXPECT_EQ(at(1), 1712);
-    EXPECT_EQ(at(13), 856);
-    EXPECT_EQ(at(25), 428);
     for (int i = 0; i < 36; ++i) EXPECT_EQ(at(13 + i), PROTRACKER[i]) << "index " << 13 + i;
-    // The octave below ProTracker's: about twice its lowest octave.
-    for (int i = 1; i <= 12; ++i) EXPECT_NEAR(at(i), 2 * at(i + 12), 1) << "index " << i;
-    // Equal temperament above ProTracker's range up to period 64 ...
-    for (int i = 49; i <= 58; ++i)
-        EXPECT_NEAR(double(at(i)), 1712.0 / std::pow(2.0, (i - 1) / 12.0), 0.5 + 1e-9) << "index " << i;
-    EXPECT_EQ(at(58), 64);
-    // ... then one by one down to 2.
-    for (int i = 59; i <= PERIOD_COUNT; ++i) EXPECT_EQ(at(i), at(i - 1) - 1) << "index " << i;
-    EXPECT_EQ(at(PERIOD_COUNT), 2);
+    constexpr int LAST_DISTINCT = 85;  // C8
+    for (int i = 1; i <= LAST_DISTINCT; ++i) {
+        if (i > 1) {
+            EXPECT_LT(at(i), at(i - 1)) << "index " << i;
+        }
+        // Whole periods can be no nearer than half a period: within 0.5 %
+        // wherever the period is 100 or more.
+        if (i < 13 || i > 48) {
+            EXPECT_LE(std::fabs(double(at(i)) - tempered(i)), 0.5) << "index " << i;
+        }
+        if (at(i) >= 100) {
+            EXPECT_LE(std::fabs(double(at(i)) / tempered(i) - 1), 0.005) << "index " << i;
+        }
+    }
+    EXPECT_EQ(at(1), 1712);
+    EXPECT_EQ(at(59), 60) << "period 60 is A#5, an octave and a tenth above middle C";
+    EXPECT_EQ(at(LAST_DISTINCT), 13);
+    EXPECT_EQ(std::lround(tempered(LAST_DISTINCT + 1)), 13) << "the next nearest whole period is no new one";
+    for (int i = LAST_DISTINCT + 1; i <= PERIOD_COUNT; ++i) EXPECT_EQ(at(i), std::max(1L, at(i - 1) - 1)) << "index " << i;
 }
 
 class ScoreModel : public ::testing::Test {
@@ -171,18 +182,32 @@ TEST_F(ScoreModel, PeriodTableIsReadOnce) {
 }
 
 TEST_F(ScoreModel, PeriodToIndexFindsEveryEntry) {
-    for (int i = 1; i <= PERIOD_COUNT; ++i) EXPECT_EQ(period_to_index(period_table[i]), i) << "period " << period_table[i];
+    // A repeated period (the least one) is found at its first index, the highest note.
+    for (int i = 1; i <= PERIOD_COUNT; ++i) {
+        int first = i;
+        while (first > 1 && period_table[first - 1] == period_table[i]) --first;
+        EXPECT_EQ(period_to_index(period_table[i]), first) << "period " << period_table[i];
+    }
+    EXPECT_EQ(highest_pitch_index(), 97) << "C9, period 1";
+    EXPECT_EQ(in_tune_top(), 85) << "C8, period 13";
 }
 
-TEST_F(ScoreModel, PeriodNotInTableGivesANeighbour) {
+TEST_F(ScoreModel, PeriodNotInTableGivesTheNearestInPitch) {
     for (int i = 1; i < PERIOD_COUNT; ++i) {
-        if (period_table[i] - period_table[i + 1] < 2) continue;
-        int16_t between = int16_t(period_table[i] - 1);
-        int16_t found = period_to_index(between);
-        EXPECT_TRUE(found == i || found == i + 1) << "period " << between << " gave " << found;
+        for (int16_t between = int16_t(period_table[i + 1] + 1); between < period_table[i]; ++between) {
+            const bool upper = double(period_table[i]) / between <= double(between) / period_table[i + 1];
+            EXPECT_EQ(period_to_index(between), upper ? i : i + 1) << "period " << between;
+        }
     }
+    // Other trackers' periods for the octave below ProTracker's, and finetuned ones.
+    const struct {
+        int16_t period;
+        int index;
+    } cases[] = {{1525, 3}, {1357, 5}, {1281, 6}, {1209, 7}, {1141, 8}, {1077, 9}, {1017, 10}, {961, 11},
+                 {850, 13}, {832, 13}, {831, 14}, {61, 59}, {58, 60}};
+    for (const auto& c : cases) EXPECT_EQ(period_to_index(c.period), c.index) << "period " << c.period;
     EXPECT_EQ(period_to_index(int16_t(period_table[1] + 100)), 1);
-    EXPECT_EQ(period_to_index(0), PERIOD_COUNT);
+    EXPECT_EQ(period_to_index(0), highest_pitch_index());
 }
 
 TEST(ScoreEncoding, ValueCodes) {

@@ -315,3 +315,49 @@ TEST(ScoreReadingRules, BarsAre3Over4OnlyWhenThePatternsPlayWhole3Over4BarsAndNo
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScoreReadingRules, ASampleNameNamesAnInstrumentOnlyWhenItReadsAsOne) {
+    const struct Case {
+        const char* name;
+        bool instrument;
+    } cases[] = {
+        {"techbdrum", true},          {"techsdrum", true},           {"kick2", true},
+        {"hihat", true},              {"slap bass", true},           {"strings", true},
+        {"piano", true},              {"Lead 3", true},              {"choir aah", true},
+        {"bell", true},               {"zap", true},                 {"vocal1", true},
+        {"calling the best", false},  {"legal board in the", false}, {"world..", false},
+        {"+44 (0)191 2345", false},   {"1993", false},               {"by Zbb", false},
+        {"hello folks", false},       {"www.reg.org", false},        {"music from reg", false},
+        {"", false},                  {"a long sample name here", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(reads_as_instrument(c.name), c.instrument) << c.name;
+}
+
+}  // namespace
+
+// Message names go once to the credits of page 1, never over the notes; a
+// part's instrument is then "Instrument N".
+TEST_F(ScoreReadingTest, MessageNamesGoToTheCreditsOnceAndInstrumentNamesOverTheNotes) {
+    song.samples[1].name = "calling the best";
+    song.samples[3] = {"legal board in the", 20000, 0, 64, 0, 20000};
+    song.samples[4] = {"bass", 20000, 0, 64, 0, 20000};
+    patterns(1, {0});
+    for (int row = 0; row < PATTERN_ROWS; row += 8) {
+        cell(0, row, 1, C4, row % 16 == 0 ? 1 : 3);
+        cell(0, row, 2, A3, 4);
+    }
+    const std::string x = reading_to_musicxml(read(), "t");
+    size_t credits = 0, words_over_notes = 0;
+    for (size_t at = x.find("<credit "); at != std::string::npos; at = x.find("<credit ", at + 1)) ++credits;
+    for (size_t at = x.find("<words>"); at != std::string::npos; at = x.find("<words>", at + 1)) ++words_over_notes;
+    EXPECT_EQ(credits, 1u);
+    EXPECT_NE(x.find("calling the best legal board in the</credit-words>"), std::string::npos);
+    EXPECT_NE(x.find("<instrument-name>Instrument 1</instrument-name>"), std::string::npos);
+    EXPECT_NE(x.find("<instrument-name>Instrument 3</instrument-name>"), std::string::npos);
+    EXPECT_EQ(x.find("<words>calling"), std::string::npos);
+    EXPECT_EQ(x.find("<words>legal"), std::string::npos);
+    EXPECT_NE(x.find("<words>bass</words>"), std::string::npos);
+    EXPECT_EQ(words_over_notes, 1u);
+}

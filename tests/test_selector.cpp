@@ -1,10 +1,12 @@
 // Option selector: entry lists, placement, the box, and the pop-up list.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "notation/palette.h"
+#include "ui/input_driver.h"
 #include "ui/selector.h"
 #include "ui/text_metrics.h"
 #include "support/widget_test_support.h"
@@ -265,7 +267,6 @@ struct PickCase {
 
 TEST_F(OptionSelectorTest, ReleaseChoosesTheLastHighlightedEntryAndRestoresTheScreen) {
     const PickCase cases[] = {
-        {"release without moving keeps the choice", -1, false, 11},
         {"release on another row picks it", 13, false, 14},
         {"release on the first row", 0, false, 1},
         {"release off the list keeps the last row", 17, true, 18},
@@ -292,6 +293,154 @@ TEST_F(OptionSelectorTest, ReleaseChoosesTheLastHighlightedEntryAndRestoresTheSc
         EXPECT_EQ(screen_copy(), before);
         EXPECT_EQ(get_write_mode(), COPY_PUT);
         selector_free(sel);
+    }
+}
+
+// The list as a drop-down: a click opens it and it stays open; then a
+// click on an entry, the arrows and Enter choose, Esc or a click off the
+// list close it unchanged. A press slid to another entry still chooses at
+// the release. The list pops up with entry 11 (row 10) over the box, top 90.
+struct DropDownCase {
+    const char* what;
+    std::function<void()> steps;  // after the opening press on the box
+    bool stays_open;
+    int16_t expected;  // 1-based result when it closes, else the lit entry
+};
+
+TEST_F(OptionSelectorTest, ClickedListStaysOpenUntilAnEntryAKeyOrAClickOffItEndsIt) {
+    const int bx = 305, by = 193;  // on the box
+    auto row = [&](int entry) { return row_y(90, entry); };
+    auto let_go = [] {
+        script_wait(SLACK_POLLS);
+        script_release(BUTTON_LEFT);
+        script_wait(SLACK_POLLS);
+    };
+    auto ext = [](uint8_t scan) {
+        script_extended(scan);
+        script_wait(3);
+    };
+    auto key = [](uint8_t code) {
+        script_key(code);
+        script_wait(3);
+    };
+    const DropDownCase cases[] = {
+        {"a click opens the list and leaves it open", [&] { let_go(); }, true, 11},
+        {"a click opens, a click on an entry chooses it",
+         [&] {
+             let_go();
+             script_move(bx, row(2));
+             script_wait(3);
+             script_click_at(bx, row(2), BUTTON_LEFT);
+         },
+         false, 3},
+        {"a click on the lit entry chooses it again",
+         [&] {
+             let_go();
+             script_click_at(bx, by, BUTTON_LEFT);
+         },
+         false, 11},
+        {"Down twice and Enter", [&] { let_go(); ext(SCAN_DOWN); ext(SCAN_DOWN); key(KEY_ENTER); }, false, 13},
+        {"Up and Enter", [&] { let_go(); ext(SCAN_UP); key(KEY_ENTER); }, false, 10},
+        {"End and Enter", [&] { let_go(); ext(SCAN_END); key(KEY_ENTER); }, false, 21},
+        {"Up stops at the first entry", [&] { let_go(); ext(SCAN_HOME); ext(SCAN_UP); key(KEY_ENTER); }, false, 1},
+        {"Down stops at the last entry", [&] { let_go(); ext(SCAN_PGDN); ext(SCAN_DOWN); key(KEY_ENTER); }, false,
+         21},
+        {"arrows then Esc keep the choice", [&] { let_go(); ext(SCAN_DOWN); ext(SCAN_DOWN); key(KEY_ESCAPE); },
+         false, 11},
+        {"the pointer over an entry then Esc keeps the choice",
+         [&] {
+             let_go();
+             script_move(bx, row(4));
+             script_wait(3);
+             key(KEY_ESCAPE);
+         },
+         false, 11},
+        {"a click off the list closes it unchanged",
+         [&] {
+             let_go();
+             script_move(bx, row(4));
+             script_wait(3);
+             script_click_at(bx + 200, 300, BUTTON_LEFT);
+         },
+         false, 11},
+        {"Esc while the opening press is held", [&] { key(KEY_ESCAPE); }, false, 11},
+        {"a press slid to another entry chooses at the release",
+         [&] {
+             script_move(bx, row(15));
+             let_go();
+         },
+         false, 16},
+        {"a press slid away and back to its entry chooses it",
+         [&] {
+             script_move(bx, row(15));
+             script_wait(3);
+             script_move(bx, by);
+             let_go();
+         },
+         false, 11},
+    };
+    for (const DropDownCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_toolkit();
+        selector_create(sel, 300, 190, COLOUR, FONT, SIZE, 11, MIXING_SPEEDS, "");
+        ASSERT_EQ(sel.x, 300);
+        selector_draw(sel);
+        const Screen before = screen_copy();
+        script_move(bx, by);
+        script_press(BUTTON_LEFT);
+        script_wait(SLACK_POLLS);
+        c.steps();
+        press_on_box();
+        int16_t got = 0;
+        EXPECT_EQ(runs_until_waiting([&] { got = selector_pick(sel); }), c.stays_open);
+        if (c.stays_open) {
+            EXPECT_EQ(sel.current, c.expected - 1);
+            EXPECT_EQ(screen_pixel(sel.x + 1, row(c.expected - 1)), LIGHTRED) << "the lit entry";
+            continue;
+        }
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(sel.current, c.expected - 1);
+        EXPECT_EQ(screen_copy(), before) << "the list is gone";
+        EXPECT_EQ(get_write_mode(), COPY_PUT);
+        selector_free(sel);
+    }
+}
+
+// The box shows a down-pointing mark inside its right end: the box is no
+// wider than its widest entry needs, and the text stops short of the mark.
+TEST_F(OptionSelectorTest, BoxShowsADownArrowInsideItsWidth) {
+    const char* const lists[] = {"Natural;Sharp;Flat", "0 ;1 ;2 ", "Play Once;Continuous Loop"};
+    for (const char* list : lists) {
+        for (int16_t initial = 1; initial <= 2; ++initial) {
+            SCOPED_TRACE(std::string(list) + " entry " + std::to_string(initial));
+            fresh_toolkit();
+            selector_create(sel, 200, 150, COLOUR, FONT, SIZE, initial, list, "");
+            set_text_style(FONT, HORIZ_DIR, SIZE);
+            int widest = 0;
+            for (const std::string& e : sel.entries) widest = std::max(widest, text_width(e));
+            EXPECT_EQ(sel.width, widest + 2);
+            selector_draw(sel);
+            const int right = sel.x + sel.width;  // the frame's right line
+            const int mid = sel.y + (line_height(FONT, SIZE) + 4) / 2;
+            // A triangle: 5, 3 and 1 white pixels, centred on one column,
+            // with the box's colour round it.
+            const int tip_x = right - 5;
+            const int widths[] = {5, 3, 1};
+            for (int k = 0; k < 3; ++k) {
+                const int y = mid - 1 + k;
+                EXPECT_EQ(count_colour(tip_x - 2, y, tip_x + 2, y, WHITE), widths[k]) << "row " << k;
+                EXPECT_EQ(screen_pixel(tip_x - (2 - k), y), WHITE) << "row " << k << " starts there";
+                EXPECT_EQ(screen_pixel(tip_x - 3, y), CYAN);
+                EXPECT_EQ(screen_pixel(tip_x + 3, y), CYAN);
+            }
+            EXPECT_EQ(count_colour(tip_x - 3, mid - 2, right - 1, mid - 2, CYAN), right - tip_x + 3)
+                << "nothing above the mark";
+            EXPECT_EQ(count_colour(tip_x - 3, mid + 2, right - 1, mid + 2, CYAN), right - tip_x + 3)
+                << "nothing below the mark";
+            // The text is there, left of the mark.
+            EXPECT_GT(count_colour(sel.x + 1, sel.y + 1, tip_x - 4, sel.y + 11, WHITE), 5);
+            dump_png("selector_arrow");
+        }
     }
 }
 

@@ -34,7 +34,7 @@ class SheetLayout : public ScoreScreen {};
 
 TEST_F(SheetLayout, EveryPitchSoundsOneStepAboveTheNaturalBelow) {
     int previous_natural = 0;
-    for (int n = 1; n <= PERIOD_COUNT; ++n) {
+    for (int n = 1; n <= highest_pitch_index(); ++n) {
         SCOPED_TRACE("index " + std::to_string(n));
         NoteLayout L = layout_note(uint16_t(period_table[n]), 0);
         EXPECT_EQ(L.accidental, SIGN_NONE);
@@ -63,7 +63,7 @@ TEST_F(SheetLayout, EveryPitchSoundsOneStepAboveTheNaturalBelow) {
 }
 
 TEST_F(SheetLayout, SpellingAFlatDrawsTheNoteAbove) {
-    for (int n = 1; n < PERIOD_COUNT; ++n) {
+    for (int n = 1; n < highest_pitch_index(); ++n) {
         if (!is_black_key(semitone_of(n))) continue;
         SCOPED_TRACE("index " + std::to_string(n));
         NoteLayout flat = layout_note(uint16_t(period_table[n]), ACCIDENTAL_FLAT);

@@ -90,6 +90,13 @@ NotationScore many_parts_score() {
     return score;
 }
 
+// Sources as ALSA names them: client, port, and their numbers.
+std::vector<MidiSource> long_midi_sources() {
+    return {{"Keystation 88 MkII:Keystation 88 MkII MIDI 1 20:0", true},
+            {"Midi Through:Midi Through Port-0 14:0", false},
+            {"Virtual MIDI Piano Keyboard:VMPK Output 128:0", false}};
+}
+
 void run_import_mapping(EditorState&) {
     const NotationScore score = many_parts_score();
     ImportMapping mapping = default_mapping(score);
@@ -146,6 +153,9 @@ std::vector<WalkCase> walk_cases() {
              }
          }},
         {"PlayTrack", CMD_PLAY_TRACK, false, nullptr, nullptr},
+        {"MidiInputNone", CMD_MIDI_INPUT, false, nullptr, nullptr},
+        {"MidiInput", CMD_MIDI_INPUT, false, [] { script_midi_sources(long_midi_sources()); }, nullptr},
+        {"MidiInputVelocityList", CMD_MIDI_INPUT, false, [] { press_and_hold(185, 283); }, nullptr},
         {"SetCurrentSample", CMD_SET_CURRENT_SAMPLE, true, nullptr, nullptr},
         {"LoadSample", CMD_LOAD_SAMPLE, false, [] { select_first_sample(); }, nullptr},
         {"SaveSample", CMD_SAVE_SAMPLE, true, [] { select_first_sample(); }, nullptr},
@@ -160,7 +170,7 @@ std::vector<WalkCase> walk_cases() {
         // Every sample played, each with a name as long as a name can be.
         {"ExportDrumsFull", CMD_NONE, false, nullptr, [](EditorState&) {
              SampleRoles roles{};
-             for (int s = 1; s <= SAMPLE_COUNT; ++s) roles[size_t(s)] = {true, s % 2 == 0, false, 0, "WWWWWWWWWWWWWWWWWWWWWW"};
+             for (int s = 1; s <= SAMPLE_COUNT; ++s) roles[size_t(s)] = {true, s % 2 == 0, false, 0, "WWWWWWWWWWWWWWWWWWWWWW", "", false, false};
              DrumMarks marks{};
              drum_marks_dialog(roles, marks);
          }},

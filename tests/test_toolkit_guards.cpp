@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "ui/input_driver.h"
 #include "ui/selector.h"
 #include "ui/text_metrics.h"
 #include "ui/textfield.h"
@@ -55,9 +56,12 @@ TEST_F(ToolkitGuards, SelectorStartedOutsideItsListShowsTheNearestEntry) {
         // The box shows an entry, drawn inside it.
         EXPECT_GT(count_colour(sel.x + 1, sel.y + 1, sel.x + sel.width - 1, sel.y + 10, WHITE), 0);
         const Screen before = screen_copy();
-        // Press on the box and let go without moving: the entry shown is chosen.
+        // Press on the box and let go without moving, then Enter: the entry
+        // shown is chosen.
         script_press_at(sel.x + 5, sel.y + 3, BUTTON_LEFT);
         script_release(BUTTON_LEFT);
+        script_wait(SLACK_POLLS);
+        script_key(KEY_ENTER);
         script_wait(SLACK_POLLS);
         int16_t px, py;
         take_left_press(px, py);

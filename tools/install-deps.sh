@@ -6,7 +6,7 @@ PACKAGES="build-essential cmake pkg-config libsdl2-dev libx11-dev libopenmpt-dev
 libgtest-dev libstb-dev xvfb xauth xfonts-base xdotool imagemagick tecnoballz-data \
 libsndfile1-dev libpugixml-dev libzip-dev openmpt123 musescore3 libxml2-utils clang libclang-rt-14-dev \
 librsvg2-bin x11-utils desktop-file-utils appstream lintian dpkg-dev fakeroot man-db file bash-completion \
-libfaketime parallel"
+libfaketime parallel libfluidsynth-dev timgm6mb-soundfont openttd-openmsx librtmidi-dev libjack-jackd2-dev jackd2"
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -22,7 +22,8 @@ CommandLine failure(const std::string& text) {
     return c;
 }
 
-enum : int { OPTION_EXPORT = 1000, OPTION_LAUNCHER, OPTION_CONVERT_TO, OPTION_OUTDIR, OPTION_JOBS, OPTION_FORCE, OPTION_REPORT };
+enum : int { OPTION_EXPORT = 1000, OPTION_LAUNCHER, OPTION_CONVERT_TO, OPTION_OUTDIR, OPTION_JOBS, OPTION_FORCE, OPTION_REPORT,
+             OPTION_EFFECTS };
 
 const option LONG_OPTIONS[] = {
     {"export", required_argument, nullptr, OPTION_EXPORT},
@@ -32,6 +33,7 @@ const option LONG_OPTIONS[] = {
     {"force", no_argument, nullptr, OPTION_FORCE},
     {"report", required_argument, nullptr, OPTION_REPORT},
     {"launcher", no_argument, nullptr, OPTION_LAUNCHER},
+    {"effects", required_argument, nullptr, OPTION_EFFECTS},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -79,6 +81,7 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
     std::string convert_format;
     const char* batch_only = nullptr;  // an option that goes only with --convert-to
     bool outdir_given = false, jobs_given = false, report_given = false;
+    bool effects_given = false;
     int options = 0;  // how many options were given, for --help and --version alone
     optind = 0;       // glibc: start afresh, also on a second call
     opterr = 0;       // the caller prints; parsing stays silent
@@ -125,6 +128,15 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
                 c.report_path = optarg;
                 if (c.report_path.empty()) return failure("--report needs a file name");
                 break;
+            case OPTION_EFFECTS: {
+                if (effects_given) return failure("--effects given twice");
+                effects_given = true;
+                const std::string mode = optarg;
+                if (mode == "reading") c.effects = EffectMode::reading;
+                else if (mode == "study") c.effects = EffectMode::study;
+                else return failure("--effects is reading or study, not '" + mode + "'");
+                break;
+            }
             case ':': return failure("option '" + std::string(args[optind - 1]) + "' needs an argument");
             default: {
                 const std::string bad = optopt ? std::string("-") + char(optopt) : std::string(args[optind - 1]);
@@ -139,6 +151,9 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
         c.action = help ? CommandAction::help : CommandAction::version;
         return c;
     }
+    if (effects_given && !(export_given && (export_kind_for(c.export_path) == ExportFormat::musicxml ||
+                                            export_kind_for(c.export_path) == ExportFormat::midi)))
+        return failure("--effects goes with --export to a score (.musicxml, .xml or .mid)");
     if (batch_only && !convert_given) return failure(std::string(batch_only) + " goes with --convert-to");
     if (convert_given) {
         if (export_given) return failure("--convert-to and --export do not go together");
@@ -176,7 +191,7 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
 
 std::string command_line_help() {
     return "Usage: davadez [--launcher] [FILE]\n"
-           "       davadez --export=OUT IN\n"
+           "       davadez --export=OUT [--effects=reading|study] IN\n"
            "       davadez --convert-to=FORMAT [--outdir=DIR] [--jobs=N] [--force] [--report=FILE.jsonl] FILE...\n"
            "Shows a four-track MOD module as music notation.\n"
            "  FILE                open this module at start-up, or import this score\n"
@@ -192,6 +207,9 @@ std::string command_line_help() {
            "  --force             convert again also where the output is up to date\n"
            "  --report=FILE.jsonl one JSON line per input: path, output, status, seconds,\n"
            "                      notes, messages\n"
+           "  --effects=MODE      how a score writes the module's effects: reading (the\n"
+           "                      default: no vibrato marks, an arpeggio as its base note\n"
+           "                      under the chord's name) or study (the effects as marks)\n"
            "  --launcher          start in $XDG_DATA_HOME/davadez/work (the desktop\n"
            "                      launcher's way), so settings and swap files stay there\n"
            "  -h, --help          show this text\n"

@@ -1,11 +1,13 @@
-// The command line: `davadez [--launcher] [FILE]`, `davadez --export=OUT IN`
-// (IN a module or a score), `davadez --convert-to=FORMAT [--outdir=DIR]
+// The command line: `davadez [--launcher] [FILE]`, `davadez --export=OUT
+// [--effects=reading|study] IN` (IN a module or a score), `davadez --convert-to=FORMAT [--outdir=DIR]
 // [--jobs=N] [--force] [--report=FILE] FILE...`, `--help` and `--version`, read with getopt_long
 // (options may follow the file; `--` ends them) into a plain record before
 // anything else starts. Parsing prints nothing; the caller acts on the record.
 #pragma once
 #include <string>
 #include <vector>
+
+#include "module/score_reading.h"
 
 constexpr int COMMAND_LINE_ERROR_EXIT = 1;
 
@@ -37,6 +39,7 @@ struct CommandLine {
     int jobs = 0;
     bool force = false;
     std::string report_path;
+    EffectMode effects = EffectMode::reading;  // --effects, for a score (.musicxml, .xml, .mid)
 };
 
 // The most workers --jobs takes.

@@ -1,6 +1,7 @@
 #include "app/command_run.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,12 +15,14 @@
 #include "app/editor.h"
 #include "app/start_folder.h"
 #include "config/config.h"
+#include "app/import_command.h"
 #include "module/import.h"
 #include "module/mod_file.h"
 #include "module/export.h"
 #include "module/midi_export.h"
 #include "module/musicxml.h"
 #include "module/notation_import.h"
+#include "module/notation_read.h"
 #include "platform/file_transfer.h"
 #include "platform/files.h"
 #include "playback/playback.h"
@@ -89,14 +92,17 @@ bool load_quietly(QuietSession& s, const std::string& path) {
 
 // Writes what the session holds to `out` in the format `kind`.
 // `error`: the errno of a failed write, when one is known.
-bool write_session(QuietSession& s, const std::string& out, ExportFormat kind, int& error) {
+bool write_session(QuietSession& s, const std::string& out, ExportFormat kind, EffectMode effects, int& error) {
     error = 0;
     switch (kind) {
-        case ExportFormat::musicxml: return export_musicxml(out, *s.score, *s.song, heard_brightness(*s.song), &error);
-        case ExportFormat::midi: return export_midi(out, *s.score, *s.song, heard_brightness(*s.song));
-        case ExportFormat::mod:
-            return take_messages(s.messages, save_module(out, *s.song, *s.score, s.score->sample_colour,
-                                                         PendingMode::Replace, &error));
+        case ExportFormat::musicxml:
+            return export_musicxml(out, *s.score, *s.song, heard_brightness(*s.song), &error, {}, effects);
+        case ExportFormat::midi: return export_midi(out, *s.score, *s.song, heard_brightness(*s.song), {}, effects);
+        case ExportFormat::mod: {
+            const Outcome saved = save_module(out, *s.song, *s.score, s.score->sample_colour);
+            error = saved.error_number;
+            return take_messages(s.messages, saved);
+        }
         case ExportFormat::wav:
         case ExportFormat::flac: {
             WrittenModule module;
@@ -124,7 +130,8 @@ long notes_in(ScoreStore& store) {
 
 // Reads IN (a module as Load reads it, or a score as Import reads it with
 // the first four parts on the four tracks) and writes OUT.
-Conversion convert_quietly(const std::string& in, const std::string& out, ExportFormat kind, bool score_file) {
+Conversion convert_quietly(const std::string& in, const std::string& out, ExportFormat kind, bool score_file,
+                           EffectMode effects) {
     Conversion result;
     QuietSession s;
     if (!session_begin(s)) {
@@ -133,14 +140,14 @@ Conversion convert_quietly(const std::string& in, const std::string& out, Export
     }
     std::vector<std::string> told;
     if (score_file) {
-        const ImportOutcome imported = import_notation_file(in, *s.score, *s.song);
+        const ImportOutcome imported = import_with_samples(in, *s.score, *s.song, false);
         if (!imported.imported) result.failure = "cannot import '" + in + "': " + imported.message;
         told = imported.report;
     } else if (!load_quietly(s, in)) {
         result.failure = "cannot read '" + in + "': " + reason(s, READ_ERROR_MESSAGE);
     }
     if (result.ok()) result.notes = notes_in(*s.score);
-    if (int error = 0; result.ok() && !write_session(s, out, kind, error)) result.failure = write_failure(out, error);
+    if (int error = 0; result.ok() && !write_session(s, out, kind, effects, error)) result.failure = write_failure(out, error);
     if (result.ok()) {
         // Warnings (more than 64 positions, notes an import had to change)
         // do not stop the conversion.
@@ -154,19 +161,26 @@ Conversion convert_quietly(const std::string& in, const std::string& out, Export
 }  // namespace
 
 std::string conversion_input_refusal(const std::string& in) {
+    if (is_notation_file_name(in)) {
+        // In the import's own words, as File, Import... says them.
+        struct stat st {};
+        if (stat(in.c_str(), &st) != 0) return "cannot import '" + in + "': " + NOTATION_OPEN_MESSAGE;
+        if (S_ISDIR(st.st_mode)) return "cannot import '" + in + "': " + NOTATION_OPEN_MESSAGE;
+        if (!S_ISREG(st.st_mode)) return "cannot import '" + in + "': " + NOTATION_NOT_A_FILE_MESSAGE;
+        return "";
+    }
     const std::string unreadable = unreadable_file_reason(in);
-    if (unreadable.empty()) return "";
-    return (is_notation_file_name(in) ? "cannot import '" : "cannot read '") + in + "': cannot open: " + unreadable;
+    return unreadable.empty() ? "" : "cannot read '" + in + "': cannot open: " + unreadable;
 }
 
-Conversion convert_file(const std::string& in, const std::string& out, ExportFormat kind) {
+Conversion convert_file(const std::string& in, const std::string& out, ExportFormat kind, EffectMode effects) {
     const bool score_file = is_notation_file_name(in);
     // Asked without opening it: a FIFO or a device is refused at once.
     if (std::string refusal = conversion_input_refusal(in); !refusal.empty()) return Conversion{refusal, {}, -1};
     const std::string problem = score_file ? std::string() : module_file_problem(in);
     if (!problem.empty()) return Conversion{"cannot read '" + in + "': " + problem, {}, -1};
     if (score_file || kind == ExportFormat::musicxml || kind == ExportFormat::midi || kind == ExportFormat::mod)
-        return convert_quietly(in, out, kind, score_file);
+        return convert_quietly(in, out, kind, score_file, effects);
     // A module to audio: rendered from the file itself.
     Conversion result;
     bool cut = false;
@@ -178,7 +192,7 @@ Conversion convert_file(const std::string& in, const std::string& out, ExportFor
 }
 
 int export_without_window(const CommandLine& c, std::string& error_line) {
-    const Conversion result = convert_file(c.module_path, c.export_path, c.export_kind);
+    const Conversion result = convert_file(c.module_path, c.export_path, c.export_kind, c.effects);
     if (!result.ok()) {
         error_line = failure_line(result.failure);
         return COMMAND_LINE_ERROR_EXIT;

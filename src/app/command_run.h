@@ -33,4 +33,5 @@ std::string conversion_input_refusal(const std::string& in);
 
 // IN to OUT in the format `kind`: the one conversion --export and
 // --convert-to both make.
-Conversion convert_file(const std::string& in, const std::string& out, ExportFormat kind);
+Conversion convert_file(const std::string& in, const std::string& out, ExportFormat kind,
+                        EffectMode effects = EffectMode::reading);

@@ -32,6 +32,8 @@ const CommandEntry COMMAND_TABLE[] = {
     {CMD_PLAY_HILIGHTED, "Play HiLighted"},
     {CMD_PLAYBACK_SETTINGS, "Playback Settings"},
     {CMD_STOP_MODULE, "Stop Module"},
+    {CMD_MIDI_INPUT, "MIDI Input..."},
+    {CMD_MIDI_STEP_ENTRY, "MIDI Step Entry"},
     {CMD_SET_CURRENT_SAMPLE, "Set Current"},
     {CMD_LOAD_SAMPLE, "Load Sample"},
     {CMD_SAVE_SAMPLE, "Save Sample"},
@@ -106,6 +108,7 @@ const HotKey HOT_KEY_TABLE[] = {
     {0, SCAN_F5, CMD_PLAY_HILIGHTED},
     {0, SCAN_F6, CMD_PLAY_SAMPLE},
     {0, SCAN_F7, CMD_STOP_MODULE},
+    {0, SCAN_F8, CMD_MIDI_STEP_ENTRY},
     {0, SCAN_DELETE, CMD_CLEAR},
 };
 const int HOT_KEY_COUNT = int(sizeof HOT_KEY_TABLE / sizeof HOT_KEY_TABLE[0]);

@@ -32,7 +32,7 @@ std::string row_label(int sample, const SampleRole& role) {
 
 }  // namespace
 
-bool drum_marks_dialog(const SampleRoles& roles, DrumMarks& marks) {
+bool drum_marks_dialog(const SampleRoles& roles, DrumMarks& marks, EffectMode& effects) {
     std::vector<Row> rows;
     for (int s = 1; s <= SAMPLE_COUNT && rows.size() < size_t(2 * DRUM_ROWS); ++s)
         if (roles[size_t(s)].used) rows.push_back({s, nullptr});
@@ -44,6 +44,8 @@ bool drum_marks_dialog(const SampleRoles& roles, DrumMarks& marks) {
         const bool drum = mark == DrumMark::automatic ? role.drum_by_rule : mark == DrumMark::drum;
         rows[i].choice = &dialog.selector(int16_t(row_x(i) + DRUM_SELECTOR_DX), row_y(i), drum ? 2 : 1, DRUM_CHOICES);
     }
+    OptionSelector& effect_choice =
+        dialog.selector(EFFECTS_SELECTOR_X, EFFECTS_Y, effects == EffectMode::study ? 2 : 1, EFFECTS_CHOICES);
     dialog.button(DIALOG_BUTTON_1, DRUM_OK, "OK");
     dialog.button(DIALOG_BUTTON_2, DRUM_CANCEL, "Cancel");
     {
@@ -51,6 +53,8 @@ bool drum_marks_dialog(const SampleRoles& roles, DrumMarks& marks) {
         dialog.open(DRUM_WINDOW);
         dialog_label(TITLE_X, TITLE_Y, DRUM_DIALOG_TITLE);
         dialog_label(TITLE_X, HELP_Y, DRUM_DIALOG_HELP);
+        dialog_label(EFFECTS_LABEL_X, EFFECTS_Y, EFFECTS_LABEL);
+        selector_draw(effect_choice);
         for (size_t i = 0; i < rows.size(); ++i) {
             dialog_label(row_x(i), row_y(i), row_label(rows[i].sample, roles[size_t(rows[i].sample)]));
             selector_draw(*rows[i].choice);
@@ -60,6 +64,7 @@ bool drum_marks_dialog(const SampleRoles& roles, DrumMarks& marks) {
     }
 
     const bool ok = dialog.run_choices();
+    if (ok) effects = effect_choice.current == 1 ? EffectMode::study : EffectMode::reading;
     if (ok)
         for (const Row& r : rows) {
             const bool drum = r.choice->current == 1;
@@ -70,9 +75,9 @@ bool drum_marks_dialog(const SampleRoles& roles, DrumMarks& marks) {
     return ok;
 }
 
-bool export_drums_dialog(ScoreStore& store, const SongRecord& song, DrumMarks& marks) {
+bool export_drums_dialog(ScoreStore& store, const SongRecord& song, DrumMarks& marks, EffectMode& effects) {
     ScoreReading reading;
     // Without the reading (memory ran short) the export itself says so.
     if (!read_score(store, song, heard_brightness(song), reading)) return true;
-    return drum_marks_dialog(reading.samples, marks);
+    return drum_marks_dialog(reading.samples, marks, effects);
 }

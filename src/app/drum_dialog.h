@@ -11,6 +11,10 @@
 constexpr const char* DRUM_DIALOG_TITLE = "-=Drums=-";
 constexpr const char* DRUM_DIALOG_HELP = "Each sample the score plays is written as:";
 constexpr const char* DRUM_CHOICES = "Pitched;Drums";  // entry 1 pitched, 2 drums
+// How the score writes the module's effects (EffectMode): for a player or as marks.
+constexpr const char* EFFECTS_LABEL = "Effects:";
+constexpr const char* EFFECTS_CHOICES = "Reading;Study";  // entry 1 reading, 2 study
+constexpr int16_t EFFECTS_LABEL_X = 400, EFFECTS_SELECTOR_X = 470, EFFECTS_Y = 84;  // beside the help line
 
 constexpr Rect DRUM_WINDOW{40, 60, 600, 420};
 constexpr Rect DRUM_OK{200, 392, 300, 412};
@@ -24,9 +28,18 @@ using SampleRoles = std::array<SampleRole, SAMPLE_COUNT + 1>;
 
 // The dialog over `roles` (what the reading decided with no marks). OK
 // sets `marks` for every sample the score plays whose choice differs from
-// the rule and true; Cancel (or Esc) leaves `marks` alone and gives false.
-// With no sample played there is nothing to ask: true at once.
-bool drum_marks_dialog(const SampleRoles& roles, DrumMarks& marks);
+// the rule, `effects` as chosen, and true; Cancel (or Esc) leaves both
+// alone and gives false. With no sample played there is nothing to ask:
+// true at once.
+bool drum_marks_dialog(const SampleRoles& roles, DrumMarks& marks, EffectMode& effects);
+inline bool drum_marks_dialog(const SampleRoles& roles, DrumMarks& marks) {
+    EffectMode effects = EffectMode::reading;
+    return drum_marks_dialog(roles, marks, effects);
+}
 
 // The score's reading first, then the dialog. False for Cancel.
-bool export_drums_dialog(ScoreStore& store, const SongRecord& song, DrumMarks& marks);
+bool export_drums_dialog(ScoreStore& store, const SongRecord& song, DrumMarks& marks, EffectMode& effects);
+inline bool export_drums_dialog(ScoreStore& store, const SongRecord& song, DrumMarks& marks) {
+    EffectMode effects = EffectMode::reading;
+    return export_drums_dialog(store, song, marks, effects);
+}

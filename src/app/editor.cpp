@@ -14,6 +14,7 @@
 #include "app/play_cursor.h"
 #include "app/file_commands.h"
 #include "app/recovery.h"
+#include "app/midi_entry.h"
 #include "platform/end_request.h"
 #include "app/edit_history.h"
 #include "notation/navigation.h"
@@ -142,7 +143,8 @@ void wait_for_input(bool& module_playing, Press& press, uint8_t& key, int16_t& w
         if (g_dropped_file.empty()) platform_take_dropped_file(g_dropped_file);
         play_cursor_poll();
         if (press == Press::none && key == NO_KEY) wheel = mouse_wheel_steps();
-    } while (press == Press::none && key == NO_KEY && wheel == 0 && !g_close_pending && g_dropped_file.empty());
+    } while (press == Press::none && key == NO_KEY && wheel == 0 && !g_close_pending && g_dropped_file.empty() &&
+             !midi_events_waiting());
     // Whatever runs next may draw on the sheet: the line comes back after.
     play_cursor_hide();
 }
@@ -222,6 +224,8 @@ void dispatch_command(EditorState& ed, Command command) {
         case CMD_PLAY_TRACK: play_track_command(ed); break;
         case CMD_PLAYBACK_SETTINGS: playback_settings_dialog(); break;
         case CMD_STOP_MODULE: stop_playing(ed); break;
+        case CMD_MIDI_INPUT: midi_input_dialog(); break;
+        case CMD_MIDI_STEP_ENTRY: midi_toggle_step_entry(); break;
         case CMD_SET_CURRENT_SAMPLE: set_current_sample(ed.song, ed.score, ed.choice.sample); break;
         // The sample commands mark the score only when they changed it; what
         // Edit Sample changes the history sees.
@@ -322,19 +326,30 @@ void start_up(EditorState& ed) {
     set_running_editor(&ed);
     show_title_picture();
     mouse_show();
+    midi_start();  // a keyboard plays from here on
     std::string notice = take_recovery_notice();
     if (!notice.empty()) message_box(notice);
 }
 
 void main_loop(EditorState& ed) {
+    bool acted = false;
     while (!ed.quit_requested) {
+        // Keys played while a command or its dialog ran are not entered
+        // after it, and the next key starts a step of its own.
+        if (acted) midi_entry_interrupted();
+        acted = false;
         platform_set_title(window_title(ed));
         hilight_effect_digits(ed.score, ed.effect_high_digit, ed.effect_low_digit);
         draw_status_line(ed.score.current_sheet, ed.effect_high_digit, ed.effect_low_digit, ed.song.samples[ed.choice.sample].name);
+        draw_status_note(midi_status_text());
         Press press;
         int16_t wheel;
         uint8_t key;
         wait_for_input(ed.module_playing, press, key, wheel);
+        if (midi_events_waiting()) midi_take_events(ed);
+        if (press == Press::none && key == NO_KEY && wheel == 0 && !g_close_pending && g_dropped_file.empty())
+            continue;
+        acted = true;
         if (g_close_pending) {
             // Closing the window asks the same question as File, Quit.
             g_close_pending = false;
@@ -390,7 +405,7 @@ void main_loop(EditorState& ed) {
                     ed.modified = true;
                     label = "Note";
                 } else if (rect_hit(PALETTE_AREA, x, y)) {
-                    handle_palette_click(ed.score, ed.choice);
+                    handle_palette_click(ed.score, ed.choice, hilight_selection());
                     label = "Palette";
                 }
             }
@@ -419,6 +434,7 @@ void shut_down(EditorState& ed) {
     std::string recovery;
     if (unchosen_end && ed.modified) recovery = recovery_line(write_recovery_module(ed));
     remove_autosave();  // an orderly end: kept as a recovery module, or not wanted
+    midi_stop();  // no key reaches the score from here on
     release_palette();
     release_store(ed.score);
     stop_module();

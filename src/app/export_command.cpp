@@ -118,16 +118,16 @@ bool render_with_progress(const WrittenModule& module, const std::string& out) {
 
 }  // namespace
 
-bool export_score_to(EditorState& ed, const std::string& path, const DrumMarks& drums) {
+bool export_score_to(EditorState& ed, const std::string& path, const DrumMarks& drums, EffectMode effects) {
     switch (export_kind_for(path)) {
         case ExportFormat::musicxml: {
             int error = 0;
-            if (export_musicxml(path, ed.score, ed.song, heard_brightness(ed.song), &error, drums)) return true;
+            if (export_musicxml(path, ed.score, ed.song, heard_brightness(ed.song), &error, drums, effects)) return true;
             message_box(export_failed_text(error));
             return false;
         }
         case ExportFormat::midi:
-            if (export_midi(path, ed.score, ed.song, heard_brightness(ed.song), drums)) return true;
+            if (export_midi(path, ed.score, ed.song, heard_brightness(ed.song), drums, effects)) return true;
             message_box(EXPORT_FAILED_MESSAGE);
             return false;
         case ExportFormat::wav:
@@ -153,8 +153,10 @@ void export_command(EditorState& ed) {
     if (path.empty()) return;
     // A score (not a render) asks which samples are drums.
     DrumMarks drums{};
+    EffectMode effects = EffectMode::reading;
     const ExportFormat kind = export_kind_for(path);
-    if ((kind == ExportFormat::musicxml || kind == ExportFormat::midi) && !export_drums_dialog(ed.score, ed.song, drums))
+    if ((kind == ExportFormat::musicxml || kind == ExportFormat::midi) &&
+        !export_drums_dialog(ed.score, ed.song, drums, effects))
         return;
-    export_score_to(ed, path, drums);
+    export_score_to(ed, path, drums, effects);
 }

@@ -22,4 +22,5 @@ void export_command(EditorState& ed);
 // The score to `path` by its extension, without the file selector;
 // MusicXML and MIDI take `drums` over the drum rule. False after the
 // message that says why, or when the render was cancelled.
-bool export_score_to(EditorState& ed, const std::string& path, const DrumMarks& drums = {});
+bool export_score_to(EditorState& ed, const std::string& path, const DrumMarks& drums = {},
+                     EffectMode effects = EffectMode::reading);

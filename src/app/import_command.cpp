@@ -17,6 +17,7 @@
 #include "ui/mouse.h"
 #include "ui/selector.h"
 #include "platform/utf8_text.h"
+#include "samples/sound_font.h"
 
 namespace {
 
@@ -29,10 +30,15 @@ constexpr int16_t DRUM_COLUMN_X[3] = {60, 240, 420}, DRUM_SELECTOR_DX = 80;
 constexpr int16_t REPORT_X = 125, REPORT_Y = 118, REPORT_STEP = 14;
 
 constexpr int LIST_RIGHT_MARGIN = 10;
+constexpr int16_t SAMPLE_NAME_X = 470, SAMPLE_NAME_HEIGHT = 12;
+constexpr const char* IMPORT_FILL_CHOICES = "Sound Font;Module's Own";
+constexpr const char* SILENT_SAMPLE = "(silent)";
 constexpr const char* ELLIPSIS = "...";
 
 std::string source_line(int n, const ImportSource& s, const std::string& name) {
-    std::string line = std::to_string(n) + "  " + name + "  " + std::to_string(s.notes) + " notes";
+    std::string line = std::to_string(n) + "  " + name;
+    if (!s.instrument.empty() && s.instrument != s.name) line += " (" + ascii_shown(s.instrument) + ")";
+    line += "  " + std::to_string(s.notes) + " notes";
     if (s.notes > 0 && !s.drums) line += "  " + range_name(s);
     if (s.drums) line += "  (drums)";
     return line;
@@ -61,19 +67,56 @@ std::string source_choices(const std::vector<ImportSource>& sources) {
     return out;
 }
 
+// What plays a track: the instrument an empty sample is filled with, the
+// module's sample by its name, or nothing; cut to the room beside it.
+std::string track_sample_name(int k, const std::vector<SampleFill>& plan, const SongRecord& song) {
+    std::string name = SILENT_SAMPLE;
+    if (k >= 1 && k <= SCORE_SAMPLES && song.samples[size_t(k)].length > 0) name = song.samples[size_t(k)].name;
+    for (const SampleFill& f : plan)
+        if (f.sample == k) name = f.name;
+    name = ascii_shown(name);
+    const KeepTextSettings keep;
+    set_text_style(DIALOG_FONT, HORIZ_DIR, DIALOG_TEXT_SIZE);
+    while (!name.empty() && text_width(name) > IMPORT_WINDOW.x2 - LIST_RIGHT_MARGIN - SAMPLE_NAME_X) name.pop_back();
+    return name;
+}
+
 std::string sample_choices() {
     std::string out = "None";
     for (int s = 1; s <= SCORE_SAMPLES; ++s) out += ";" + std::to_string(s);
     return out;
 }
 
-bool choose_by_dialog(const NotationScore& score, ImportMapping& mapping, void*) {
-    return import_mapping_dialog(score, mapping);
-}
-
 }  // namespace
 
-bool import_mapping_dialog(const NotationScore& score, ImportMapping& mapping) {
+bool choose_import_mapping(const NotationScore& score, ImportMapping& mapping, void* context) {
+    ImportSamples& c = *static_cast<ImportSamples*>(context);
+    c.font = find_sound_font();
+    // A score coming into an empty bank: each drum sound its own sample.
+    if (!c.font.empty() && mapping_samples_empty(score, mapping, *c.song)) give_drums_own_samples(score, mapping);
+    if (c.ask && !import_mapping_dialog(score, mapping, &c)) return false;
+    if (!c.fill) return true;
+    const std::vector<SampleFill> plan = plan_sample_fill(score, mapping, *c.song);
+    if (plan.empty()) return true;
+    if (c.font.empty()) {
+        c.told.push_back(NO_SOUND_FONT_MESSAGE);
+        return true;
+    }
+    // Before the tracks are built: their volume commands follow the samples' own volumes.
+    c.told = fill_samples(*c.song, c.font, plan);
+    return true;
+}
+
+ImportOutcome import_with_samples(const std::string& path, ScoreStore& store, SongRecord& song, bool ask) {
+    ImportSamples samples;
+    samples.song = &song;
+    samples.ask = ask;
+    ImportOutcome out = import_notation_file(path, store, song, choose_import_mapping, &samples);
+    if (out.imported) out.report.insert(out.report.end(), samples.told.begin(), samples.told.end());
+    return out;
+}
+
+bool import_mapping_dialog(const NotationScore& score, ImportMapping& mapping, ImportSamples* fill) {
     Dialog dialog(DialogEnd::drop_clicks);
     const std::vector<ImportSource> sources = import_sources(score);
     bool drums = false;
@@ -93,6 +136,12 @@ bool import_mapping_dialog(const NotationScore& score, ImportMapping& mapping) {
     }
     OptionSelector& chords = dialog.selector(IMPORT_CHORDS_SELECTOR_X, IMPORT_CHORDS_Y,
                                              int16_t(int(mapping.chords) + 1), "Split;Spread;Drop Lower");
+    // The choice between the sound font's instruments and the module's own
+    // samples, where an empty sample would be filled.
+    const bool offer_fill = fill && !fill->font.empty() && !plan_sample_fill(score, mapping, *fill->song).empty();
+    OptionSelector* fill_sel = offer_fill ? &dialog.selector(IMPORT_SAMPLE_SELECTOR_X, IMPORT_CHORDS_Y,
+                                                            fill->fill ? 1 : 2, IMPORT_FILL_CHOICES)
+                                          : nullptr;
     // Drum rows only for a file with drums: a selector not drawn must not take a press.
     for (int d = 0; d < DRUM_SOUNDS && drums; ++d)
         drum_sel[d] = &dialog.selector(int16_t(DRUM_COLUMN_X[d % 3] + DRUM_SELECTOR_DX),
@@ -119,6 +168,10 @@ bool import_mapping_dialog(const NotationScore& score, ImportMapping& mapping) {
         }
         dialog_label(LABEL_X, IMPORT_CHORDS_Y, "Chords");
         selector_draw(chords);
+        if (fill_sel) {
+            dialog_label(SAMPLE_LABEL_X, IMPORT_CHORDS_Y, "Samples");
+            selector_draw(*fill_sel);
+        }
         if (drums)
             for (int d = 0; d < DRUM_SOUNDS; ++d) {
                 dialog_label(DRUM_COLUMN_X[d % 3], int16_t(IMPORT_DRUMS_Y + (d / 3) * IMPORT_ROW_STEP),
@@ -129,15 +182,35 @@ bool import_mapping_dialog(const NotationScore& score, ImportMapping& mapping) {
         button_draw(DIALOG_BUTTON_2);
     }
 
-    const bool ok = dialog.run_choices();
     // The entries stand for: no part, then the parts; the samples; Split, Drop Lower.
-    for (int t = 1; t <= TRACK_COUNT; ++t) {
-        mapping.source[t] = source_sel[t]->current - 1;
-        mapping.sample[t] = uint8_t(sample_sel[t]->current);
-    }
-    if (drums)
-        for (int d = 0; d < DRUM_SOUNDS; ++d) mapping.drum_sample[d] = uint8_t(drum_sel[d]->current);
-    mapping.chords = chords.current == 0 ? ChordRule::split : chords.current == 1 ? ChordRule::spread : ChordRule::drop;
+    auto take = [&] {
+        for (int t = 1; t <= TRACK_COUNT; ++t) {
+            mapping.source[t] = source_sel[t]->current - 1;
+            mapping.sample[t] = uint8_t(sample_sel[t]->current);
+        }
+        if (drums)
+            for (int d = 0; d < DRUM_SOUNDS; ++d) mapping.drum_sample[d] = uint8_t(drum_sel[d]->current);
+        mapping.chords = chords.current == 0 ? ChordRule::split : chords.current == 1 ? ChordRule::spread : ChordRule::drop;
+        if (fill_sel) fill->fill = fill_sel->current == 0;
+    };
+    // What each track's sample is, as the choices stand.
+    auto name_samples = [&] {
+        if (!fill) return;
+        take();
+        const std::vector<SampleFill> plan =
+            fill->fill && !fill->font.empty() ? plan_sample_fill(score, mapping, *fill->song) : std::vector<SampleFill>{};
+        const HiddenPointer hidden;
+        const KeepTextSettings keep;
+        for (int t = 1; t <= TRACK_COUNT; ++t) {
+            const int16_t y = int16_t(IMPORT_TRACK_Y + (t - 1) * IMPORT_ROW_STEP);
+            set_fill_style(SOLID_FILL, DIALOG_FILL);
+            bar(SAMPLE_NAME_X, y, IMPORT_WINDOW.x2 - LIST_RIGHT_MARGIN, y + SAMPLE_NAME_HEIGHT);
+            dialog_label(SAMPLE_NAME_X, y, track_sample_name(mapping.sample[t], plan, *fill->song));
+        }
+    };
+    name_samples();
+    const bool ok = dialog.run_choices(name_samples);
+    take();
     return ok;
 }
 
@@ -163,7 +236,7 @@ void import_report_window(const std::vector<std::string>& lines) {
 bool import_score_file(EditorState& ed, const std::string& path) {
     if (!may_replace_score(ed)) return false;
     drop_hilight();
-    const ImportOutcome out = import_notation_file(path, ed.score, ed.song, choose_by_dialog, nullptr);
+    const ImportOutcome out = import_with_samples(path, ed.score, ed.song, true);
     if (out.cancelled) return false;
     if (!out.imported) {
         message_box(out.message);

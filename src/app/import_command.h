@@ -4,6 +4,7 @@
 // import had to change is told in one window afterwards.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "module/notation_import.h"
 #include "ui/dialog.h"
@@ -27,12 +28,31 @@ constexpr size_t IMPORT_REPORT_LINES_SHOWN = 13;
 constexpr Rect IMPORT_REPORT_WINDOW{110, 110, 530, 370};
 constexpr Rect IMPORT_REPORT_CONTINUE{270, 344, 370, 364};
 
+// What an import does with the sample bank: the samples the mapping plays
+// that are empty are filled from a General MIDI sound font (unless the
+// user keeps the module's own), and what could not be is told.
+struct ImportSamples {
+    SongRecord* song = nullptr;
+    bool ask = false;        // the mapping dialog, or the first four parts as they come
+    std::string font;        // the sound font found; empty for none
+    bool fill = true;        // fill empty samples (the dialog may turn it off)
+    std::vector<std::string> told;  // lines for the report
+};
+// The mapping chooser both the window and the command line import with
+// (context: ImportSamples).
+bool choose_import_mapping(const NotationScore& score, ImportMapping& mapping, void* context);
+// The import of a file with the samples filled: the outcome's report holds
+// the samples' lines too.
+ImportOutcome import_with_samples(const std::string& path, ScoreStore& store, SongRecord& song, bool ask);
+
 void import_command(EditorState& ed);
 // The import of one file: the mapping dialog, then the tracks replaced (one
 // Undo step, as every command) or one message and nothing changed. True
 // when the score was replaced.
 bool import_score_file(EditorState& ed, const std::string& path);
-// The mapping dialog on its own; false for Cancel.
-bool import_mapping_dialog(const NotationScore& score, ImportMapping& mapping);
+// The mapping dialog on its own; false for Cancel. With `samples`, it names
+// the sample each track plays (the instrument that will fill an empty one)
+// and offers to keep the module's own samples instead.
+bool import_mapping_dialog(const NotationScore& score, ImportMapping& mapping, ImportSamples* samples = nullptr);
 // The window that tells what the import changed (nothing for no lines).
 void import_report_window(const std::vector<std::string>& lines);

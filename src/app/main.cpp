@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include "app/command_run.h"
+#include "app/recovery.h"
 #include "platform/platform.h"
 
 namespace {
@@ -20,5 +21,6 @@ constexpr int HEAP_BLOCK_MAX_BYTES = 2 << 20;
 int main(int argc, char* argv[]) {
     mallopt(M_MMAP_THRESHOLD, HEAP_BLOCK_MAX_BYTES);
     mallopt(M_TRIM_THRESHOLD, HEAP_KEPT_BYTES);
+    install_run_handlers();
     platform_exit(run_command_line(argc, argv));
 }

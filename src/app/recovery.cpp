@@ -42,10 +42,9 @@ std::string read_small_file(const std::string& path) {
 }
 
 // The one call into the module writer; everything around it is ours.
-// Quiet: a box would wait for nobody. `error` receives the failure's errno.
-bool write_score_as_module(const std::string& path, EditorState& ed, PendingMode mode, int& error) {
-    error = 0;
-    return save_module(path, ed.song, ed.score, ed.score.sample_colour, mode, &error).ok;
+// Quiet: a box would wait for nobody.
+Outcome write_score_as_module(const std::string& path, EditorState& ed, PendingMode mode) {
+    return save_module(path, ed.song, ed.score, ed.score.sample_colour, mode);
 }
 
 // The folders a kept score may go to, in order.
@@ -87,7 +86,10 @@ void end_now(EndReason reason) {
     platform_exit(0);
 }
 
-void before_runtime_error_exit() {
+namespace {
+
+// After a run-time error's line: the changed score kept, the swap files gone.
+void keep_score_after_runtime_error() {
     EditorState* ed = g_running;
     g_running = nullptr;
     // Nobody is there to answer a box while the program ends.
@@ -106,6 +108,35 @@ void before_runtime_error_exit() {
     // The swap files go as at an orderly end (the configuration stays as it was).
     if (ed) close_track_swap_files(ed->score);
     if (swap_area_prepared()) delete_swap_files();
+}
+
+[[noreturn]] void end_after_file_failure(const FileFailure& failure) {
+    if (failure.kind == FileFailureKind::Problem) {
+        platform_close();
+        std::fprintf(stderr, "%s\n", failure.line.c_str());
+        std::fflush(stderr);
+        platform_exit(1);
+    }
+    // A failure while the score is being kept: the first line stands.
+    static bool reporting = false;
+    if (reporting) {
+        reporting = false;
+        platform_exit(RUNTIME_ERROR_EXIT_CODE);
+    }
+    reporting = true;
+    platform_close();  // leave the display before the line goes out
+    std::fprintf(stderr, "%s\n", failure.line.c_str());
+    std::fflush(stderr);
+    keep_score_after_runtime_error();
+    reporting = false;
+    platform_exit(RUNTIME_ERROR_EXIT_CODE);
+}
+
+}  // namespace
+
+void install_run_handlers() {
+    set_file_failure_handler(end_after_file_failure);
+    set_end_handler(EndHandler{end_now, [] { set_running_editor(nullptr); }});
 }
 
 std::string recovery_dir() {
@@ -133,9 +164,9 @@ std::string write_recovery_module(EditorState& ed) {
             if (attempt > 0) candidate += "-" + std::to_string(getpid());
             if (attempt > 1) candidate += "-" + std::to_string(attempt);
             const std::string path = join_path(dir, candidate + NAME_SUFFIX);
-            int error = 0;
-            if (write_score_as_module(path, ed, PendingMode::CreateOnly, error)) return path;
-            if (error != EEXIST) break;  // this folder takes nothing: the next one
+            const Outcome written = write_score_as_module(path, ed, PendingMode::CreateOnly);
+            if (written) return path;
+            if (written.code != OutcomeCode::Exists) break;  // this folder takes nothing: the next one
         }
     }
     return "";
@@ -168,8 +199,7 @@ void autosave_if_due() {
     const std::string name = AUTOSAVE_PREFIX + std::to_string(getpid()) + NAME_SUFFIX;
     for (const std::string& dir : keeping_dirs()) {
         const std::string path = join_path(dir, name);
-        int error = 0;
-        if (write_score_as_module(path, *ed, PendingMode::Replace, error)) {
+        if (write_score_as_module(path, *ed, PendingMode::Replace)) {
             if (!g_autosave.empty() && g_autosave != path) std::remove(g_autosave.c_str());
             g_autosave = path;
             return;

@@ -18,8 +18,11 @@ void set_running_editor(EditorState* ed);
 // not return to its caller (Xlib ends the process when its handler for a
 // lost connection returns).
 [[noreturn]] void end_now(EndReason reason);
-// A run-time error also keeps a changed score: before_runtime_error_exit
-// (platform/files.h) is defined here.
+// What the layers below leave to the program, installed once at start:
+// a file failure nothing else handles (platform/files.h) prints its line,
+// keeps a changed score and ends the run; a back end that must end at once
+// (platform/end_request.h) ends through end_now.
+void install_run_handlers();
 
 // $XDG_DATA_HOME/davadez when that is an absolute path, else
 // $HOME/.local/share/davadez; empty when neither can be known.

@@ -9,11 +9,12 @@
 #define STB_IMAGE_WRITE_STATIC
 #include <stb/stb_image_write.h>
 
-#include "app/recovery.h"
 #include "ui/graphics.h"
 #include "ui/input_driver.h"
 #include "platform/utf8_text.h"
 #include "platform/end_request.h"
+#include "platform/midi_input.h"
+#include "platform/midi_queue.h"
 #include "platform/platform.h"
 #include "platform/sound.h"
 #include "backends/script.h"
@@ -26,7 +27,7 @@ namespace {
 constexpr int DRY_WAIT_LIMIT = 32;
 
 enum class StepKind {
-    Move, Press, Release, Click, Key, Text, Extended, HeldKey, HeldExtended, FocusLost, Close, EndSignal, Wait, Drop, Wheel
+    Move, Press, Release, Click, Key, Text, Extended, HeldKey, HeldExtended, FocusLost, Close, EndSignal, Wait, Drop, Wheel, Midi
 };
 
 struct Step {
@@ -52,6 +53,12 @@ struct ScriptState {
     bool animating = false;
     std::string title = "DavaDez";
     std::string dropped_file;
+    // The MIDI system: there or not, its sources, what is connected.
+    bool midi_system = true;
+    bool midi_open = false;
+    std::vector<MidiSource> midi_sources;
+    std::string midi_connected;
+    int midi_wakes = 0;
 };
 
 ScriptState g_script;
@@ -76,6 +83,20 @@ void apply(Step& step) {
         case StepKind::Wheel: input_feed_wheel(step.a); break;
         case StepKind::Wait: break;
         case StepKind::Drop: g_script.dropped_file = step.path; break;
+        case StepKind::Midi: {
+            // `path` holds the messages, three bytes each, as the MIDI
+            // system hands them over; they arrive only at an open port.
+            if (!g_script.midi_open) break;
+            for (size_t i = 0; i + 3 <= step.path.size(); i += 3) {
+                MidiEvent event;
+                const auto* bytes = reinterpret_cast<const uint8_t*>(step.path.data() + i);
+                if (!midi_message_event(bytes, 3, g_script.clock_ms, event)) continue;
+                bool wake = false;
+                midi_queue_push(event, wake);
+                g_script.midi_wakes += wake;
+            }
+            break;
+        }
     }
 }
 
@@ -162,14 +183,54 @@ void platform_audio_unlock() { --g_script.audio_lock_depth; }
 
 void platform_exit(int code) { throw ProgramExit{code}; }
 
+// --- midi_input.h ----------------------------------------------------------
+
+bool platform_midi_open() {
+    g_script.midi_open = g_script.midi_system;
+    return g_script.midi_open;
+}
+
+bool platform_midi_is_open() { return g_script.midi_open; }
+
+std::string platform_midi_system() { return g_script.midi_open ? "Script" : ""; }
+
+std::vector<MidiSource> platform_midi_sources() {
+    return g_script.midi_open ? g_script.midi_sources : std::vector<MidiSource>{};
+}
+
+bool platform_midi_connect(const std::string& source) {
+    if (!g_script.midi_open) return false;
+    g_script.midi_connected.clear();
+    if (source.empty()) return true;
+    for (const MidiSource& s : g_script.midi_sources)
+        if (s.name == source) {
+            g_script.midi_connected = source;
+            return true;
+        }
+    return false;
+}
+
+std::string platform_midi_connected() { return g_script.midi_connected; }
+
+void platform_midi_close() {
+    g_script.midi_open = false;
+    g_script.midi_connected.clear();
+}
+
 // --- script.h --------------------------------------------------------------
 
 void script_reset() {
+    // The port is the program's, not the script's: it stays as the program
+    // left it (platform_midi_close closes it).
+    const bool midi_open = g_script.midi_open;
+    const std::string midi_connected = g_script.midi_connected;
     g_script = ScriptState{};
+    g_script.midi_open = midi_open;
+    g_script.midi_connected = midi_connected;
     input_driver_reset_all();
     end_request_reset();
     sound_reset();
-    set_running_editor(nullptr);  // an editor a test left behind is gone
+    forget_running_program();  // an editor a test left behind is gone
 }
 
 void script_move(int x, int y) { push(StepKind::Move, x, y); }
@@ -224,6 +285,22 @@ void script_drop_file(const std::string& path) {
     g_script.steps.push_back(Step{StepKind::Drop, 0, 0, path});
 }
 void script_wheel(int steps) { push(StepKind::Wheel, steps); }
+
+void script_midi_messages(const std::vector<uint8_t>& bytes) {
+    g_script.steps.push_back(Step{StepKind::Midi, 0, 0, std::string(bytes.begin(), bytes.end())});
+}
+
+void script_midi_note_on(int key, int velocity) {
+    script_midi_messages({0x90, uint8_t(key), uint8_t(velocity)});
+}
+
+void script_midi_note_off(int key) { script_midi_messages({0x80, uint8_t(key), 64}); }
+
+void script_midi_system(bool present) { g_script.midi_system = present; }
+
+void script_midi_sources(const std::vector<MidiSource>& sources) { g_script.midi_sources = sources; }
+
+int script_midi_wakes() { return g_script.midi_wakes; }
 
 int script_remaining() { return static_cast<int>(g_script.steps.size()); }
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <thread>
 
-#include "app/recovery.h"
 #include "backends/signal_waker.h"
 #include "backends/window_icon.h"
 #include "backends/x11_geometry.h"
@@ -21,8 +20,9 @@
 #include "ui/graphics.h"
 #include "ui/input_driver.h"
 #include "ui/letterbox.h"
-#include "platform/utf8_text.h"
+#include "platform/end_request.h"
 #include "platform/platform.h"
+#include "platform/utf8_text.h"
 
 namespace {
 
@@ -599,7 +599,8 @@ const char* platform_error_text() { return sdl.error; }
 
 void display_lost_now() {
     sdl.display_lost = true;
-    end_now(EndReason::DisplayLost);
+    end_now_through_handler(EndReason::DisplayLost);
+    platform_exit(0);  // nothing installed to end in order
 }
 
 namespace {

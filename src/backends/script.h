@@ -4,6 +4,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/midi_input.h"
 
 // Thrown by platform_pump (ScriptDry::Throw) when the script has run dry and
 // the program has gone on waiting for input for a few dozen polls: its modal
@@ -14,7 +17,8 @@ enum class ScriptDry { Throw, Idle };
 
 // Empty script, driver at power-on, clock at 0, ScriptDry::Throw,
 // platform_open and the audio device succeed, audio closed, counters cleared,
-// no end asked for and no running editor.
+// no end asked for and no running editor; a MIDI system with no sources
+// (the port stays as the program left it).
 void script_reset();
 
 void script_move(int x, int y);
@@ -45,6 +49,18 @@ void script_drop_file(const std::string& path);
 void script_end_signal();
 // Turns the mouse wheel by `steps` notches (positive = down, towards the user).
 void script_wheel(int steps);
+
+// MIDI messages arriving at the editor's port in one step (three bytes
+// each: status, key, velocity), as the MIDI system's thread queues them.
+void script_midi_messages(const std::vector<uint8_t>& bytes);
+void script_midi_note_on(int key, int velocity = 100);
+void script_midi_note_off(int key);
+// Whether there is a MIDI system at all (there is after script_reset), and
+// the sources it offers (none after script_reset).
+void script_midi_system(bool present);
+void script_midi_sources(const std::vector<MidiSource>& sources);
+// How often a queued event asked to wake the main loop.
+int script_midi_wakes();
 
 // Steps not yet applied (a partly spent wait counts as one).
 int script_remaining();

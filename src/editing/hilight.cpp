@@ -19,7 +19,6 @@ HilightSnapshot g_hilight_snapshot;
 namespace {
 
 constexpr int16_t FIRST_PITCH = 1;
-constexpr int16_t LAST_PITCH = PERIOD_COUNT;
 
 bool valid_track(int track) { return track >= 1 && track <= TRACK_COUNT; }
 
@@ -226,7 +225,7 @@ void transpose_hilight(ScoreStore& store, int16_t octaves, int16_t half_steps) {
         NoteRecord& rec = edit_track_records(store, t).slot(i);
         if (is_rest(rec.value_code)) continue;
         const int n = SEMITONES * octaves + period_to_index(int16_t(rec.period)) + half_steps;
-        if (n < FIRST_PITCH || n > LAST_PITCH) continue;
+        if (n < FIRST_PITCH || n > highest_pitch_index()) continue;
         // A note that had an accidental keeps its kind; a natural one is
         // spelled flat only when moved down exactly one half step.
         int dir = half_steps;
@@ -258,7 +257,7 @@ void remove_hilight_accidentals(ScoreStore& store) {
         if (is_rest(rec.value_code)) continue;
         const int16_t p = period_to_index(int16_t(rec.period));
         if (sharp && p > FIRST_PITCH) rec.period = uint16_t(period_table[p - 1]);
-        if (flat && p < LAST_PITCH) rec.period = uint16_t(period_table[p + 1]);
+        if (flat && p < highest_pitch_index()) rec.period = uint16_t(period_table[p + 1]);
     }
     refresh_staff(store, int16_t(t), true);
 }
@@ -303,4 +302,9 @@ void snapshot_hilight(ScoreStore& store) {
     // The last entry stays zero.
     for (int k = 0; k < sel.count && k < SNAPSHOT_ENTRIES - 1; ++k)
         g_hilight_snapshot.entries[k + 1] = track_records(store, t).slot(sel.first + k);
+}
+
+PaletteSelection hilight_selection() {
+    return PaletteSelection{hilight_active, drop_hilight, set_hilight_effect, remove_hilight_accidentals,
+                            transpose_hilight};
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "notation/palette.h"
 #include "notation/staff_geometry.h"
 #include "score/score_model.h"
 
@@ -79,6 +80,8 @@ void transpose_hilight(ScoreStore& store, int16_t octaves, int16_t half_steps);
 void remove_hilight_accidentals(ScoreStore& store);
 // -1 leaves that part of the effect word unchanged.
 void set_hilight_effect(ScoreStore& store, int16_t command, int16_t digit1, int16_t digit2);
+// The hilight as the palette's selectors edit it.
+PaletteSelection hilight_selection();
 void set_hilight_sample(ScoreStore& store, uint8_t sample);
 // The parameter digits of the first hilighted record; (0, 0) without one.
 void hilight_effect_digits(ScoreStore& store, int16_t& digit1, int16_t& digit2);

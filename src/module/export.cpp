@@ -27,12 +27,12 @@ uint8_t record_flags(const NoteRecord& r) {
 Outcome write_and_free(const std::string& path, SongRecord& song, WrittenModule* written) {
     const bool ok = write_module(path, song, written);
     free_patterns(song);
-    return ok ? Outcome{true, {}} : Outcome::failed(PLAY_MODULE_ERROR_MESSAGE);
+    return ok ? Outcome{} : Outcome::failed(OutcomeCode::WriteFailed, PLAY_MODULE_ERROR_MESSAGE);
 }
 
 Outcome out_of_memory(SongRecord& song) {
     free_patterns(song);
-    return Outcome::failed(EXPORT_OUT_OF_MEMORY_MESSAGE);
+    return Outcome::failed(OutcomeCode::NoMemory, EXPORT_OUT_OF_MEMORY_MESSAGE);
 }
 
 }  // namespace
@@ -111,14 +111,14 @@ bool layout_hilighted(SongRecord& song, const NoteRecord* entries, int count) {
 }
 
 Outcome save_module(const std::string& path, SongRecord& song, ScoreStore& store,
-                    const uint8_t (&colours)[SCORE_SAMPLES + 1], PendingMode mode, int* error) {
+                    const uint8_t (&colours)[SCORE_SAMPLES + 1], PendingMode mode) {
     DataArea area;
     const int count = layout_patterns(song, store, ExportKind::Save, 0, &area.flags);
     if (count == 0) return out_of_memory(song);
     set_linear_order(song, count);
     area.key_signature_byte = key_signature_byte(store.key_sharps, store.key_flats);
     for (int s = 1; s <= SCORE_SAMPLES; ++s) area.colours[s - 1] = colours[s];
-    Outcome written = write_module_with_data_area(path, song, area, mode, error);
+    Outcome written = write_module_with_data_area(path, song, area, mode);
     free_patterns(song);
     return written;
 }

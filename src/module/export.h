@@ -45,10 +45,9 @@ bool layout_hilighted(SongRecord& song, const NoteRecord* entries, int count);
 // file was written; a failure carries its message (a play file that could
 // not be written: PLAY_MODULE_ERROR_MESSAGE), for the caller to show.
 // Save: the whole score with the editor's data area; colours indexed 1..30.
-// `mode` CreateOnly: fails (errno EEXIST in `error`) when the file exists.
+// `mode` CreateOnly: fails (code Exists) when the file exists.
 Outcome save_module(const std::string& path, SongRecord& song, ScoreStore& store,
-                    const uint8_t (&colours)[SCORE_SAMPLES + 1], PendingMode mode = PendingMode::Replace,
-                    int* error = nullptr);
+                    const uint8_t (&colours)[SCORE_SAMPLES + 1], PendingMode mode = PendingMode::Replace);
 // The play files: with `written`, what the file holds is kept for the
 // player (write_module).
 // Play Current Module.

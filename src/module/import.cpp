@@ -196,9 +196,9 @@ LoadOutcome load_module(const ModuleInput& input, SongRecord& song, ScoreStore& 
     // The module and its sample bytes are read before anything is emptied:
     // a file that fails the check, or a swap directory that takes no more,
     // keeps the score (the read checks the header it reads, once).
-    ReadFailure failure = ReadFailure::None;
-    if (!take_messages(out.messages, read_module(input, song, &failure))) {
-        if (failure != ReadFailure::Memory && failure != ReadFailure::Lost) return out;
+    const Outcome read = read_module(input, song);
+    if (!take_messages(out.messages, read)) {
+        if (read.code != OutcomeCode::NoMemory && read.code != OutcomeCode::Lost) return out;
         // The record was cleared: the score cannot stay beside it.
         out.result = LoadResult::Emptied;
         empty_swap_files();

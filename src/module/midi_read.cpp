@@ -98,6 +98,7 @@ struct TrackVoices {
     std::string name;
     std::vector<NotationNote> notes[CHANNELS];
     std::vector<int> velocity[CHANNELS];  // beside notes, until the loudest is known
+    int program[CHANNELS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};  // the first change
 };
 
 struct TempoEvent {
@@ -196,7 +197,9 @@ bool read_track(Cursor c, double division, TrackVoices& out, std::vector<TempoEv
         const bool two = kind != 0xC && kind != 0xD;
         const uint8_t d2 = two ? (c.byte() & 0x7F) : 0;
         if (!c.ok) return false;
-        if (kind == 0x9 && d2 > 0) {
+        if (kind == 0xC && out.program[ch] < 0) {
+            out.program[ch] = d1;
+        } else if (kind == 0x9 && d2 > 0) {
             OwnNote own = next_note;
             if (own.track != 0) {
                 chord_base = {own, tick, ch, d1};
@@ -275,6 +278,14 @@ NotationRead read_midi(const std::string& bytes, NotationScore& out) {
         }
     }
 
+    // A channel's program may be set in another track (a type 1 file's
+    // first): the first change anywhere; with none, the GM default, piano.
+    int channel_program[CHANNELS];
+    for (int ch = 0; ch < CHANNELS; ++ch) {
+        channel_program[ch] = 0;
+        for (auto it = voices.rbegin(); it != voices.rend(); ++it)
+            if (it->program[ch] >= 0) channel_program[ch] = it->program[ch];
+    }
     int loudest = 0;
     for (const TrackVoices& v : voices)
         for (int ch = 0; ch < CHANNELS; ++ch)
@@ -288,6 +299,7 @@ NotationRead read_midi(const std::string& bytes, NotationScore& out) {
             NotationVoice voice;
             voice.channel = ch + 1;
             voice.drums = voice.channel == DRUM_CHANNEL;
+            voice.program = v.program[ch] >= 0 ? v.program[ch] : channel_program[ch];
             std::string name = v.name.empty() ? "Track " + std::to_string(t + 1) : v.name;
             if (channels_used > 1 || v.name.empty()) name += " Ch " + std::to_string(ch + 1);
             voice.name = name;

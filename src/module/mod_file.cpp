@@ -259,14 +259,14 @@ std::string module_input_problem(const ModuleInput& input) {
     return header_problem(header, input.size);
 }
 
-Outcome read_module(const ModuleInput& input, SongRecord& song, ReadFailure* failure) {
-    if (failure) *failure = ReadFailure::File;
+Outcome read_module(const ModuleInput& input, SongRecord& song) {
     // Why the input fails.
-    auto file_problem = [&input]() {
+    auto file_problem = [&input](OutcomeCode code) {
         const std::string problem = module_input_problem(input);
-        return read_error_text(problem.empty() ? "the file cannot be read to its end" : problem, input.path);
+        return Outcome::failed(
+            code, read_error_text(problem.empty() ? "the file cannot be read to its end" : problem, input.path));
     };
-    if (!input.file) return Outcome::failed(file_problem());
+    if (!input.file) return file_problem(OutcomeCode::CannotOpen);
     SongRecord read;
     ReadResult result = read_into(input, read);
     if (result != ReadResult::Done) {
@@ -274,17 +274,15 @@ Outcome read_module(const ModuleInput& input, SongRecord& song, ReadFailure* fai
         const bool lost = result == ReadResult::SwapLost || result == ReadResult::ModuleLost;
         if (result == ReadResult::OutOfMemory || lost) {
             // The record cannot stay: memory ran out, or its sample bytes are gone.
-            if (failure) *failure = lost ? ReadFailure::Lost : ReadFailure::Memory;
             clear_song(song);
-            if (result == ReadResult::SwapLost) return Outcome::failed(swap_failure_text(g_swap_error, false));
-            if (result == ReadResult::ModuleLost) return Outcome::failed(file_problem());
-            return Outcome::failed(READ_MEMORY_MESSAGE);
+            if (result == ReadResult::SwapLost)
+                return Outcome::failed(OutcomeCode::Lost, swap_failure_text(g_swap_error, false), g_swap_error);
+            if (result == ReadResult::ModuleLost) return file_problem(OutcomeCode::Lost);
+            return Outcome::failed(OutcomeCode::NoMemory, READ_MEMORY_MESSAGE);
         }
-        if (result == ReadResult::SwapFailed) {
-            if (failure) *failure = ReadFailure::Swap;
-            return Outcome::failed(swap_failure_text(g_swap_error));
-        }
-        return Outcome::failed(file_problem());
+        if (result == ReadResult::SwapFailed)
+            return Outcome::failed(write_failure_code(g_swap_error), swap_failure_text(g_swap_error), g_swap_error);
+        return file_problem(OutcomeCode::BadData);
     }
     read.module_path = input.path;
     read.sample_data_file = song.sample_data_file;
@@ -293,10 +291,10 @@ Outcome read_module(const ModuleInput& input, SongRecord& song, ReadFailure* fai
     return {};
 }
 
-Outcome read_module(const std::string& path, SongRecord& song, ReadFailure* failure) {
+Outcome read_module(const std::string& path, SongRecord& song) {
     // One open for the check and the read: the bytes checked are the bytes read.
     ModuleInput input = module_input_from_file(path);
-    Outcome outcome = read_module(input, song, failure);
+    Outcome outcome = read_module(input, song);
     close_module_input(input);
     return outcome;
 }
@@ -306,7 +304,7 @@ Outcome read_data_area(const ModuleInput& input, DataArea& area) {
     const long long size = input.size;
     const bool ok = input.file && size >= static_cast<long long>(DATA_AREA_TAIL_BYTES) &&
                     read_at(input, uint64_t(size) - DATA_AREA_TAIL_BYTES, tail, DATA_AREA_TAIL_BYTES);
-    if (!ok) return Outcome::failed(read_error_text("its data area is cut short"));
+    if (!ok) return Outcome::failed(OutcomeCode::BadData, read_error_text("its data area is cut short"));
     decode_data_area_tail(tail, area);
     return {};
 }

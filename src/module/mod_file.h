@@ -35,9 +35,6 @@ bool module_file_check(const std::string& path);
 // What Load says when the sample bytes cannot go to the swap directory:
 // before the old ones changed (the score is kept), or after (it is emptied).
 std::string swap_failure_text(int error_number, bool kept = true);
-// Why a read failed. Lost: the sample swap file was half rewritten when the
-// module or the swap file failed, so the record was cleared.
-enum class ReadFailure { None, File, Swap, Memory, Lost };
 // A module opened for reading: a regular file or bytes in memory.
 struct ModuleInput {
     FILE* file = nullptr;
@@ -57,11 +54,13 @@ std::string module_input_problem(const ModuleInput& input);
 // Reads a module into `song`, its sample bytes into SAMPFILE.$$$ (rewritten
 // in place once the header and patterns are read and room is made for
 // them). Not ok (with "Error Reading Module" and why, the swap directory's
-// trouble or the out-of-memory message) when it could not; `failure` says
-// which. Unless memory ran out or the swap file was lost halfway (the
-// record is cleared then), nothing has been touched.
-Outcome read_module(const ModuleInput& input, SongRecord& song, ReadFailure* failure = nullptr);
-Outcome read_module(const std::string& path, SongRecord& song, ReadFailure* failure = nullptr);
+// trouble or the out-of-memory message) when it could not; the code says
+// which: CannotOpen, BadData (the module), DiskFull or WriteFailed (the swap
+// directory), NoMemory, or Lost (the sample swap file was half rewritten).
+// After NoMemory and Lost the record is cleared; otherwise nothing has been
+// touched.
+Outcome read_module(const ModuleInput& input, SongRecord& song);
+Outcome read_module(const std::string& path, SongRecord& song);
 // Reads the data area from the end of a module known to carry one;
 // "Error Reading Module" and `area` unchanged when it is too short.
 Outcome read_data_area(const ModuleInput& input, DataArea& area);

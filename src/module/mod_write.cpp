@@ -111,8 +111,8 @@ bool write_module(const std::string& path, SongRecord& song, WrittenModule* writ
     return true;
 }
 
-Outcome write_module_with_data_area(const std::string& path, SongRecord& song, const DataArea& area, PendingMode mode,
-                                    int* error_out) {
+Outcome write_module_with_data_area(const std::string& path, SongRecord& song, const DataArea& area,
+                                    PendingMode mode) {
     // The header names the data area; the record keeps the name only once saved.
     const SampleInfo before = song.samples[SAMPLE_COUNT];
     song.samples[SAMPLE_COUNT].name = DATA_AREA_SAMPLE_NAME;
@@ -135,11 +135,13 @@ Outcome write_module_with_data_area(const std::string& path, SongRecord& song, c
         ok = ok ? pending_commit(out) : (pending_discard(out), false);
         if (out.error) error = out.error;
     }
-    if (error_out) *error_out = ok ? 0 : (error > 0 ? error : EIO);
     if (!ok) {
         song.samples[SAMPLE_COUNT] = before;
-        return Outcome::failed(out.read_only ? std::string(SAVE_ERROR_MESSAGE) + ": " + READ_ONLY_TEXT
-                                             : save_error_text(error));
+        const int cause = error > 0 ? error : EIO;
+        return Outcome::failed(write_failure_code(cause),
+                               out.read_only ? std::string(SAVE_ERROR_MESSAGE) + ": " + READ_ONLY_TEXT
+                                             : save_error_text(error),
+                               cause);
     }
     return {};
 }

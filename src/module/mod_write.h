@@ -36,6 +36,7 @@ struct WrittenModule {
 bool write_module(const std::string& path, SongRecord& song, WrittenModule* written = nullptr);
 // The Save writer: sample 31 becomes the data area. "Error Saving Module"
 // on any failure, and an existing file of that name is left intact.
-// `mode` as for pending_open_beside; `error` receives the failure's errno.
+// `mode` as for pending_open_beside; a failure carries its errno (Exists
+// for a CreateOnly file that is there, DiskFull, ...).
 Outcome write_module_with_data_area(const std::string& path, SongRecord& song, const DataArea& area,
-                                    PendingMode mode = PendingMode::Replace, int* error = nullptr);
+                                    PendingMode mode = PendingMode::Replace);

@@ -337,7 +337,7 @@ struct Writer {
         std::string midi;
         for (int s : samples) {
             const std::string iid = pitched_instrument_id(p, s);
-            const std::string name = s == 0 ? "Track " + std::to_string(p.track) : xml_text(r.samples[size_t(s)].name);
+            const std::string name = s == 0 ? "Track " + std::to_string(p.track) : xml_text(r.samples[size_t(s)].written_name);
             x += "<score-instrument id=\"" + iid + "\"><instrument-name>" + name + "</instrument-name></score-instrument>";
             midi += "<midi-instrument id=\"" + iid + "\"><midi-channel>" + std::to_string(p.track) +
                     "</midi-channel><midi-program>" + std::to_string((s == 0 ? 0 : r.samples[size_t(s)].program) + 1) +
@@ -655,7 +655,8 @@ struct Writer {
                     }
                 const ReadNote* n = pc.note;
                 if (marking[size_t(st)][i].dynamic != nullptr) dynamics(marking[size_t(st)][i].dynamic, n->volume, st);
-                if (marking[size_t(st)][i].name) words(xml_text(r.samples[n->sample].name), st);
+                if (marking[size_t(st)][i].name && r.samples[n->sample].named)
+                    words(xml_text(r.samples[n->sample].written_name), st);
                 if (marking[size_t(st)][i].chord) words(arpeggio_name(n->midi, n->arpeggio, spelled_flat(*n)), st);
                 // A slide joins two notes of one staff.
                 const size_t k = size_t(pc.index);
@@ -773,6 +774,14 @@ std::string reading_to_musicxml(const ScoreReading& rows_reading, const std::str
          "<miscellaneous-field name=\"" + std::string(OWN_ROWS_PER_QUARTER_FIELD) + "\">" +
          std::to_string(reading.rows_per_quarter) + "</miscellaneous-field></miscellaneous></identification>\n";
     x += page_defaults();
+    // Sample names that read as messages (greetings, credits, a date), in
+    // sample order, once at the foot of page 1: never over the notes.
+    std::string messages;
+    for (int s = 1; s <= SAMPLE_COUNT; ++s)
+        if (reading.samples[size_t(s)].message) messages += (messages.empty() ? "" : " ") + reading.samples[size_t(s)].name;
+    if (!messages.empty())
+        x += "  <credit page=\"1\"><credit-words justify=\"left\" valign=\"bottom\" font-size=\"8\">" +
+             xml_text(messages) + "</credit-words></credit>\n";
     std::vector<PartPlan> plans;
     for (int t = 1; t <= TRACK_COUNT; ++t) {
         PartPlan pitched{t, false, false, {}, {}, plans.empty(), false, {}, {}, {}}, drums{t, true, false, {}, {}, false, false, {}, {}, {}};

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "module/general_midi.h"
 #include "module/musicxml.h"
 #include "module/notation_read.h"
 #include "module/notation_tables.h"
@@ -358,6 +359,24 @@ std::string part_name_of(const pugi::xml_node& score_part, const std::string& id
     return id;
 }
 
+// The part's instrument: its first named one, and the General MIDI program
+// the file gives it (else the one its name suggests).
+void instrument_of(const pugi::xml_node& score_part, NotationVoice& voice) {
+    std::string name = score_part.child("score-instrument").child_value("instrument-name");
+    name.erase(0, name.find_first_not_of(" \t\r\n"));
+    name.erase(name.find_last_not_of(" \t\r\n") + 1);
+    voice.instrument = name;
+    for (const pugi::xml_node mi : score_part.children("midi-instrument")) {
+        long program = 0;
+        if (whole_number(mi.child_value("midi-program"), program) && program >= 1 && program <= GM_PROGRAMS) {
+            voice.program = int(program - 1);
+            return;
+        }
+    }
+    voice.program = gm_program_of_name(name);
+    if (voice.program < 0) voice.program = gm_program_of_name(voice.name);
+}
+
 std::string title_of(const pugi::xml_node& root) {
     std::string t = without_entity_references(root.child("work").child_value("work-title"));
     if (t.empty()) t = without_entity_references(root.child_value("movement-title"));
@@ -498,6 +517,7 @@ NotationRead read_musicxml(const std::string& bytes, NotationScore& out) {
             if (whole_number(mi.child_value("midi-unpitched"), unpitched) && unpitched >= 1 && unpitched <= 128)
                 parts[id].drum_keys[mi.attribute("id").value()] = int(unpitched - 1);
         }
+        instrument_of(sp, parts[id].voice);
     }
     auto part_for = [&](const std::string& id) -> PartState& {
         if (!parts.count(id)) {

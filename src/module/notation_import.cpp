@@ -7,14 +7,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "module/general_midi.h"
 #include "module/import.h"
 #include "platform/utf8_text.h"
+#include "score/note_entry.h"
 #include "score/track_storage.h"
 
 namespace {
 
 constexpr int UNITS_PER_QUARTER = 8;
-constexpr int FIRST_KEY_OF_TABLE = 24;  // key number of period-table index 1 (C1)
 constexpr double GRID_EPSILON = 1e-6;
 constexpr int MAX_KEY_SHOWN = 5;        // sharps or flats the key signature can hold
 constexpr double DEFAULT_BPM = 120;     // what notation programs and MIDI assume when nothing is said
@@ -62,22 +63,14 @@ int to_unit(double quarters, bool& off_grid) {
     return int(r);
 }
 
-// Period-table index of a key number, moved by octaves into the table.
+// Period-table index of a key number, moved by octaves into the part of
+// the table that sounds in tune (the same mapping as a key played on a
+// MIDI keyboard).
 int table_index(int key, int& moves) {
-    int index = key - FIRST_KEY_OF_TABLE + 1;
     bool moved = false;
-    while (index < 1) index += SEMITONES, moved = true;
-    while (index > PERIOD_COUNT) index -= SEMITONES, moved = true;
+    const int index = key_table_index(key, moved);
     moves += moved;
     return index;
-}
-
-uint16_t spelling_of(int index, int8_t written, int key_fifths) {
-    const int semitone = (index - 1) % SEMITONES + 1;
-    if (!is_black_key(semitone)) return ACCIDENTAL_NONE;
-    if (written < 0) return ACCIDENTAL_FLAT;
-    if (written > 0) return ACCIDENTAL_SHARP;
-    return key_fifths < 0 ? ACCIDENTAL_FLAT : ACCIDENTAL_SHARP;
 }
 
 uint16_t effect_of(uint8_t command, int param) {
@@ -114,7 +107,7 @@ std::vector<Onset> voice_onsets(const NotationVoice& v, int source, const Import
         } else {
             const int index = table_index(n.pitch, counts.octave_moves);
             p.period = uint16_t(period_table[index]);
-            p.spelling = spelling_of(index, n.spelling, key_fifths);
+            p.spelling = key_spelling(index, n.spelling, key_fifths);
             order_key = n.pitch;
         }
         // The order key rides in `source` until sorted; put back after.
@@ -227,7 +220,7 @@ void place_as_written(const NotationScore& score, int key_fifths, Lane (&lanes)[
             const int end = std::max(start + 1, own_row(score.own, n.start + n.length));
             const int index = table_index(n.own_key, counts.octave_moves);
             Placed p{start, end, uint16_t(period_table[index]), n.own_sample,
-                     spelling_of(index, score.voices[v].drums ? 0 : n.spelling, key_fifths), n.volume, int(v)};
+                     key_spelling(index, score.voices[v].drums ? 0 : n.spelling, key_fifths), n.volume, int(v)};
             by_track[n.own_track].push_back({p, n.own_key});
         }
     for (int t = 1; t <= TRACK_COUNT; ++t) {
@@ -391,6 +384,7 @@ std::vector<ImportSource> import_sources(const NotationScore& score) {
         s.drums = v.drums;
         s.flats = score.has_key && score.key_fifths < 0;
         s.notes = int(v.notes.size());
+        s.instrument = !v.instrument.empty() ? v.instrument : v.drums ? "" : gm_program_name(v.program);
         for (const NotationNote& n : v.notes) {
             if (&n == &v.notes.front() || n.pitch < s.lowest) s.lowest = n.pitch;
             if (&n == &v.notes.front() || n.pitch > s.highest) s.highest = n.pitch;

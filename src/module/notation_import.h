@@ -28,6 +28,7 @@ struct ImportSource {
     int lowest = 0, highest = 0;  // key numbers, when notes > 0
     bool drums = false;
     bool flats = false;  // the file's key signature has flats: black keys are named as flats
+    std::string instrument;  // the file's instrument, else its General MIDI program's name
 };
 std::vector<ImportSource> import_sources(const NotationScore& score);
 // "C4", "F#2" (or "Gb2" with `flat`): a key number as a note name.

@@ -41,6 +41,8 @@ struct NotationVoice {
     int channel = 0;  // MIDI channel 1..16; 0 for MusicXML
     bool drums = false;  // MIDI channel 10: key numbers name drum sounds
     std::vector<NotationNote> notes;
+    int program = -1;    // General MIDI program 0..127 the part plays with; -1 when the file names none
+    std::string instrument;  // the instrument's name, where the file gives one (MusicXML)
 };
 
 struct NotationTempo {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "module/export.h"
@@ -426,6 +427,61 @@ std::string clean_sample_name(const std::string& raw) {
     return has_word ? out : std::string();
 }
 
+namespace {
+
+constexpr const char* INSTRUMENT_WORDS[] = {
+    "bass", "kick", "bd", "snare", "sd", "hat", "hh", "cymbal", "crash", "ride", "tom", "clap", "drum", "perc",
+    "piano", "organ", "guitar", "gtr", "string", "violin", "cello", "choir", "voice", "vox", "trumpet", "brass",
+    "sax", "flute", "pad", "lead", "synth", "bell", "harp", "horn", "marimba", "chord", "arp", "pluck", "strings",
+};
+constexpr const char* MESSAGE_WORDS[] = {
+    "hello", "hi ", "greet", "thank", "call", "board", "world", "by ", "from", "music", "made", "written",
+    "copyright", "(c)", "http", "www", "@", ":", "+", "tel", "phone", "the ", " the", "and ", "for ", "you",
+};
+constexpr size_t SHORT_NAME_CHARS = 12;
+constexpr int SHORT_NAME_WORDS = 2;
+
+bool holds_word(const std::string& lower, const char* word) {
+    // A whole word, or the start of one ("strings", "kick2").
+    const size_t n = std::strlen(word);
+    for (size_t at = lower.find(word); at != std::string::npos; at = lower.find(word, at + 1)) {
+        const bool starts = at == 0 || !std::isalpha(static_cast<unsigned char>(lower[at - 1]));
+        const bool ends = at + n >= lower.size() || !std::isalpha(static_cast<unsigned char>(lower[at + n])) || n >= 4;
+        if (starts && ends) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool reads_as_instrument(const std::string& cleaned) {
+    std::string lower;
+    for (char c : cleaned) lower += char(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.empty()) return false;
+    for (const char* w : MESSAGE_WORDS)
+        if (lower.find(w) != std::string::npos) return false;
+    int digits = 0, most_digits = 0;
+    for (char c : lower) {
+        digits = std::isdigit(static_cast<unsigned char>(c)) ? digits + 1 : 0;
+        most_digits = std::max(most_digits, digits);
+    }
+    if (most_digits >= 3) return false;  // a date, a phone number, a year
+    for (const char* w : INSTRUMENT_WORDS)
+        if (holds_word(lower, w)) return true;
+    const int words = 1 + int(std::count(lower.begin(), lower.end(), ' '));
+    if (lower.size() > SHORT_NAME_CHARS || words > SHORT_NAME_WORDS) return false;
+    // Letters, then at most digits and plain separators at the end.
+    size_t i = 0;
+    while (i < lower.size() && (std::isalpha(static_cast<unsigned char>(lower[i])) || lower[i] == ' ' ||
+                                static_cast<unsigned char>(lower[i]) >= 0xC0))
+        ++i;
+    if (i == 0) return false;
+    for (; i < lower.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(lower[i])) && lower[i] != '-' && lower[i] != '.' && lower[i] != ' ')
+            return false;
+    return true;
+}
+
 void guess_key(const std::array<double, 12>& weight, int& fifths, bool& minor) {
     static constexpr double MAJOR[12] = {6.35, 2.23, 3.48, 2.33, 4.38, 4.09, 2.52, 5.19, 2.39, 3.66, 2.29, 2.88};
     static constexpr double MINOR[12] = {6.33, 2.68, 3.52, 5.38, 2.60, 3.53, 2.54, 4.75, 3.98, 2.69, 3.34, 3.17};
@@ -498,6 +554,10 @@ ScoreReading read_song(const SongRecord& song, int key_sharps, int key_flats, co
         SampleRole& role = out.samples[size_t(s)];
         role.used = !pitches[size_t(s)].empty();
         role.name = clean_sample_name(song.samples[size_t(s)].name);
+        const bool instrument = reads_as_instrument(role.name);
+        role.message = !role.name.empty() && !instrument;
+        role.named = instrument;
+        role.written_name = instrument ? role.name : "Instrument " + std::to_string(s);
         if (role.name.empty()) role.name = "Sample " + std::to_string(s);
         if (!role.used) continue;
         role.drum_by_rule = !loops(song.samples[size_t(s)]) && pitches[size_t(s)].size() <= MAX_DRUM_PITCHES;

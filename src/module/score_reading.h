@@ -139,6 +139,11 @@ struct SampleRole {
     bool drum = false;          // written as drums: the rule, or the user's mark
     uint8_t program = 0;  // General MIDI program 0..127 for a pitched sample
     std::string name;     // cleaned of decoration; "Sample N" when nothing is left
+    // What the score calls it: the name where it reads as an instrument,
+    // else "Instrument N"; a name that reads as a message goes to the credits.
+    std::string written_name;
+    bool named = false;    // the name reads as an instrument: words name it over its notes
+    bool message = false;
 };
 
 // Zero crossings a second of a sample's first bytes played at period 428
@@ -199,6 +204,13 @@ uint8_t velocity_for_volume(int volume);
 // A name without decoration: letters, digits and plain punctuation kept,
 // runs of anything else become one space, ends trimmed; Latin-1 kept.
 std::string clean_sample_name(const std::string& raw);
+
+// Whether a cleaned sample name reads as an instrument: it holds an
+// instrument word (bass, kick, snare, hat, piano, pad, lead, string, ...),
+// or it is one or two words of at most 12 characters, letters with digits
+// at most at the end, with no sign of a message (a run of three digits or
+// more, "@", ":", "+", "www", "http", a greeting or credit word).
+bool reads_as_instrument(const std::string& cleaned);
 
 // Krumhansl–Schmuckler: the major or minor key whose profile best matches
 // the time each pitch class sounds (index 0 = C). Fifths -6..6.

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr int LINES_PER_STAFF = 5;
 constexpr int FLAG_STEP = 5;       // each further flag starts this much nearer the head
 constexpr int FLAG_RISE = 10;      // vertical run of one flag
 constexpr int REST_DOT_RADIUS = 2;
@@ -57,8 +56,8 @@ void draw_staff(int16_t x, int16_t y, int16_t spacing, int16_t width, int16_t co
         }
         if (staff == 0) off += spacing;  // the gap that holds middle C
     }
-    line(x, y, x, y + 10 * spacing);
-    line(x + width, y, x + width, y + 10 * spacing);
+    line(x, y, x, y + GRAND_STAFF_SPACES * spacing);
+    line(x + width, y, x + width, y + GRAND_STAFF_SPACES * spacing);
 }
 
 void draw_whole_note(int16_t x, int16_t y, int16_t colour) {

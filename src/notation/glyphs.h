@@ -5,9 +5,9 @@
 #pragma once
 #include <cstdint>
 
+#include "notation/staff_geometry.h"
+
 // Stem and flag geometry, shared with the sheet (marks sit beside the stem).
-constexpr int16_t NOTE_HEAD_RX = 6;
-constexpr int16_t NOTE_HEAD_RY = 3;
 constexpr int16_t STEM_LENGTH = 25;
 
 // Ten staff lines (two staves of five with a gap of one spacing between

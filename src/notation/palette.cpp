@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "editing/hilight.h"
 #include "notation/glyphs.h"
 #include "notation/navigation.h"
 #include "ui/dialog.h"
@@ -110,11 +109,11 @@ void restore_choice(OptionSelector& sel, int16_t old_current) {
     selector_draw(sel);
 }
 
-void navigation_click(ScoreStore& score, int16_t x, int16_t y) {
+void navigation_click(ScoreStore& score, const PaletteSelection& selection, int16_t x, int16_t y) {
     for (const NavigationButton& b : NAVIGATION_BUTTON) {
         if (!in_rect(b.x1, b.y1, b.x2, b.y2, x, y)) continue;
         invert_rect(b.x1, b.y1, b.x2, b.y2);
-        drop_hilight();
+        selection.drop();
         switch (b.action) {
             case NavigationAction::First: first_sheet(score); break;
             case NavigationAction::Previous: previous_sheet(score); break;
@@ -188,7 +187,7 @@ void draw_palette() {
     highlight_value_button(VALUE_BUTTON[INITIAL_VALUE_BUTTON]);
 }
 
-void handle_palette_click(ScoreStore& score, PaletteChoice& choice) {
+void handle_palette_click(ScoreStore& score, PaletteChoice& choice, const PaletteSelection& selection) {
     PaletteState& p = g_palette;
     const uint16_t old_effect = choice.effect;
     const int16_t old_accidental = choice.accidental;
@@ -201,19 +200,19 @@ void handle_palette_click(ScoreStore& score, PaletteChoice& choice) {
         int16_t n = pick(*used);
         if (n == EFFECT_NONE_CHOICE) n = 1;  // "None" is command 0, as Arpeggiation
         choice.effect = with_effect_command(choice.effect, n - 1);
-        set_hilight_effect(score, int16_t(n - 1), -1, -1);
+        selection.set_effect(score, int16_t(n - 1), -1, -1);
     } else if (selector_hit(p.digit1_selector)) {
         used = &p.digit1_selector;
         old_choice = used->current;
         int16_t n = pick(*used);
         choice.effect = with_effect_digit_high(choice.effect, n - 1);
-        set_hilight_effect(score, -1, int16_t(n - 1), -1);
+        selection.set_effect(score, -1, int16_t(n - 1), -1);
     } else if (selector_hit(p.digit2_selector)) {
         used = &p.digit2_selector;
         old_choice = used->current;
         int16_t n = pick(*used);
         choice.effect = with_effect_digit_low(choice.effect, n - 1);
-        set_hilight_effect(score, -1, -1, int16_t(n - 1));
+        selection.set_effect(score, -1, -1, int16_t(n - 1));
     } else if (selector_hit(p.accidental_selector)) {
         used = &p.accidental_selector;
         old_choice = used->current;
@@ -221,15 +220,15 @@ void handle_palette_click(ScoreStore& score, PaletteChoice& choice) {
         choice.accidental = int16_t(n - 1);
         if (n == 1) {
             choice.effect = effect_without_accidental(choice.effect);  // the spelling bits 12-15 go
-            remove_hilight_accidentals(score);
+            selection.remove_accidentals(score);
         } else {
-            transpose_hilight(score, 0, n == 2 ? 1 : -1);
+            selection.transpose(score, 0, n == 2 ? 1 : -1);
         }
     }
 
     if (used) {
         // With a hilight the palette edited those notes, not the next one.
-        if (hilight_active()) {
+        if (selection.active()) {
             restore_choice(*used, old_choice);
             choice.effect = old_effect;
             choice.accidental = old_accidental;
@@ -240,7 +239,7 @@ void handle_palette_click(ScoreStore& score, PaletteChoice& choice) {
     int16_t x, y;
     mouse_position(x, y);
     if (rect_hit(NAVIGATION_AREA, x, y))
-        navigation_click(score, x, y);
+        navigation_click(score, selection, x, y);
     else if (rect_hit(VALUE_AREA, x, y))
         value_click(choice.value, x, y);
 }
@@ -278,4 +277,18 @@ void draw_status_line(int16_t sheet, int16_t effect_high_digit, int16_t effect_l
     out_text_xy(STATUS_PAGE_X, STATUS_PAGE_Y, "PAGE:" + std::to_string(sheet));
     out_text_xy(STATUS_ENUM1_X, STATUS_ENUM1_Y, "ENum 1:" + hex_digit(effect_high_digit));
     out_text_xy(STATUS_ENUM2_X, STATUS_ENUM2_Y, "ENum 2:" + hex_digit(effect_low_digit));
+}
+
+void draw_status_note(const std::string& text) {
+    if (text.empty()) return;
+    const KeepTextSettings keep_text;
+    const HiddenPointer hidden;
+    set_text_style(SMALL_FONT, HORIZ_DIR, STATUS_TEXT_SIZE);
+    set_text_justify(LEFT_TEXT, TOP_TEXT);
+    set_colour(WHITE);
+    ViewPort whole;
+    get_viewport(whole);
+    set_viewport(STATUS_SAMPLE_X, 0, STATUS_PAGE_X - NAME_GAP, STATUS_BOX.y2, true);
+    out_text_xy(0, STATUS_NOTE_Y, text);
+    set_viewport(whole.x1, whole.y1, whole.x2, whole.y2, whole.clip);
 }

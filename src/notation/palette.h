@@ -96,10 +96,21 @@ void clear_value_highlight();
 // file ends the program with a run-time error.
 void draw_palette();
 
+// The notes the palette's selectors edit instead of the next note's
+// attributes while a selection is active (the hilight, kept by editing/,
+// which ranks above the sheet and hands these in: hilight_selection()).
+struct PaletteSelection {
+    bool (*active)();
+    void (*drop)();  // a sheet turn ends it
+    void (*set_effect)(ScoreStore& store, int16_t command, int16_t digit1, int16_t digit2);  // -1: unchanged
+    void (*remove_accidentals)(ScoreStore& store);
+    void (*transpose)(ScoreStore& store, int16_t octaves, int16_t half_steps);
+};
+
 // A left click in the palette: a selector, a navigation button or a value
-// button. With a hilight, the selectors edit the hilighted notes and leave
+// button. With an active selection, the selectors edit its notes and leave
 // the next note's attributes as they were.
-void handle_palette_click(ScoreStore& score, PaletteChoice& choice);
+void handle_palette_click(ScoreStore& score, PaletteChoice& choice, const PaletteSelection& selection);
 
 // Shut-down: frees the four selectors.
 void release_palette();
@@ -123,3 +134,7 @@ inline int16_t status_pattern_number(int16_t sheet) { return int16_t((sheet - 1)
 std::string hex_digit(int16_t value);
 
 void draw_status_line(int16_t sheet, int16_t effect_high_digit, int16_t effect_low_digit, const std::string& sample_name);
+// A short note on the status line's second row, under the sample's name
+// (cut off before "PAGE:"); drawn after draw_status_line, which clears it.
+constexpr int16_t STATUS_NOTE_Y = STATUS_PAGE_Y;
+void draw_status_note(const std::string& text);

@@ -1,6 +1,9 @@
 // Note entry with the mouse.
 #include "notation/pointer_entry.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "notation/navigation.h"
 #include "notation/sheet.h"
 #include "score/track_storage.h"
@@ -8,14 +11,13 @@
 #include "ui/mouse.h"
 
 int16_t staff_step_at(int16_t d) {
-    int r = d % STEP_PIXELS;  // truncated toward zero, sign of d
-    int v = d;
-    if (r > 0)
-        v = r >= 2 ? v + r : v - r;
-    else
-        v = r >= -2 ? v + r : v - r;
-    if (v < -STEP_PIXELS) v = -STEP_PIXELS;
-    return int16_t(v / STEP_PIXELS);
+    // The nearest step, a pointer half-way going away from the top line;
+    // counted in half pixels, where a step is one spacing, so an odd spacing
+    // rounds as an even one does.
+    const int half_pixels = 2 * std::abs(int(d));
+    int step = (2 * half_pixels + STAFF_SPACING) / (2 * STAFF_SPACING);
+    if (d < 0) step = -step;
+    return int16_t(std::max(step, int(LOWEST_STEP_ABOVE)));
 }
 
 int16_t sheet_row_at(int16_t x) {
@@ -23,14 +25,8 @@ int16_t sheet_row_at(int16_t x) {
     return int16_t(row < 1 ? 1 : row > SHEET_UNITS ? SHEET_UNITS : row);
 }
 
-bool insert_at_x(ScoreStore& score, int16_t track, uint16_t period, uint8_t value_code, uint8_t sample,
-                 uint16_t effect_word, int16_t x) {
-    if (value_units(value_code) + score.track_length[track] > MAX_TRACK_UNITS) {
-        message_box(NO_ROOM_MESSAGE);
-        return false;
-    }
+int16_t insertion_slot_at_x(ScoreStore& score, int16_t track, int16_t x) {
     const TrackBuffer& records = track_records(score, track);
-
     // The first record of the sheet whose column lies right of x; a click
     // exactly on a column goes after that record. A record that begins on a
     // later sheet counts as right of every x: column 33 (x 627) is still on
@@ -46,7 +42,17 @@ bool insert_at_x(ScoreStore& score, int16_t track, uint16_t period, uint8_t valu
         p += value_units(records.slot(i).value_code);
         k = i + 1;
     }
-    return insert_at_index(score, track, period, value_code, sample, effect_word, k);
+    return int16_t(k);
+}
+
+bool insert_at_x(ScoreStore& score, int16_t track, uint16_t period, uint8_t value_code, uint8_t sample,
+                 uint16_t effect_word, int16_t x) {
+    if (value_units(value_code) + score.track_length[track] > MAX_TRACK_UNITS) {
+        message_box(NO_ROOM_MESSAGE);
+        return false;
+    }
+    return insert_at_index(score, track, period, value_code, sample, effect_word,
+                           insertion_slot_at_x(score, track, x));
 }
 
 void place_note_at_pointer(ScoreStore& score, const PaletteChoice& choice) {

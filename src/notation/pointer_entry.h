@@ -8,12 +8,15 @@
 #include "score/note_entry.h"
 #include "score/score_model.h"
 
-// Staff step (-1..21) of a pointer `d` pixels below the top line (d in -7..85).
+// Staff step (LOWEST_STEP_ABOVE..HIGHEST_STEP_BELOW) of a pointer `d` pixels below the
+// top line (d in -ENTRY_ABOVE_TOP..ENTRY_BELOW_TOP): the nearest one.
 int16_t staff_step_at(int16_t d);
 
 // The row of the sheet (1..32) whose cell holds x: a note placed there is
 // drawn at column_x(row), the nearest column to x.
 int16_t sheet_row_at(int16_t x);
+// The slot a record placed at x goes into (see insert_at_x).
+int16_t insertion_slot_at_x(ScoreStore& score, int16_t track, int16_t x);
 
 // Inserts a record before the first record of the current sheet whose
 // column lies right of x, after the room check (which shows the message).

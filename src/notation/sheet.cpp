@@ -12,21 +12,21 @@ namespace {
 
 constexpr int LOW_OCTAVES = 2;      // octaves 0 and 1 share the bass-clef fold
 constexpr int FOLDED_OCTAVE = 4;    // octaves 4..9 fold onto the top of the treble
-constexpr int LOW_ROW = 0;          // rows of HEAD_Y
+constexpr int LOW_ROW = 0;          // rows of HEAD_STEP
 constexpr int FOLDED_ROW = 3;
 
-// Note-head offset below the top line, by table row and semitone 1..12
-// (a natural and its sharp share a position).
-constexpr int16_t HEAD_Y[FOLDED_ROW + 1][SEMITONES] = {
-    {68, 68, 64, 64, 60, 84, 84, 80, 80, 76, 76, 72},  // octaves 0 and 1
-    {68, 68, 64, 64, 60, 56, 56, 52, 52, 48, 48, 44},  // octave 2
-    {40, 40, 36, 36, 32, 28, 28, 24, 24, 20, 20, 16},  // octave 3
-    {12, 12, 8, 8, 4, 0, 0, -4, -4, 20, 20, 16},       // octaves 4 to 9
+// Note-head staff step (0 the top line, 10 middle C), by table row and
+// semitone 1..12 (a natural and its sharp share a step).
+constexpr int8_t HEAD_STEP[FOLDED_ROW + 1][SEMITONES] = {
+    {17, 17, 16, 16, 15, 21, 21, 20, 20, 19, 19, 18},  // octaves 0 and 1
+    {17, 17, 16, 16, 15, 14, 14, 13, 13, 12, 12, 11},  // octave 2
+    {10, 10, 9, 9, 8, 7, 7, 6, 6, 5, 5, 4},            // octave 3
+    {3, 3, 2, 2, 1, 0, 0, -1, -1, 5, 5, 4},            // octaves 4 to 9
 };
 constexpr int LAST_HIGH_SEMITONE = 9;  // G sharp: from octave 4 up, A..B fold one octave less
 constexpr int LAST_LOW_MARKED = 5;     // E: the last note folded onto octave 2
-constexpr int16_t TOP_G_Y = -4;        // the G above the treble staff
-constexpr int16_t FLAT_FOLD_Y = 20;    // where an A flat above that G is drawn instead
+constexpr int TOP_G_STEP = LOWEST_STEP_ABOVE;  // the G above the treble staff
+constexpr int FLAT_FOLD_STEP = 5;              // where an A flat above that G is drawn instead
 
 // Offsets of the accidental signs and the marks from the note's anchor.
 constexpr int16_t SIGN_ABOVE = 8;
@@ -130,22 +130,23 @@ NoteLayout layout_note(uint16_t period, uint16_t effect_word) {
         L.octave_mark =
             int16_t(semitone <= LAST_HIGH_SEMITONE ? octave - FOLDED_OCTAVE : octave - (FOLDED_OCTAVE - 1));
     }
-    L.y_offset = HEAD_Y[row][semitone - 1];
+    int step = HEAD_STEP[row][semitone - 1];
 
     if (is_sharp(effect_word)) {
         L.accidental = SIGN_SHARP;
     } else if (is_flat(effect_word)) {
         L.accidental = SIGN_FLAT;
-        if (L.y_offset == TOP_G_Y) {
+        if (step == TOP_G_STEP) {
             // The A flat above the top G is drawn on the A an octave down,
             // marked one register more than that G.
-            L.y_offset = FLAT_FOLD_Y;
+            step = FLAT_FOLD_STEP;
             L.stem_up = false;
             L.octave_mark = int16_t(L.octave_mark + 1);
         } else {
-            L.y_offset = int16_t(L.y_offset - STEP_PIXELS);
+            step -= 1;
         }
     }
+    L.y_offset = step_y(step);
     return L;
 }
 

@@ -12,6 +12,7 @@ volatile std::sig_atomic_t g_signalled = 0;
 EndReason g_reason = EndReason::None;
 bool g_thrown = false;
 int g_pipe[2] = {-1, -1};  // a byte per signal; write() is safe in a handler
+EndHandler g_end_handler;
 
 extern "C" void on_end_signal(int) {
     g_signalled = 1;
@@ -58,4 +59,15 @@ void end_request_reset() {
     g_signalled = 0;
     g_reason = EndReason::None;
     g_thrown = false;
+}
+
+void set_end_handler(const EndHandler& handler) { g_end_handler = handler; }
+
+void end_now_through_handler(EndReason reason) {
+    request_end(reason);
+    if (g_end_handler.end_now) g_end_handler.end_now(reason);
+}
+
+void forget_running_program() {
+    if (g_end_handler.forget) g_end_handler.forget();
 }

@@ -20,3 +20,18 @@ EndReason end_reason();
 void throw_if_end_requested();
 // Back to no request (tests).
 void end_request_reset();
+
+// What a back end calls when the program must end at once and it cannot
+// return to its caller (Xlib ends the process when its handler for a lost
+// connection returns). The program installs it (app/: recovery module,
+// configuration, its swap files, exit code 0); a back end never includes
+// app/.
+struct EndHandler {
+    void (*end_now)(EndReason) = nullptr;  // ends in order; does not return
+    void (*forget)() = nullptr;            // nothing is running any more (a test's reset)
+};
+void set_end_handler(const EndHandler& handler);
+// The installed end; returns only when there is none.
+void end_now_through_handler(EndReason reason);
+// Whatever the end would keep is gone (the scripted back end's reset).
+void forget_running_program();

@@ -12,7 +12,6 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/platform.h"
 
 // Where the installed data files lie, seen from the installed program
 // (the build passes bindir -> datadir/davadez); never an absolute path, so
@@ -66,28 +65,23 @@ std::string data_file_path(const std::string& name) {
     runtime_error_report(error, "open", name);
 }
 
+namespace {
+FileFailureHandler g_file_failure_handler = nullptr;
+
+[[noreturn]] void report(const FileFailure& failure) {
+    if (g_file_failure_handler) g_file_failure_handler(failure);
+    throw failure;
+}
+}  // namespace
+
+void set_file_failure_handler(FileFailureHandler handler) { g_file_failure_handler = handler; }
+
 void runtime_error_report(int error_number, const char* operation, const std::string& file) {
-    // A failure while the score is being kept: the first line stands.
-    static bool reporting = false;
-    if (reporting) {
-        reporting = false;
-        platform_exit(RUNTIME_ERROR_EXIT_CODE);
-    }
-    reporting = true;
-    platform_close();  // leave the display before the line goes out
-    std::fprintf(stderr, "Runtime error %d at %s %s\n", error_number, operation, file.c_str());
-    std::fflush(stderr);
-    before_runtime_error_exit();
-    reporting = false;
-    platform_exit(RUNTIME_ERROR_EXIT_CODE);
+    report(FileFailure{FileFailureKind::RuntimeError, error_number, operation, file,
+                       "Runtime error " + std::to_string(error_number) + " at " + operation + " " + file});
 }
 
-void fatal_file_problem(const std::string& line) {
-    platform_close();
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
-    platform_exit(1);
-}
+void fatal_file_problem(const std::string& line) { report(FileFailure{FileFailureKind::Problem, 0, "", "", line}); }
 
 FILE* checked_open(const std::string& path, const char* mode) {
     errno = 0;  // a report never shows an older failure

@@ -18,20 +18,30 @@ std::vector<std::string> data_file_places(const std::string& name);
 // The folder of the running program's file; empty when it cannot be known.
 std::string executable_directory();
 
-// Leaves graphics, prints one line "Runtime error <n> at <op> <file>" on
-// stderr and ends the program with RUNTIME_ERROR_EXIT_CODE.
+// A file operation that failed where the program has no message of its
+// own, or a file problem that stops the run (told in words). What happens
+// then is the program's to decide, not this layer's: app/ installs a
+// handler that leaves graphics, prints the line, keeps a changed score and
+// ends the run (RUNTIME_ERROR_EXIT_CODE, or 1 for a problem). The handler
+// does not return; without one (a program with no app/ around the model)
+// the failure is thrown as a FileFailure, for the caller to catch.
 constexpr int RUNTIME_ERROR_EXIT_CODE = 2;
 // Run-time error numbers of the program's own checks (as the old runtime's).
 constexpr int READ_PAST_END_ERROR = 100;  // the file ended before the data did
 constexpr int BAD_DATA_ERROR = 106;       // the bytes are there but make no sense
+enum class FileFailureKind { RuntimeError, Problem };
+struct FileFailure {
+    FileFailureKind kind = FileFailureKind::RuntimeError;
+    int error_number = 0;
+    std::string operation;  // "open", "read", "write", "close", "seek", ...
+    std::string file;
+    std::string line;  // what the user is told: "Runtime error <n> at <op> <file>", or the problem
+};
+using FileFailureHandler = void (*)(const FileFailure& failure);
+void set_file_failure_handler(FileFailureHandler handler);
+// "Runtime error <n> at <op> <file>" to the handler.
 [[noreturn]] void runtime_error_report(int error_number, const char* operation, const std::string& file);
-// Called by runtime_error_report after its line, before the program ends:
-// the program's chance to keep a changed score (best effort). Defined by
-// the layer that owns the score, resolved at link time like platform.h.
-void before_runtime_error_exit();
-
-// Leaves graphics, prints `line` on stderr and ends the program with exit
-// code 1: a file problem the user can mend, told in words.
+// A file problem the user can mend, told in words, to the handler.
 [[noreturn]] void fatal_file_problem(const std::string& line);
 
 // Checked file operations: any failure goes to runtime_error_report with

@@ -27,12 +27,12 @@ std::string temp_module_path() { return swap_file_path(TEMP_MODULE_FILE); }
 
 namespace {
 
-// After the play call: the volumes, and what the user is told.
-bool after_play(int16_t result) {
+// After the play call: the volumes, and what the user is told (unless quiet).
+bool after_play(int16_t result, bool quiet = false) {
     const int16_t* v = g_playback.track_volume;
     player_set_volumes(v[0], v[1], v[2], v[3]);
     if (const char* text = player_result_message(result)) {
-        message_box(text);
+        if (!quiet) message_box(text);
         return false;
     }
     if (result != PLAYER_OK) return false;
@@ -40,7 +40,7 @@ bool after_play(int16_t result) {
         // Nothing would ever pull the music along, so a song played once
         // would never end: better to say so once and play nothing.
         player_stop();
-        message_box(NO_AUDIO_MESSAGE);
+        if (!quiet) message_box(NO_AUDIO_MESSAGE);
         return false;
     }
     return true;
@@ -74,6 +74,15 @@ bool play_written(const WrittenModule& module) {
     return play_with_settings([&](int16_t& result, int16_t device) {
         player_play_written(result, device, g_playback.mixing_speed, 0, g_playback.playback_order, module);
     });
+}
+
+bool play_written_once_quietly(const WrittenModule& module) {
+    player_stop();
+    player_detect();
+    int16_t result = PLAYER_OK;
+    player_play_written(result, int16_t(g_playback.output_device - 1), g_playback.mixing_speed, 0, PLAYER_PLAY_ONCE,
+                        module);
+    return after_play(result, true);
 }
 
 bool play_disk_module() {

@@ -46,6 +46,10 @@ void prepare_to_play();
 // play_file for a play file just written (the export's): it plays from
 // the bytes it was written from, which are not read again.
 bool play_written(const WrittenModule& module);
+// The same played once, whatever the playback order, and without a word
+// when it cannot be heard (a key played on a MIDI keyboard: no box may
+// come up under the player's hands).
+bool play_written_once_quietly(const WrittenModule& module);
 
 // Play Disk Module: the file selector on the module mask, then play_file.
 // True when a module plays.

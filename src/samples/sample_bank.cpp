@@ -103,6 +103,27 @@ bool replace_sample_data(SongRecord& song, int k, const std::string& source_path
     return true;
 }
 
+bool replace_sample_sound(SongRecord& song, int k, std::vector<int8_t> sound, const std::string& name,
+                          uint32_t loop_start, uint32_t loop_length) {
+    SampleLoad load;
+    if (!valid_sample(k)) return false;
+    Source source;
+    source.decoded = true;
+    if (sound.size() > MOD_MAX_SAMPLE_BYTES) sound.resize(MOD_MAX_SAMPLE_BYTES);
+    source.sound = std::move(sound);
+    if (!rebuild_swap_file(song, k, &source, load)) return false;
+    SampleInfo& s = song.samples[k];
+    s = SampleInfo{};
+    s.name = utf8_cut(name, SAMPLE_NAME_MAX);
+    s.length = load.length;
+    s.volume = LOADED_SAMPLE_VOLUME;
+    if (loop_length > 0 && loop_start + loop_length <= s.length) {
+        s.loop_start = loop_start;
+        s.loop_length = loop_length;
+    }
+    return true;
+}
+
 bool remove_sample_data(SongRecord& song, int k) {
     SampleLoad unused;
     if (!valid_sample(k) || !rebuild_swap_file(song, k, nullptr, unused)) return false;

@@ -26,6 +26,10 @@ std::string sample_name_for_path(const std::string& path);
 // padded to an even count; name from the path, volume 64, no fine tune or loop.
 // False (load.no_sound set, nothing changed) for a sound file with no frames.
 bool replace_sample_data(SongRecord& song, int k, const std::string& source_path, SampleLoad& load);
+// Sample k takes 8-bit sound made in memory (cut to 131,070 bytes, padded
+// to an even count) with the given name and loop; volume 64, no fine tune.
+bool replace_sample_sound(SongRecord& song, int k, std::vector<int8_t> sound, const std::string& name,
+                          uint32_t loop_start, uint32_t loop_length);
 // The data of sample k leave the swap file and its attributes are cleared.
 bool remove_sample_data(SongRecord& song, int k);
 // Whose file extracted bytes go to: a user's (synced to the disk before it

@@ -3,6 +3,7 @@
 // channels, and HIGHER and LOWER patch that row in the written file.
 #include "samples/sample_preview.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -69,18 +70,21 @@ void draw_info_line(int16_t y, const std::string& text) {
 // The module around sample k: pattern 0 with period 428 and sample 1 on
 // the four channels of its first row, the sample's bytes after it.
 bool write_preview_module(const SongRecord& song, int k, const std::string& data_path,
-                          const std::string& module_path) {
+                          const std::string& module_path, const std::vector<uint16_t>& periods,
+                          WrittenModule* written = nullptr) {
     auto preview = std::make_unique<SongRecord>();
     init_song(*preview);
     preview->patterns[0] = std::make_unique<PatternBlock>();
+    size_t c = 0;
     for (NoteRecord& cell : preview->patterns[0]->cells[0]) {
-        cell.period = FIRST_PERIOD;
+        if (c >= periods.size()) break;
+        cell.period = periods[c++];
         cell.sample = 1;
     }
     preview->sample_data_file = data_path;
     preview->samples[1] = song.samples[k];
     preview->song_length = 1;
-    const bool ok = write_module(module_path, *preview);
+    const bool ok = write_module(module_path, *preview, written);
     clear_song(*preview);
     return ok;
 }
@@ -119,7 +123,7 @@ void preview_sample(const SongRecord& song) {
     // Without a readable swap file there is no data file and the module
     // comes out without sample bytes.
     extract_sample_data(song, k, data_path, ExtractTo::play_file);
-    if (!write_preview_module(song, k, data_path, module_path)) {
+    if (!write_preview_module(song, k, data_path, module_path, std::vector<uint16_t>(MOD_CHANNELS, FIRST_PERIOD))) {
         // Nothing to play: no window for it.
         message_box(PREVIEW_WRITE_MESSAGE);
         return;
@@ -141,7 +145,7 @@ void preview_sample(const SongRecord& song) {
             player_stop();
             play_file(module_path);
         } else if (b == HIGHER || b == LOWER) {
-            if (b == HIGHER && pitch < PERIOD_COUNT) ++pitch;
+            if (b == HIGHER && pitch < highest_pitch_index()) ++pitch;
             if (b == LOWER && pitch > 1) --pitch;
             // The row is written again even at a limit.
             if (!patch_first_row(module_path, period_table[pitch])) {
@@ -158,3 +162,16 @@ void preview_sample(const SongRecord& song) {
     player_stop();
     dialog.close();
 }
+
+bool sound_sample_pitches(const SongRecord& song, int k, const std::vector<uint16_t>& periods) {
+    if (k < 1 || k > SAMPLE_COUNT || periods.empty()) return false;
+    const std::string data_path = swap_file_path(PLAY_SAMPLE_FILE);
+    const std::string module_path = swap_file_path(PREVIEW_MODULE_FILE);
+    std::vector<uint16_t> first_row(periods.begin(), periods.begin() + std::min<size_t>(periods.size(), MOD_CHANNELS));
+    extract_sample_data(song, k, data_path, ExtractTo::play_file);
+    WrittenModule written;
+    if (!write_preview_module(song, k, data_path, module_path, first_row, &written)) return false;
+    return play_written_once_quietly(written);
+}
+
+void silence_sample_pitches() { player_stop(); }

@@ -142,3 +142,23 @@ PlaceResult place_record_at_unit(ScoreStore& store, int track, const NoteRecord&
     store.track_length[track] = int16_t(length);
     return PlaceResult::Placed;
 }
+
+namespace {
+constexpr int FIRST_KEY_OF_TABLE = 24;  // key number of period-table index 1 (C1)
+}  // namespace
+
+int key_table_index(int key, bool& moved) {
+    int index = key - FIRST_KEY_OF_TABLE + 1;
+    moved = false;
+    while (index < 1) index += SEMITONES, moved = true;
+    while (index > in_tune_top()) index -= SEMITONES, moved = true;
+    return index;
+}
+
+uint16_t key_spelling(int index, int written, int key_fifths) {
+    const int semitone = (index - 1) % SEMITONES + 1;
+    if (!is_black_key(semitone)) return ACCIDENTAL_NONE;
+    if (written < 0) return ACCIDENTAL_FLAT;
+    if (written > 0) return ACCIDENTAL_SHARP;
+    return key_fifths < 0 ? ACCIDENTAL_FLAT : ACCIDENTAL_SHARP;
+}

@@ -14,7 +14,8 @@ struct PaletteChoice {
     int16_t accidental = 0;      // 0 Natural (the key signature applies), 1 Sharp, 2 Flat
 };
 
-// Staff steps of a system: step k lies at y = top + 4k.
+// Staff steps of a system: step 0 is the top line, each step half a staff
+// spacing lower (a line at every even step).
 constexpr int16_t LOWEST_STEP_ABOVE = -1;  // the G above the upper staff
 constexpr int16_t HIGHEST_STEP_BELOW = 21; // the F below the lower staff
 
@@ -45,3 +46,12 @@ enum class PlaceResult : uint8_t { Placed, NoRoom };
 // what it needs beyond that. NoRoom, with nothing changed, when the track
 // would pass 4,096 units or its slots.
 PlaceResult place_record_at_unit(ScoreStore& store, int track, const NoteRecord& record, int unit);
+
+// A MIDI key number as a pitch of the period table: key 60 (middle C) is
+// index 37, period 214. Keys outside the table's in-tune part move by
+// octaves into it; `moved` is set when one had to.
+int key_table_index(int key, bool& moved);
+// How a note at table `index` is spelled: a white key plainly; a black key
+// as `written` says (-1 flat, +1 sharp), else flat in a key with flats
+// (key_fifths < 0) and sharp otherwise.
+uint16_t key_spelling(int index, int written, int key_fifths);

@@ -1,5 +1,6 @@
 #include "score/score_model.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -9,6 +10,7 @@
 int16_t period_table[PERIOD_COUNT + 1];
 namespace {
 bool g_period_table_read = false;  // Note.Val is read once, by the first store initialised
+int g_in_tune_top = STANDARD_LAST_INDEX;
 }
 
 namespace {
@@ -55,8 +57,8 @@ void load_period_table() {
             runtime_error_report(got == LineRead::End ? READ_PAST_END_ERROR : BAD_DATA_ERROR, "read", path);
         }
         // Note entry finds a pitch by halving the table: only positive,
-        // strictly falling periods give every note its own place.
-        if (value <= 0 || (n > 1 && value >= period_table[n - 1])) {
+        // falling periods give every note its own place (but the least).
+        if (value <= 0 || (n > 1 && (value > period_table[n - 1] || (value == period_table[n - 1] && value != 1)))) {
             std::fclose(f);
             runtime_error_report(BAD_DATA_ERROR, "read", path);
         }
@@ -64,21 +66,41 @@ void load_period_table() {
     }
     checked_close(f, path);
     g_period_table_read = true;
+    g_in_tune_top = STANDARD_LAST_INDEX;
+    for (int n = STANDARD_LAST_INDEX + 1; n <= PERIOD_COUNT; ++n) {
+        if (period_table[n] == period_table[n - 1] || std::fabs(period_table[n] - tempered_period(n)) > 0.5) break;
+        g_in_tune_top = n;
+    }
+}
+
+double tempered_period(int index) {
+    return TEMPERED_ANCHOR_PERIOD / std::pow(2.0, (index - TEMPERED_ANCHOR_INDEX) / double(SEMITONES));
+}
+
+int in_tune_top() { return g_in_tune_top; }
+
+int highest_pitch_index() {
+    int n = PERIOD_COUNT;
+    while (n > 1 && period_table[n - 1] == period_table[n]) --n;
+    return n;
 }
 
 int16_t period_to_index(int16_t period) {
-    int16_t lo = 1, hi = PERIOD_COUNT, mid = 0;
-    bool found = false;
-    while (lo <= hi && !found) {
-        mid = int16_t((lo + hi) / 2);
-        if (period_table[mid] == period)
-            found = true;
-        else if (period_table[mid] < period)
-            hi = int16_t(mid - 1);
+    // First index whose period is not above the one sought.
+    int lo = 1, hi = PERIOD_COUNT + 1;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (period_table[mid] > period)
+            lo = mid + 1;
         else
-            lo = int16_t(mid + 1);
+            hi = mid;
     }
-    return mid;
+    if (lo > PERIOD_COUNT) return int16_t(highest_pitch_index());  // shorter than all
+    if (period_table[lo] == period || lo == 1) return int16_t(lo);
+    // Between lo - 1 (longer) and lo (shorter): the nearer in pitch is the
+    // one whose ratio to the period is smaller.
+    const double above = double(period_table[lo - 1]) / period, below = double(period) / period_table[lo];
+    return int16_t(above <= below ? lo - 1 : lo);
 }
 
 bool insert_at_index(ScoreStore& store, int track, uint16_t period, uint8_t value_code, uint8_t sample,

@@ -133,14 +133,32 @@ struct ScoreStore {
 uint8_t sample_colour_of(const ScoreStore& store, int sample);
 
 // --- the period table -------------------------------------------------------
-extern int16_t period_table[PERIOD_COUNT + 1];   // 1..120, strictly descending
+// 1..120, falling with rising pitch; only the least period, 1, may repeat
+// (the notes past it have no whole period of their own).
+extern int16_t period_table[PERIOD_COUNT + 1];
+
+// ProTracker's three octaves, C-1 to B-3, keep their own periods; every
+// other index holds the nearest whole number to equal temperament through
+// C-2 = 428, as far as such numbers stay distinct.
+constexpr int STANDARD_FIRST_INDEX = 13;
+constexpr int STANDARD_LAST_INDEX = 48;
+constexpr int TEMPERED_ANCHOR_INDEX = 25;
+constexpr double TEMPERED_ANCHOR_PERIOD = 428.0;
+double tempered_period(int index);
+// The highest index up to which the table's periods above the standard
+// octaves are the nearest whole numbers to tempered_period: notes above it
+// cannot sound in tune.
+int in_tune_top();
+// The first index of the least period: the highest note the table holds.
+int highest_pitch_index();
 
 // --- operations ---------------------------------------------------------------
 constexpr const char* PERIOD_TABLE_FILE = "Note.Val";
 // Reads Note.Val; a missing or short file ends the program with a run-time
 // error. The first store initialised calls it; later ones keep the table.
 void load_period_table();
-// Binary search; a period not in the table gives the last index probed.
+// Binary search: the lowest index holding the period, else the index whose
+// period is nearest in pitch.
 int16_t period_to_index(int16_t period);
 
 constexpr int SEMITONES = 12;

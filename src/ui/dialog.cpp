@@ -150,7 +150,9 @@ void Dialog::carry(const DialogInput& typed) {
     }
 }
 
-bool Dialog::run_choices() {
+bool Dialog::run_choices() { return run_choices({}); }
+
+bool Dialog::run_choices(const std::function<void()>& picked_one) {
     for (;;) {
         const int16_t input = next(BUTTON_LEFT).input;
         if (input == DIALOG_ENTER || input == DIALOG_ESCAPE) return dialog_key_button(input) == DIALOG_BUTTON_1;
@@ -161,7 +163,10 @@ bool Dialog::run_choices() {
                 selector_draw(*sel);
                 picked = true;
             }
-        if (picked) continue;
+        if (picked) {
+            if (picked_one) picked_one();
+            continue;
+        }
         const int16_t b = dialog_pressed_button();
         if (b == DIALOG_BUTTON_1 || b == DIALOG_BUTTON_2) return b == DIALOG_BUTTON_1;
     }

@@ -5,6 +5,7 @@
 // the drawing state and the hidden pointer.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,6 +133,8 @@ public:
     // from it; Enter or OK gives true, Esc or Cancel false. The choices are
     // read from the selectors afterwards.
     bool run_choices();
+    // The same, calling `picked` after each pick (to redraw what depends on it).
+    bool run_choices(const std::function<void()>& picked);
     // The first next() types into `f` without waiting for a press.
     void start_typing(TextField& f);
     // The key or press that ended the typing in `typed` is the next input,

@@ -17,6 +17,11 @@ constexpr int16_t TEXT_INSET = 2;     // text starts this far right of the box e
 constexpr int16_t BOX_EXTRA = 4;      // box height = line height + 4
 constexpr int16_t ROW_GAP = 2;        // pop-up row pitch = line height + 2
 constexpr int16_t BOTTOM_MARGIN = 10; // lowest y of a box: max y - 10
+// The down-arrow mark sits inside the box's right end, so no box grows;
+// the shown text stops short of it.
+constexpr int16_t ARROW_ROWS = 3;     // rows of the mark; its top row is 2 * rows - 1 wide
+constexpr int16_t ARROW_MARGIN = 2;   // from the frame's right line to the mark
+constexpr int16_t ARROW_ROOM = 2 * ARROW_ROWS - 1 + ARROW_MARGIN + 1;  // kept clear of text
 
 void split_into(std::vector<std::string>& out, const std::string& list) {
     size_t start = 0;
@@ -43,19 +48,48 @@ int16_t row_under(const OptionSelector& s, int16_t top, int16_t pitch, int16_t p
     return int16_t((py - top) / pitch);
 }
 
-bool list_key_ends(OptionSelector& sel, int16_t before) {
+// Marks entry `to` in the open list instead of the current one.
+void mark_entry(OptionSelector& s, int16_t top, int16_t pitch, int to) {
+    to = std::clamp(to, 0, s.count - 1);
+    if (to == s.current) return;
+    mouse_hide();
+    toggle_row(s, top, s.current, pitch);
+    s.current = int16_t(to);
+    toggle_row(s, top, s.current, pitch);
+    mouse_show();
+}
+
+// The keys of the open list: Esc closes it with the choice it had, Enter
+// takes the marked entry, the arrows, Home, End, PgUp and PgDn move the
+// mark; other keys are dropped. True when the list closes.
+bool list_key_ends(OptionSelector& sel, int16_t before, int16_t top, int16_t pitch) {
     while (key_waiting()) {
         const uint8_t code = read_key();
         if (code == 0) {
-            read_key();  // an extended key's scan code goes with it
+            switch (read_key()) {
+                case SCAN_UP: mark_entry(sel, top, pitch, sel.current - 1); break;
+                case SCAN_DOWN: mark_entry(sel, top, pitch, sel.current + 1); break;
+                case SCAN_HOME: case SCAN_PGUP: mark_entry(sel, top, pitch, 0); break;
+                case SCAN_END: case SCAN_PGDN: mark_entry(sel, top, pitch, sel.count - 1); break;
+                default: break;
+            }
         } else if (code == KEY_ESCAPE) {
-            sel.current = before;
+            mark_entry(sel, top, pitch, before);
             return true;
         } else if (code == KEY_ENTER) {
             return true;
         }
     }
     return false;
+}
+
+// A small down-pointing triangle at the box's right end.
+void draw_arrow_mark(const OptionSelector& sel, int16_t box_bottom) {
+    const int16_t right = int16_t(sel.x + sel.width - ARROW_MARGIN - 1);
+    const int16_t top = int16_t((sel.y + box_bottom) / 2 - ARROW_ROWS / 2);
+    set_colour(TEXT_COLOUR);
+    for (int16_t k = 0; k < ARROW_ROWS; ++k)
+        line(right - 2 * (ARROW_ROWS - 1) + k, top + k, right - k, top + k);
 }
 
 }  // namespace
@@ -115,6 +149,9 @@ void selector_draw(const OptionSelector& sel) {
     draw_raised_box(sel.x, sel.y, sel.x + sel.width, sel.y + h + BOX_EXTRA);
     if (sel.current >= 0 && sel.current < sel.count)
         out_text_xy(sel.x + TEXT_INSET, sel.y - line_offset(sel.font, sel.size), sel.entries[sel.current]);
+    // The widest entries run under the mark: their end is painted over.
+    bar(sel.x + sel.width - ARROW_ROOM, sel.y + 1, sel.x + sel.width - 1, sel.y + h + BOX_EXTRA - 1);
+    draw_arrow_mark(sel, int16_t(sel.y + h + BOX_EXTRA));
     mouse_show();
     restore_text_settings(saved);
 }
@@ -131,12 +168,7 @@ int16_t selector_pick(OptionSelector& sel) {
     int16_t top = wanted_top;
     if (top < 0) top = 0;
     if (top + sel.count * r + 2 > max_y) top = max_y - sel.count * r - 2;
-    // A list that had to move puts another entry under the pointer: until
-    // the hand moves off that row or clicks again, nothing follows the
-    // pointer and a release chooses nothing. The second half of a
-    // double-click on the box is no new click.
     const bool moved = top != wanted_top;
-    bool armed = !moved;
     if (moved) mouse_note_closed();
     const int16_t bottom = top + sel.count * r + 2;
 
@@ -152,38 +184,70 @@ int16_t selector_pick(OptionSelector& sel) {
     toggle_row(sel, top, sel.current, r);
     mouse_show();
 
+    // The opening press, while held, marks the row under the pointer once
+    // the hand leaves the row it started on; let go on another row, it
+    // chooses there, let go where it started, the list stays open. An open
+    // list marks the row under the pointer and closes at a click: on an
+    // entry that entry is chosen, off the list nothing changes.
+    // The opening press may have slid on, or even been let go, before the
+    // list was up: its own place decides where it started.
     int16_t px = 0, py = 0;
-    if (moved) mouse_position(px, py);
-    const int16_t opening_row = moved ? row_under(sel, top, r, px, py) : -1;
-    bool clicked = false;  // a click of its own armed the list; its release ends it
-    bool opening_released = !mouse_button_down(BUTTON_LEFT);
+    mouse_position(px, py);
+    int16_t opening_row = row_under(sel, top, r, px, py);
+    int hx = 0, hy = 0;
+    uint32_t press_ticks = 0, release_ticks = 0;
+    if (drv_last_press(BUTTON_LEFT, hx, hy, press_ticks)) opening_row = row_under(sel, top, r, int16_t(hx), int16_t(hy));
+    int16_t last_row = opening_row;
+    bool open = !mouse_button_down(BUTTON_LEFT);  // the opening press is over
+    bool dragged = false;                         // the opening press left its row
+    if (open && drv_last_release(BUTTON_LEFT, hx, hy, release_ticks) && release_ticks >= press_ticks) {
+        const int16_t let_go = row_under(sel, top, r, int16_t(hx), int16_t(hy));
+        if (let_go >= 0 && let_go != opening_row) {
+            mark_entry(sel, top, r, let_go);
+            open = false;
+            dragged = true;
+        }
+    }
+    bool pressed_in_list = false;                 // a click of the open list is under way
+    bool pressed_off_list = false;
     const int16_t before = sel.current;
     for (;;) {
-        // Esc closes the list with the choice it had, Enter takes the
-        // marked entry; other keys are dropped.
-        if (list_key_ends(sel, before)) break;
-        if (!armed) {
-            // Releases while unarmed choose nothing. The opening press's
-            // one marks the place: a second click there soon is a double-click.
-            if (mouse_pressed(BUTTON_LEFT)) {
-                armed = clicked = true;
-            } else if (mouse_released(BUTTON_LEFT) && !opening_released) {
-                opening_released = true;
-                mouse_note_closed();
-            }
-        } else if (mouse_released(BUTTON_LEFT) || (clicked && !mouse_button_down(BUTTON_LEFT))) {
-            break;
-        }
+        if (list_key_ends(sel, before, top, r)) break;
         mouse_position(px, py);
-        if (!armed && row_under(sel, top, r, px, py) != opening_row) armed = true;
-        bool in_list = row_under(sel, top, r, px, py) >= 0;
-        bool in_current = in_rect(sel.x + 1, top + sel.current * r, sel.x + sel.width, top + sel.current * r + r, px, py);
-        if (armed && in_list && !in_current) {
-            mouse_hide();
-            toggle_row(sel, top, sel.current, r);
-            sel.current = (py - top) / r;
-            toggle_row(sel, top, sel.current, r);
-            mouse_show();
+        const int16_t row = row_under(sel, top, r, px, py);
+        if (row != last_row) {
+            last_row = row;
+            if (row >= 0) mark_entry(sel, top, r, row);
+            if (!open && row != opening_row) dragged = true;
+        }
+        if (!open) {
+            if (mouse_released(BUTTON_LEFT) || !mouse_button_down(BUTTON_LEFT)) {
+                if (dragged) break;
+                open = true;
+                // On a moved list a second click there soon is a double-click.
+                if (moved) mouse_note_closed();
+            }
+            continue;
+        }
+        if (pressed_in_list || pressed_off_list) {
+            if (mouse_released(BUTTON_LEFT) || !mouse_button_down(BUTTON_LEFT)) {
+                mouse_position(px, py);
+                const int16_t at = row_under(sel, top, r, px, py);
+                if (pressed_off_list)
+                    mark_entry(sel, top, r, before);
+                else if (at >= 0)
+                    mark_entry(sel, top, r, at);  // a moved list marks nothing until then
+                break;
+            }
+        } else if (mouse_pressed(BUTTON_LEFT)) {
+            // The second half of a double-click on a moved list's box is
+            // dropped by mouse_pressed, so it never chooses what came to lie
+            // under the box.
+            mouse_position(px, py);
+            if (row_under(sel, top, r, px, py) >= 0)
+                pressed_in_list = true;
+            else
+                pressed_off_list = true;
         }
     }
 

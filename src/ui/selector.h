@@ -1,8 +1,10 @@
-// Option selector: a small raised box showing the current choice of a fixed
-// list; a press pops the whole list up with the current entry under the
-// pointer, and the entry under the pointer at the release is chosen. When
-// the list has to move to stay on screen, the release of the opening press
-// chooses nothing and the next click chooses.
+// Option selector: a small raised box with a down-arrow mark showing the
+// current choice of a fixed list, acting as a drop-down list. A click pops
+// the whole list up with the current entry over the box and leaves it open;
+// a click on an entry, or the arrow keys and Enter, choose; Esc or a click
+// off the list close it unchanged. A press held and slid to another entry
+// chooses where it is let go. When the list has to move to stay on screen,
+// nothing follows the pointer until it moves to another row.
 #pragma once
 #include <cstdint>
 

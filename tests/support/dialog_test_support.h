@@ -63,17 +63,20 @@ inline void retype(Point field, const std::string& text, int erase, int key_poll
 }
 
 // Opens a selector and lets go on entry `entry` (0-based) of its list,
-// which pops up with entry `current` over the box.
+// which pops up with entry `current` over the box. Let go where it was
+// pressed, the list stays open: the entry is then clicked.
 inline void pick(Point sel, int current, int entry) {
     const int row = line_height(SMALL_FONT, 4) + 2;
     const int top = sel.y - current * row;
+    const int entry_y = top + entry * row + row / 2;
     script_move(sel.x + 5, sel.y + 3);
     script_press(BUTTON_LEFT);
     script_wait(SLACK);
-    script_move(sel.x + 5, top + entry * row + row / 2);
+    script_move(sel.x + 5, entry_y);
     script_wait(HOLD_POLLS);
     script_release(BUTTON_LEFT);
     script_wait(SLACK);
+    if (entry == current) click({sel.x + 5, entry_y});
 }
 
 // A fresh script (running dry ends the dialog) that first lets the dialog

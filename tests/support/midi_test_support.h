@@ -35,6 +35,10 @@ struct TrackBytes {
         events += vlq(delta) + char(key) + char(velocity);
         return *this;
     }
+    TrackBytes& program(uint32_t delta, int channel, int program) {
+        events += vlq(delta) + char(0xC0 | (channel - 1)) + char(program);
+        return *this;
+    }
     TrackBytes& tempo(uint32_t delta, double bpm) {
         events += vlq(delta) + "\xFF\x51\x03" + be(uint32_t(60e6 / bpm + 0.5), 3);
         return *this;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "notation/staff_geometry.h"
 #include "score/score_model.h"
 #include "score/track_storage.h"
 #include "ui/boxes.h"
@@ -56,7 +57,7 @@ inline std::string first_difference(const Region& r, const Pixels& got, const Pi
 }
 
 // The band of a system that redraw_track repaints, with the end line.
-inline Region system_band(int top) { return Region{0, top - 12, 639, top + 87}; }
+inline Region system_band(int top) { return Region{0, top - BAND_ABOVE, 639, top + BAND_BELOW}; }
 
 // A score store in emulated extended memory on a white screen.
 class ScoreScreen : public ::testing::Test {
