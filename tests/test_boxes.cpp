@@ -24,7 +24,7 @@ int box_half(const std::string& text) {
     TextSettings saved;
     get_text_settings(saved);
     set_text_style(SMALL_FONT, HORIZ_DIR, 5);
-    const int half = std::max(text_width(text) / 2 + 2, 35);
+    const int half = std::max(text_width(text) / 2 + BOX_TEXT_MARGIN, 35);
     set_text_style(saved.font, saved.direction, saved.size);
     return half;
 }

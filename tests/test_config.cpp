@@ -33,7 +33,7 @@ protected:
     // Reads the configuration; true when it said the file is missing.
     bool read_says_missing(AppConfig& cfg) {
         const Outcome read = read_config(cfg);
-        return !read.ok && read.messages == Messages{"Missing the Configuration File.Creating new one."};
+        return !read.ok && read.messages == Messages{"Missing the Configuration File. Creating new one."};
     }
     void expect_defaults(const AppConfig& cfg) {
         EXPECT_EQ(config_text(cfg.swap_dir), here);
@@ -67,7 +67,7 @@ protected:
 
 TEST_F(Config, MissingFileShowsTheMessageAndGivesDefaults) {
     AppConfig cfg;
-    EXPECT_EQ(read_config(cfg).messages, Messages{"Missing the Configuration File.Creating new one."});
+    EXPECT_EQ(read_config(cfg).messages, Messages{"Missing the Configuration File. Creating new one."});
 
     AppConfig read;
     EXPECT_TRUE(read_says_missing(read));

@@ -49,11 +49,11 @@ std::vector<KeyCase> key_cases() {
         {"KeySignatureEsc", CMD_KEY_SIGNATURE, {ESC}, false, nothing},
         {"KeySignatureEnter", CMD_KEY_SIGNATURE, {ENTER}, false, nothing},
         {"GotoPageEsc", CMD_GOTO_PAGE, {ESC}, false, nothing},
-        // These open typing into their field: the first Enter takes the
-        // typing (and checks it), the next is OK.
+        // Goto Page opens typing into its field: the first Enter takes the
+        // typing (and checks it), the next is OK. In Song Name Enter is OK.
         {"GotoPageEnter", CMD_GOTO_PAGE, {ENTER, ENTER}, false, nothing},
         {"SongNameEsc", CMD_SONG_NAME, {ESC}, false, nothing},
-        {"SongNameEnter", CMD_SONG_NAME, {ENTER, ENTER}, false, nothing},
+        {"SongNameEnter", CMD_SONG_NAME, {ENTER}, false, nothing},
         {"DisplayMemoryEsc", CMD_DISPLAY_MEMORY, {ESC}, false, nothing},
         {"DisplayMemoryEnter", CMD_DISPLAY_MEMORY, {ENTER}, false, nothing},
         {"QuitEsc", CMD_QUIT, {ESC}, false, [](const EditorState& e) { return !e.quit_requested; }},

@@ -336,16 +336,16 @@ TEST_F(EditDialogs, SongNameKeepsTheFirst22CharactersOnOk) {
     }
 }
 
-TEST_F(EditDialogs, SongNameCancelKeepsTheOldName) {
+// Cancel keeps the old name; Enter in the field is OK at once.
+TEST_F(EditDialogs, SongNameCancelKeepsTheOldNameAndEnterTakesTheNew) {
     song.song_name = "old tune";
-    retype(NAME_FIELD, "new", 4);
+    type_into(NAME_FIELD, "new", 4);
     click(NAME_CANCEL);
     ASSERT_TRUE(finishes([&] { song_name_dialog(song.song_name); }));
     EXPECT_EQ(song.song_name, "old tune");
 
     new_script();
-    retype(NAME_FIELD, "new", 4);
-    click(NAME_OK);
+    retype(NAME_FIELD, "new", 4);  // typed, then Enter
     ASSERT_TRUE(finishes([&] { song_name_dialog(song.song_name); }));
     EXPECT_EQ(song.song_name, "old new");
 }
@@ -387,7 +387,7 @@ TEST_F(EditDialogs, RightPressOnOkOrCancelWorksLikeALeftOne) {
 
         song.song_name = "old tune";
         new_script();
-        c.enter ? retype(NAME_FIELD, "new", 4) : type_into(NAME_FIELD, "new", 4);
+        type_into(NAME_FIELD, "new", 4);  // (Enter there is OK already)
         click(c.ok ? NAME_OK : NAME_CANCEL, BUTTON_RIGHT);
         ASSERT_TRUE(finishes([&] { song_name_dialog(song.song_name); }));
         EXPECT_EQ(song.song_name, c.want_name);

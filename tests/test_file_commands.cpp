@@ -29,14 +29,16 @@
 #include "ui/input_driver.h"
 #include "ui/mouse.h"
 #include "ui/ui_context.h"
+#include "ui/text_log.h"
+#include "notation/staff_geometry.h"
 
 namespace {
 
 // The file selector's name field, in the middle of the screen.
 constexpr int NAME_FIELD_X = 350, NAME_FIELD_Y = 265;
 constexpr int SLACK = 40;
-// A point on the treble staff of track 1, well inside sheet 1.
-constexpr int NOTE_X = 120, NOTE_Y = 66;
+// A point on the treble staff of track 1, in the first row of sheet 1.
+constexpr int NOTE_X = 19, NOTE_Y = 66;
 
 class FileCommands : public editor_test::EditorScenario {
 protected:
@@ -174,6 +176,117 @@ TEST_F(FileCommands, LoadAndSaveRememberTheLastFolder) {
     }
     EXPECT_EQ(g_ui.listbox.entries, (std::vector<std::string>{"..", "inside.mod"}));
     reset_toolkit();
+}
+
+}  // namespace
+
+namespace {
+
+// With unsaved changes, Quit (Ctrl+Q), closing the window, New and a module
+// dropped on the window ask "Save changes to NAME?": SAVE (Enter) writes
+// the score first (through Save's selector when it has no file yet) and
+// goes on only when the file was written, DON'T SAVE goes on, CANCEL (Esc)
+// keeps everything.
+class SaveQuestion : public FileCommands {
+protected:
+    int dont_x = 0, dont_y = 0;
+    void SetUp() override {
+        ASSERT_TRUE(save_question_button_centre(DONT_SAVE_ANSWER, dont_x, dont_y));
+        FileCommands::SetUp();
+    }
+};
+
+TEST_F(SaveQuestion, UnsavedChangesAreSavedOrLeftOnlyAsAnswered) {
+    const std::string module = "/usr/share/games/tecnoballz/musics/high-score.mod";
+    enum Trigger { QUIT, CLOSE, NEW, DROP };
+    enum Answer { SAVE, SAVE_NAMED_IN_SELECTOR, SAVE_SELECTOR_CANCELLED, DONT_SAVE, CANCEL };
+    const struct {
+        const char* what;
+        Trigger trigger;
+        bool named;  // the score was saved as tune.mod before the change
+        Answer answer;
+        bool goes_on;
+        const char* written;  // the file that holds the change afterwards, or ""
+    } cases[] = {
+        {"Quit, SAVE", QUIT, true, SAVE, true, "tune.mod"},
+        {"Quit, DON'T SAVE", QUIT, true, DONT_SAVE, true, ""},
+        {"Quit, CANCEL", QUIT, true, CANCEL, false, ""},
+        {"Quit, no name: SAVE through the selector", QUIT, false, SAVE_NAMED_IN_SELECTOR, true, "fresh.mod"},
+        {"Quit, no name: the selector cancelled", QUIT, false, SAVE_SELECTOR_CANCELLED, false, ""},
+        {"closing the window, SAVE", CLOSE, true, SAVE, true, "tune.mod"},
+        {"closing the window, CANCEL", CLOSE, false, CANCEL, false, ""},
+        {"New, SAVE", NEW, true, SAVE, true, "tune.mod"},
+        {"New, DON'T SAVE", NEW, false, DONT_SAVE, true, ""},
+        {"New, CANCEL", NEW, true, CANCEL, false, ""},
+        {"a dropped module, SAVE", DROP, true, SAVE, true, "tune.mod"},
+        {"a dropped module, CANCEL", DROP, false, CANCEL, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ed->modified = false;
+        ed->quit_requested = false;
+        dispatch_command(*ed, CMD_NEW);
+        for (const char* f : {"tune.mod", "fresh.mod"}) std::filesystem::remove(f);
+        if (c.named) {
+            script_click(NOTE_X, NOTE_Y, BUTTON_LEFT);
+            script_wait(SLACK);
+            command_with_name('S', "tune.mod");
+            ASSERT_FALSE(ed->modified);
+        }
+        const auto saved_before = file_bytes("tune.mod");
+        script_wait(int(DOUBLE_CLICK_MS));
+        script_click(NOTE_X + 2 * COLUMN_WIDTH, NOTE_Y, BUTTON_LEFT);  // the change: a note on row 3
+        script_wait(SLACK);
+        run_script();
+        ASSERT_TRUE(ed->modified);
+        const int records_before = int(track(1).size());
+
+        text_log_start();
+        switch (c.trigger) {
+            case QUIT: hot_key(char(KEY_CTRL_Q)); break;
+            case CLOSE: script_close(); break;
+            case NEW: hot_key('N'); break;
+            case DROP: script_drop_file(module); break;
+        }
+        script_wait(SLACK);
+        switch (c.answer) {
+            case SAVE: script_key(KEY_ENTER); break;
+            case SAVE_NAMED_IN_SELECTOR:
+            case SAVE_SELECTOR_CANCELLED:
+                script_key(KEY_ENTER);
+                script_wait(SLACK);
+                if (c.answer == SAVE_NAMED_IN_SELECTOR) script_text("fresh");
+                script_key(c.answer == SAVE_NAMED_IN_SELECTOR ? KEY_ENTER : KEY_ESCAPE);
+                break;
+            case DONT_SAVE: script_click(dont_x, dont_y, BUTTON_LEFT); break;
+            case CANCEL: script_key(KEY_ESCAPE); break;
+        }
+        script_wait(SLACK);
+        run_script();
+        text_log_stop();
+
+        bool asked = false;
+        const std::string question = std::string("Save changes to ") + (c.named ? "tune.mod" : "Untitled") + "?";
+        for (const LoggedText& t : g_text_log.texts) asked = asked || t.text == question;
+        EXPECT_TRUE(asked) << question;
+        EXPECT_EQ(window_depth(), 0);
+        const bool quits = c.trigger == QUIT || c.trigger == CLOSE;
+        EXPECT_EQ(quits ? ed->quit_requested : int(track(1).size()) != records_before, c.goes_on);
+        // Still changed: unless saved, or replaced by another score.
+        EXPECT_EQ(ed->modified, quits ? std::string(c.written).empty() : !c.goes_on);
+        if (std::string(c.written).empty()) {
+            EXPECT_EQ(file_bytes("tune.mod"), saved_before) << "tune.mod untouched";
+            EXPECT_FALSE(std::filesystem::exists("fresh.mod"));
+        } else {
+            // The change, the note on row 3, is in the file.
+            const std::vector<uint8_t> saved = file_bytes(c.written);
+            openmpt_module* mod = openmpt_module_create_from_memory2(saved.data(), saved.size(), nullptr, nullptr,
+                                                                     nullptr, nullptr, nullptr, nullptr, nullptr);
+            ASSERT_NE(mod, nullptr);
+            EXPECT_GT(openmpt_module_get_pattern_row_channel_command(mod, 0, 2, 0, OPENMPT_MODULE_COMMAND_NOTE), 0);
+            openmpt_module_destroy(mod);
+        }
+    }
 }
 
 }  // namespace

@@ -147,8 +147,8 @@ TEST_F(FileLayer, NoFilesAreRefusedWithoutBeingOpened) {
     fs::create_directory("folder.mod");
     EXPECT_EQ(unreadable_file_reason("pipe.mod"), "Not a plain file");
     EXPECT_EQ(module_file_problem("pipe.mod"), "cannot open: Not a plain file");
-    EXPECT_EQ(module_file_problem("folder.mod"), "cannot open: Is a folder");
-    EXPECT_EQ(module_file_problem("absent.mod"), "cannot open: No such file");
+    EXPECT_EQ(module_file_problem("folder.mod"), "it is a folder, not a file");
+    EXPECT_EQ(module_file_problem("absent.mod"), "there is no such file");
     EXPECT_FALSE(file_exists("pipe.mod"));
     EXPECT_EQ(unwritable_target_reason("folder.mod"), "folder.mod: Is a folder");
     EXPECT_EQ(file_error_text(ENOSPC), DISK_FULL_TEXT);
@@ -204,7 +204,7 @@ TEST_F(FileLayer, ADeepCurrentFolderSurvivesTheFileSelector) {
 
 constexpr int NAME_FIELD_X = 350, NAME_FIELD_Y = 265;
 constexpr int SLACK = 40;
-constexpr int NOTE_X = 120, NOTE_Y = 66;
+constexpr int NOTE_X = 19, NOTE_Y = 66;  // track 1, the first row of sheet 1
 
 class SaveSafety : public editor_test::EditorScenario {
 protected:
@@ -371,6 +371,62 @@ TEST_F(SaveSafety, EveryChangeMarksTheScore) {
     script_wait(SLACK);
     run_script();
     EXPECT_FALSE(ed->modified) << "a sheet turned";
+}
+
+// Only an edit marks the score; Undo and Redo back to the state last saved
+// clear the mark, and a turn of the sheet never sets it.
+TEST_F(SaveSafety, OnlyAnEditMarksTheScoreAndUndoToTheSavedStateClearsIt) {
+    enum Step { RIGHT_PRESS_IN_PALETTE, RIGHT_DRAG_ON_STAFF, SAVE_SAMPLE_CANCELLED, LOAD_SAMPLE_CANCELLED,
+                NOTE, UNDO, REDO, SAVE, SHEET_TURN };
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+        bool marked;
+    } cases[] = {
+        {"a right press outside the staves", {RIGHT_PRESS_IN_PALETTE}, false},
+        {"a right drag over the staff", {RIGHT_DRAG_ON_STAFF}, false},
+        {"Save Sample cancelled", {SAVE_SAMPLE_CANCELLED}, false},
+        {"Load Sample cancelled", {LOAD_SAMPLE_CANCELLED}, false},
+        {"a note", {NOTE}, true},
+        {"a note undone", {NOTE, UNDO}, false},
+        {"a note undone and redone", {NOTE, UNDO, REDO}, true},
+        {"saved, then a note undone", {NOTE, SAVE, NOTE, UNDO}, false},
+        {"saved, then undone past it", {NOTE, SAVE, UNDO}, true},
+        {"saved, undone past it, redone to it", {NOTE, SAVE, UNDO, REDO}, false},
+        {"saved, a sheet turned, a note undone", {NOTE, SAVE, SHEET_TURN, NOTE, UNDO}, false},
+        {"saved, a sheet turned and turned back by Undo", {NOTE, SAVE, SHEET_TURN, UNDO}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ed->modified = false;  // a fresh score each time, without the question
+        dispatch_command(*ed, CMD_NEW);
+        for (Step s : c.steps) {
+            switch (s) {
+                case RIGHT_PRESS_IN_PALETTE: script_click(300, 465, BUTTON_RIGHT); break;
+                case RIGHT_DRAG_ON_STAFF: right_drag(40, 200, 80); break;
+                case SAVE_SAMPLE_CANCELLED:
+                case LOAD_SAMPLE_CANCELLED:
+                    choose(4, s == SAVE_SAMPLE_CANCELLED ? 3 : 2);
+                    script_wait(SLACK);
+                    key(KEY_ESCAPE);  // the sample list
+                    break;
+                case NOTE: place_note(); break;
+                case UNDO:
+                case REDO:
+                    script_wait(2);  // the main loop drops keys typed before it waits
+                    key(s == UNDO ? KEY_CTRL_Z : KEY_CTRL_Y);
+                    break;
+                case SAVE: save_as("marks.mod"); break;
+                case SHEET_TURN: script_click(80, 465, BUTTON_LEFT); break;  // the palette's next-sheet button
+            }
+            script_wait(SLACK);
+            run_script();
+        }
+        EXPECT_EQ(window_depth(), 0) << "nothing left open";
+        EXPECT_EQ(ed->modified, c.marked);
+        std::error_code gone;
+        fs::remove("marks.mod", gone);
+    }
 }
 
 // Two editors ending in the same second keep two recovery modules, each

@@ -12,6 +12,7 @@
 
 #include "app/commands.h"
 #include "app/editor.h"
+#include "app/file_commands.h"
 #include "app/import_command.h"
 #include "backends/script.h"
 #include "app/edit_history.h"
@@ -19,6 +20,7 @@
 #include "support/dialog_test_support.h"
 #include "support/editor_test_support.h"
 #include "support/import_test_support.h"
+#include "support/score_test_support.h"
 #include "ui/input_driver.h"
 #include "ui/mouse.h"
 #include "ui/text_log.h"
@@ -30,12 +32,14 @@ namespace fs = std::filesystem;
 const std::string FIXTURE = std::string(TEST_SOURCE_DIR) + "/data/import/melody.musicxml";
 constexpr int NAME_FIELD_X = 350, NAME_FIELD_Y = 265;  // the file selector's name field
 constexpr int SLACK = 40;
-constexpr int NOTE_X = 120, NOTE_Y = 66;  // on the treble staff of track 1, sheet 1
+constexpr int NOTE_X = 19, NOTE_Y = 66;  // on the treble staff of track 1, the first row of sheet 1
 constexpr int B_FLAT_4 = MIDDLE_C_INDEX + 10;
 
 class ImportCommand : public editor_test::EditorScenario {
 protected:
+    int dont_save_x = 0, dont_save_y = 0;  // the answer that goes on without saving
     void SetUp() override {
+        ASSERT_TRUE(save_question_button_centre(DONT_SAVE_ANSWER, dont_save_x, dont_save_y));
         EditorScenario::SetUp();
         fs::copy_file(FIXTURE, "melody.musicxml");
         start();
@@ -77,7 +81,10 @@ TEST_F(ImportCommand, DialogChoicesThenOneUndoStepTakesItAllBack) {
     ASSERT_EQ(placed.size(), 1u);
 
     import_named("melody.musicxml");
-    // The mapping dialog: chords dropped (the third entry) instead of spread (the second), then OK.
+    // The note is not saved: DON'T SAVE, then the mapping dialog: chords
+    // dropped (the third entry) instead of spread (the second), then OK.
+    script_wait(int(DOUBLE_CLICK_MS));  // not the second half of the click on the name field
+    script_click(dont_save_x, dont_save_y, BUTTON_LEFT);
     script_wait(SLACK);
     dialog_test::pick({IMPORT_CHORDS_SELECTOR_X, IMPORT_CHORDS_Y}, 1, 2);
     dialog_test::click({(IMPORT_OK.x1 + IMPORT_OK.x2) / 2, (IMPORT_OK.y1 + IMPORT_OK.y2) / 2});

@@ -88,7 +88,7 @@ TEST_F(Load, ARefusedFileTouchesNothing) {
         {"a module whose patterns are cut off", truncated_bytes, "too short"},
         {"a module cut short of its header", truncated_bytes.substr(0, 1000), "too short"},
         {"a six-channel module", six_channels.bytes(), "6 channels (DavaDez reads 4)"},
-        {"a missing file", "", "cannot open: No such file"},
+        {"a missing file", "", "there is no such file"},
     };
     sample_score();
     score.key_flats = 4;
@@ -102,7 +102,7 @@ TEST_F(Load, ARefusedFileTouchesNothing) {
         const std::string file = path("refused.mod");
         std::filesystem::remove(file);
         if (!c.contents.empty()) write_file(file, c.contents);
-        EXPECT_TRUE(notation_test::shows_message(read_error_text(c.reason), [&] {
+        EXPECT_TRUE(notation_test::shows_message(read_error_text(c.reason, file), [&] {
             load_and_show(file, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL);
         }));
         bool loaded = true;

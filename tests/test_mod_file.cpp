@@ -12,6 +12,7 @@
 
 #include "support/mod_file_test_support.h"
 #include "module/mod_file.h"
+#include "platform/files.h"
 #include "../tools/limits_mod.h"
 
 using namespace mod_fixture;
@@ -117,16 +118,17 @@ TEST_F(ModRead, RefusedFilesShowTheMessageAndChangeNothing) {
         std::string file = write_fixture("refused.mod", c.module);
         EXPECT_FALSE(module_file_check(file));
         EXPECT_EQ(module_file_problem(file), c.reason);
-        EXPECT_EQ(messages_of_failed_read(file, OutcomeCode::BadData), Messages{"Error Reading Module: " + c.reason});
+        EXPECT_EQ(messages_of_failed_read(file, OutcomeCode::BadData), Messages{"Error Reading Module refused.mod: " + c.reason});
         EXPECT_EQ(record_text(song), record_before);
         EXPECT_EQ(swap_bytes(), swap_before);
         EXPECT_FALSE(std::filesystem::exists(path("TEMPSAMP.$$$")));
     }
-    const std::pair<std::string, std::string> unopenable[] = {{path("absent.mod"), "cannot open: No such file"},
-                                                               {here, "cannot open: Is a folder"}};
-    for (const auto& [missing, reason] : unopenable) {
+    const std::pair<std::string, std::string> unopenable[] = {
+        {path("absent.mod"), "Error Reading Module absent.mod: there is no such file"},
+        {here, "Error Reading Module " + file_name_of(here) + ": it is a folder, not a file"}};
+    for (const auto& [missing, message] : unopenable) {
         SCOPED_TRACE(missing);
-        EXPECT_EQ(messages_of_failed_read(missing, OutcomeCode::CannotOpen), Messages{"Error Reading Module: " + reason});
+        EXPECT_EQ(messages_of_failed_read(missing, OutcomeCode::CannotOpen), Messages{message});
         EXPECT_EQ(record_text(song), record_before);
         EXPECT_EQ(swap_bytes(), swap_before);
     }

@@ -112,7 +112,7 @@ TEST_F(PeerModules, AnotherFormatIsRefusedAndTouchesNothing) {
     const Snapshot before = snapshot();
     ASSERT_FALSE(before.sampfile.empty());
 
-    EXPECT_TRUE(notation_test::shows_message(read_error_text(module_file_problem(other)), [&] {
+    EXPECT_TRUE(notation_test::shows_message(read_error_text(module_file_problem(other), other), [&] {
         load_and_show(other, song, score, READ_SHARPS_AS_SHARPS, OPTIMIZE_ALL);
     }));
     EXPECT_EQ(module_file_problem(other), "not a module");

@@ -1,5 +1,5 @@
 // Note entry with the mouse: pitch from the pointer's height and the
-// accidental rules, insertion point from its x, the room check, and the
+// accidental rules, the row from its x (a note takes the silence there), the room check, and the
 // redraw after every click.
 #include <gtest/gtest.h>
 
@@ -24,11 +24,13 @@ protected:
         point_at(x, y);
         place_note_at_pointer(score, PaletteChoice{value, sample, effect, accidental});
     }
-    // Fills a track up to `units` with whole rests and smaller ones.
-    void fill_track(int track, int units) {
-        for (uint8_t code : {REST_WHOLE, REST_HALF, REST_QUARTER, REST_EIGHTH, REST_16TH, REST_32ND})
+    // Fills a track up to `units` with whole notes and smaller ones (or
+    // rests), from row 1.
+    void fill_track(int track, int units, bool rests = false) {
+        for (uint8_t code : {VALUE_WHOLE, VALUE_HALF, VALUE_QUARTER, VALUE_EIGHTH, VALUE_16TH, VALUE_32ND})
             while (units >= value_units(code)) {
-                append(track, {NoteRecord{0, code, 0, 0}});
+                append(track, {rests ? NoteRecord{0, uint8_t(code + REST_OFFSET), 0, 0}
+                                     : NoteRecord{uint16_t(period_table[37]), code, 1, 0}});
                 units -= value_units(code);
             }
     }
@@ -179,10 +181,12 @@ TEST_F(NoteEntry, ClickPicksTheSystemUnderThePointer) {
         click(c.x, c.y, VALUE_EIGHTH, 0, CHOICE_NATURAL, 5);
         for (int t = 1; t <= TRACK_COUNT; ++t) {
             auto recs = records_of(t);
-            ASSERT_EQ(recs.size(), t == c.track ? 1u : 0u) << "track " << t;
+            ASSERT_EQ(recs.empty(), t != c.track) << "track " << t;
             if (t == c.track) {
-                EXPECT_EQ(recs[0].sample, 5);
-                EXPECT_EQ(score.track_length[t], 4);
+                // Rests up to the row under the pointer, then the note.
+                EXPECT_EQ(recs.back().sample, 5);
+                EXPECT_EQ(recs.back().value_code, VALUE_EIGHTH);
+                EXPECT_EQ(score.track_length[t], sheet_row_at(int16_t(c.x)) - 1 + 4);
             }
         }
     }
@@ -210,25 +214,55 @@ TEST_F(NoteEntry, RestOnASharpenedStepCarriesTheSpellingAndShowsNoLetter) {
             }
 }
 
-// Records start at columns 19, 171 (quarter notes); x picks the slot.
-TEST_F(NoteEntry, ColumnRuleInsertsBeforeTheFirstColumnRightOfThePointer) {
+TEST_F(NoteEntry, PointerXPicksTheRowWhoseCellHoldsIt) {
+    // Cell k runs from x 19k - 7 to 19k + 11; left and right of the cells
+    // the first and last rows.
+    const int cases[][2] = {{1, 1}, {11, 1}, {12, 1}, {30, 1}, {31, 2}, {38, 2}, {49, 2}, {50, 3},
+                            {316, 17}, {601, 32}, {620, 32}, {621, 32}, {637, 32}};
+    for (const auto& c : cases) EXPECT_EQ(sheet_row_at(int16_t(c[0])), c[1]) << "x = " << c[0];
+}
+
+// The model's side of a click: the record goes in at a unit, taking the
+// silence there and cutting what runs across it.
+TEST_F(NoteEntry, PlacingAtAUnitTakesSilenceAndCutsWhatRunsAcrossIt) {
+    const uint16_t P = uint16_t(period_table[37]);
+    const auto N = [P](uint8_t code) { return NoteRecord{P, code, 1, 0}; };
+    const auto R = [](uint8_t units) { return NoteRecord{0, uint8_t(REST_OFFSET + units), 0, 0}; };
+    const NoteRecord effect_rest{0, REST_QUARTER, 0, 0x0F06};
+    const NoteRecord X{uint16_t(period_table[40]), VALUE_16TH, 9, 0};
     struct Case {
-        int x;
-        int slot;
+        const char* what;
+        std::vector<NoteRecord> track;
+        int unit;
+        std::vector<NoteRecord> want;
     };
-    const Case cases[] = {{1, 1}, {18, 1}, {19, 2}, {100, 2}, {170, 2}, {171, 3}, {637, 3}};
+    const Case cases[] = {
+        {"empty track, first unit", {}, 0, {X}},
+        {"empty track: rests on their grid up to the unit", {}, 5, {R(4), R(1), X}},
+        {"a whole rest: the note takes its start", {R(32)}, 0, {X, R(2), R(4), R(8), R(16)}},
+        {"inside a whole rest: the bar keeps its length", {R(32)}, 9, {R(8), R(1), X, R(1), R(4), R(16)}},
+        {"across two rests", {R(8), R(8)}, 3, {R(2), R(1), X, R(1), R(2), R(8)}},
+        {"inside a note: it is cut, the new note takes its tail", {N(8), N(8)}, 4, {N(4), X, R(2), N(8)}},
+        {"on a note's first unit: it moves on", {N(8), N(8)}, 8, {N(8), X, N(8)}},
+        {"a rest with an effect is kept and moves on", {N(8), effect_rest}, 6, {N(4), R(2), X, effect_rest}},
+        {"too little silence: what follows moves by the rest", {N(8), N(8)}, 7, {N(4), R(2), R(1), X, N(8)}},
+        {"past the track's end", {N(8)}, 12, {N(8), R(4), X}},
+        {"an effect on a cut rest stays on its first row", {effect_rest}, 4,
+         {NoteRecord{0, REST_EIGHTH, 0, 0x0F06}, X, R(2)}},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE("x = " + std::to_string(c.x));
+        SCOPED_TRACE(c.what);
         init_store(score);
-        append(1, {NoteRecord{uint16_t(period_table[37]), VALUE_QUARTER, 1, 0},
-                   NoteRecord{uint16_t(period_table[39]), VALUE_QUARTER, 1, 0}});
-        click(c.x, 70, VALUE_16TH, 0, CHOICE_NATURAL, 9);
-        auto recs = records_of(1);
-        ASSERT_EQ(recs.size(), 3u);
-        EXPECT_EQ(recs[c.slot - 1].sample, 9);
-        EXPECT_EQ(recs[c.slot - 1].value_code, VALUE_16TH);
-        EXPECT_EQ(score.next_index[1], 4);
-        EXPECT_EQ(score.track_length[1], 18);
+        for (const NoteRecord& r : c.track) append(2, {r});
+        ASSERT_EQ(place_record_at_unit(score, 2, X, c.unit), PlaceResult::Placed);
+        const std::vector<NoteRecord> got = records_of(2);
+        ASSERT_EQ(got.size(), c.want.size());
+        int length = 0;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_TRUE(same_record(got[i], c.want[i])) << "record " << i + 1 << ": code " << int(got[i].value_code);
+            length += value_units(c.want[i].value_code);
+        }
+        EXPECT_EQ(score.track_length[2], length);
     }
 }
 
@@ -256,75 +290,43 @@ TEST_F(NoteEntry, InsertionStaysOnTheCurrentSheet) {
     }
 }
 
-// The track goes on past sheet 1. A click right of the sheet's last record
-// puts the note at the end of the sheet, before the first record of the
-// next one, wherever on the staff it lands: the first column of sheet 2
-// would sit at x 627, still on the staff, and a click past it must not put
-// the note behind a record the sheet does not show.
-TEST_F(NoteEntry, ClickRightOfTheLastRecordStaysOnTheSheet) {
-    const NoteRecord q{uint16_t(period_table[37]), VALUE_QUARTER, 1, 0};
-    const NoteRecord h{uint16_t(period_table[37]), VALUE_HALF, 1, 0};
-    struct Case {
-        const char* what;
-        std::vector<NoteRecord> track;
-        int x;
-        int slot;
-    };
-    const Case cases[] = {
-        // Quarters at units 1, 9, 17, 25 fill the sheet; two more follow.
-        {"full sheet, x 600", {q, q, q, q, q, q}, 600, 5},
-        {"full sheet, x 627", {q, q, q, q, q, q}, 627, 5},
-        {"full sheet, x 637", {q, q, q, q, q, q}, 637, 5},
-        // A half note from unit 25 runs 8 units into sheet 2.
-        {"note across the sheet's end, x 637", {q, q, q, h, q}, 637, 5},
-        // The track ends at unit 24: the note goes at its end.
-        {"track ends on the sheet, x 637", {q, q, q}, 637, 4},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        init_store(score);
-        for (const NoteRecord& r : c.track) append(1, {r});
-        click(c.x, 70, VALUE_16TH, 0, CHOICE_NATURAL, 9);
-        auto recs = records_of(1);
-        ASSERT_EQ(recs.size(), c.track.size() + 1);
-        EXPECT_EQ(recs[c.slot - 1].value_code, VALUE_16TH);
-        EXPECT_EQ(recs[c.slot - 1].sample, 9);
-    }
-}
-
-// A sheet with no record of its own (the track ended on an earlier sheet,
-// perhaps with a note running into this one): any x appends, and the new
-// record is drawn after the part the earlier record still covers.
-TEST_F(NoteEntry, ClickOnAnEmptySheetInsertsAtItsFirstRecord) {
+// Sheet 2 of a track that holds nothing of its own there, perhaps with a
+// rest of sheet 1 running into it: the note is drawn under the pointer.
+TEST_F(NoteEntry, ClickOnASheetWithoutRecordsPutsTheNoteUnderThePointer) {
     struct Case {
         std::vector<uint8_t> earlier;  // rests on the track before the click
         int offset;                    // units of sheet 2 they still cover
         int x;
-        int column;                    // where the new note is drawn
+        int first_after, offset_after;  // the sheet's first record and offset afterwards
     };
     const Case cases[] = {
-        {{REST_WHOLE}, 0, 1, 19},
-        {{REST_WHOLE}, 0, 637, 19},
-        {{REST_HALF, REST_WHOLE}, 16, 5, 19 * 17},
-        {{REST_HALF, REST_WHOLE}, 16, 600, 19 * 17},
+        {{REST_WHOLE}, 0, 1, 2, 0},
+        {{REST_WHOLE}, 0, 637, 2, 0},
+        {{REST_HALF, REST_WHOLE}, 16, 5, 3, 0},  // the whole rest is cut where sheet 2 begins
+        {{REST_HALF, REST_WHOLE}, 16, 600, 3, 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("offset " + std::to_string(c.offset) + ", x = " + std::to_string(c.x));
         init_store(score);  // resets the colours too
         score.sample_colour[1] = GREEN;
         for (uint8_t code : c.earlier) append(1, {NoteRecord{0, code, 0, 0}});
-        const int first = int(c.earlier.size()) + 1;
         score.current_sheet = 2;
-        score.sheet_first[1] = int16_t(first);
+        score.sheet_first[1] = int16_t(c.earlier.size() + 1);
         score.sheet_offset[1] = int16_t(c.offset);
         fill_region(system_band(50), MAGENTA);
         click(c.x, 90);  // middle C
+        const int row = sheet_row_at(int16_t(c.x));
         auto recs = records_of(1);
-        ASSERT_EQ(recs.size(), c.earlier.size() + 1);
-        EXPECT_TRUE(same_record(recs[first - 1], NoteRecord{uint16_t(period_table[37]), VALUE_QUARTER, 1, 0}));
-        EXPECT_EQ(score.sheet_first[1], first);
-        EXPECT_EQ(screen_pixel(c.column, 90), GREEN) << "the head";
-        if (c.column != 19) {
+        int unit = 0;
+        size_t i = 0;
+        while (i < recs.size() && is_rest(recs[i].value_code)) unit += value_units(recs[i++].value_code);
+        ASSERT_LT(i, recs.size());
+        EXPECT_TRUE(same_record(recs[i], NoteRecord{uint16_t(period_table[37]), VALUE_QUARTER, 1, 0}));
+        EXPECT_EQ(unit, SHEET_UNITS + row - 1);
+        EXPECT_EQ(score.sheet_first[1], c.first_after);
+        EXPECT_EQ(score.sheet_offset[1], c.offset_after);
+        EXPECT_EQ(screen_pixel(column_x(row), 90), GREEN) << "the head";
+        if (row != 1) {
             EXPECT_EQ(screen_pixel(19, 90), WHITE) << "nothing at the first column";
         }
     }
@@ -335,13 +337,15 @@ TEST_F(NoteEntry, RoomCheckAllowsExactly4096Units) {
         int length;
         uint8_t value;
         bool accepted;
+        bool rests = false;  // the track holds rests: a note takes their time
     };
     const Case cases[] = {{4090, VALUE_QUARTER, false}, {4090, REST_QUARTER, false}, {4090, VALUE_EIGHTH, true},
-                          {4090, REST_EIGHTH, true},    {4088, VALUE_QUARTER, true}, {4096, VALUE_32ND, false}};
+                          {4090, REST_EIGHTH, true},    {4088, VALUE_QUARTER, true}, {4096, VALUE_32ND, false},
+                          {4096, VALUE_QUARTER, true, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.length) + " + code " + std::to_string(c.value));
+        SCOPED_TRACE(std::to_string(c.length) + " + code " + std::to_string(c.value) + (c.rests ? " over rests" : ""));
         init_store(score);
-        fill_track(1, c.length);
+        fill_track(1, c.length, c.rests);
         ASSERT_EQ(score.track_length[1], c.length);
         auto before = records_of(1);
         fill_region(system_band(50), MAGENTA);
@@ -353,8 +357,12 @@ TEST_F(NoteEntry, RoomCheckAllowsExactly4096Units) {
         place_note_at_pointer(score, PaletteChoice{c.value, 1, 0, CHOICE_NATURAL});
         EXPECT_EQ(script_remaining(), 0) << "the message box took its click";
         auto after = records_of(1);
-        EXPECT_EQ(after.size(), before.size() + (c.accepted ? 1 : 0));
-        EXPECT_EQ(score.track_length[1], c.length + (c.accepted ? value_units(c.value) : 0));
+        if (!c.rests) {
+            EXPECT_EQ(after.size(), before.size() + (c.accepted ? 1 : 0));
+            EXPECT_EQ(score.track_length[1], c.length + (c.accepted ? value_units(c.value) : 0));
+        } else {
+            EXPECT_EQ(score.track_length[1], c.length) << "the note took the silence";
+        }
         if (c.accepted) {
             EXPECT_EQ(after[0].value_code, c.value);
         } else {
@@ -382,7 +390,7 @@ TEST_F(NoteEntry, EveryClickRedrawsItsSystemOnly) {
     score.sample_colour[4] = RED;
     fill_region(system_band(150), MAGENTA);
     fill_region(system_band(250), MAGENTA);
-    click(19 * 3, 150 + 40, VALUE_HALF, 0, CHOICE_NATURAL, 4);
+    click(19, 150 + 40, VALUE_HALF, 0, CHOICE_NATURAL, 4);
     // Track 2's system now holds the half note at column 19, middle C.
     EXPECT_EQ(screen_pixel(13, 190), RED);
     EXPECT_EQ(screen_pixel(19, 190), WHITE) << "a half note is hollow";

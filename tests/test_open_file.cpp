@@ -10,6 +10,7 @@
 
 #include "notation/sheet.h"
 #include "app/editor.h"
+#include "app/file_commands.h"
 #include "backends/script.h"
 #include "config/config.h"
 #include "editing/undo.h"
@@ -27,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string SHORT_MOD = "/usr/share/games/tecnoballz/musics/high-score.mod";
-constexpr int NOTE_X = 120, NOTE_Y = 66;  // treble staff of track 1, sheet 1
+constexpr int NOTE_X = 19, NOTE_Y = 66;  // treble staff of track 1, the first row of sheet 1
 constexpr int SLACK = 40;
 
 class DroppedFile : public editor_test::EditorScenario {
@@ -36,8 +37,8 @@ protected:
 
     void SetUp() override {
         if (!fs::exists(SHORT_MOD)) GTEST_SKIP() << SHORT_MOD << " is not installed";
-        // Where a click answers YES in the confirm box.
-        ASSERT_TRUE(box_button_centre([] { confirm_box("?"); }, "YES", yes_x, yes_y));
+        // Where a click goes on without saving in the question asked first.
+        ASSERT_TRUE(save_question_button_centre(DONT_SAVE_ANSWER, yes_x, yes_y));
         EditorScenario::SetUp();
         start_past_title();
     }
@@ -91,7 +92,7 @@ TEST_F(DroppedFile, AChangedScoreAsksFirst) {
         if (c.answer_yes)
             script_click(yes_x, yes_y, BUTTON_LEFT);
         else
-            script_key('n');  // a key answers NO
+            script_key(KEY_ESCAPE);  // Esc cancels
         script_wait(SLACK);
         run_until_dry();
         EXPECT_EQ(script_remaining(), 0);  // the box was there to take the answer

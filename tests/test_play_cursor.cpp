@@ -12,6 +12,8 @@
 #include "app/editor.h"
 #include "app/file_commands.h"
 #include "app/play_cursor.h"
+#include "editing/hilight.h"
+#include "ui/input_driver.h"
 #include "app/sound_commands.h"
 #include "backends/script.h"
 #include "config/config.h"
@@ -186,6 +188,72 @@ TEST_F(PlayCursor, ThePlayerIsAskedOnlyWhileSomethingPlays) {
     EXPECT_FALSE(play_cursor_shown(sheet, unit));
     EXPECT_EQ(screen_copy(), before);
     EXPECT_FALSE(script_animating());
+}
+
+}  // namespace
+
+namespace {
+
+// While the score, a pattern, a track or the hilight plays, F7, Esc and
+// Space stop it and leave the screen as Sound, Stop Module does; other keys
+// change nothing meanwhile. Ctrl+Q stops, then asks the Quit question.
+TEST_F(PlayCursor, StopKeysWorkWhilePlaying) {
+    constexpr int TRACK_1_BUTTON_X = 320, TRACK_1_BUTTON_Y = 200;  // in the Play Track dialog
+    enum Key { F7, ESC, SPACE, CTRL_Q };
+    const Command plays[] = {CMD_PLAY_MODULE, CMD_PLAY_PATTERN, CMD_PLAY_TRACK, CMD_PLAY_HILIGHTED};
+    const auto run_script = [this] {
+        run_until_dry();
+        script_reset();
+    };
+    script_wait(5);
+    run_script();  // the status line drawn
+    const std::vector<uint8_t> still = screen_copy();
+    for (Command play : plays)
+        for (Key k : {F7, ESC, SPACE, CTRL_Q}) {
+            SCOPED_TRACE(std::string(command_text(play)) + ", key " + std::to_string(int(k)));
+            g_hilight = Hilight{12, 620, 1};  // not drawn: Play HiLighted reads it only
+            if (play == CMD_PLAY_TRACK) script_click(TRACK_1_BUTTON_X, TRACK_1_BUTTON_Y, BUTTON_LEFT);
+            dispatch_command(*ed, play);
+            script_reset();
+            g_hilight = Hilight{};
+            one_buffer();
+            int16_t sheet, unit;
+            ASSERT_TRUE(player_is_playing());
+            ASSERT_TRUE(play_cursor_shown(sheet, unit));
+            // A key that is no stop key first: nothing happens.
+            script_wait(2);
+            script_key('7');
+            script_wait(5);
+            run_script();
+            if (play != CMD_PLAY_TRACK) {
+                EXPECT_EQ(ed->choice.sample, 1) << "a digit while playing";
+            }
+            ed->choice.sample = 1;  // a track plays with the keys free
+            ASSERT_TRUE(player_is_playing());
+            script_wait(2);
+            switch (k) {
+                case F7: script_extended(SCAN_F7); break;
+                case ESC: script_key(KEY_ESCAPE); break;
+                case SPACE: script_key(' '); break;
+                case CTRL_Q:
+                    script_key(KEY_CTRL_Q);
+                    script_wait(20);
+                    script_key(KEY_ESCAPE);  // NO to the Quit question
+                    break;
+            }
+            script_wait(20);
+            run_script();
+            EXPECT_FALSE(player_is_playing());
+            EXPECT_FALSE(ed->module_playing);
+            EXPECT_FALSE(play_cursor_shown(sheet, unit));
+            EXPECT_FALSE(ed->quit_requested);
+            const std::vector<uint8_t> now = screen_copy();
+            int first = -1;
+            for (size_t i = 0; i < now.size() && first < 0; ++i)
+                if (now[i] != still[i]) first = int(i);
+            EXPECT_EQ(first, -1) << "the screen as before the music; first change at (" << first % SCREEN_W << ", "
+                                 << first / SCREEN_W << ")";
+        }
 }
 
 }  // namespace

@@ -63,10 +63,10 @@ protected:
     // Returns the exit code; out gets standard output.
     int run_then_signal(bool change_something, std::string& out) {
         script_key(' ');
-        script_wait(5);
-        // A right press anywhere counts as a change of the score.
-        if (change_something) script_click(300, 30, BUTTON_RIGHT);
-        script_wait(5);
+        script_wait(20);
+        // A note placed on track 1 changes the score.
+        if (change_something) script_click(19, 66, BUTTON_LEFT);
+        script_wait(20);
         script_end_signal();
         testing::internal::CaptureStdout();
         int code = run_editor();

@@ -20,9 +20,11 @@ constexpr int KEY_POLLS = 6;                       // polls a dialog takes over 
 
 class SafeInput : public EditorScenario {
 protected:
-    int records_in(int track) {
-        track_records(ed->score, track);
-        return ed->score.next_index[track] - 1;
+    int notes_in(int track) {
+        const TrackBuffer& records = track_records(ed->score, track);
+        int notes = 0;
+        for (int i = 1; i < ed->score.next_index[track]; ++i) notes += is_rest(records.slot(i).value_code) ? 0 : 1;
+        return notes;
     }
     void key(uint8_t code) {
         script_key(code);
@@ -55,7 +57,7 @@ TEST_F(SafeInput, SecondClickOfADoubleClickOnContinueLeavesTheStaffAlone) {
         script_wait(20);
         run_until_dry();
         EXPECT_EQ(window_depth(), 0) << "the box closed";
-        EXPECT_EQ(records_in(3), c.notes);
+        EXPECT_EQ(notes_in(3), c.notes);
     }
 }
 

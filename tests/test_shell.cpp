@@ -18,7 +18,9 @@
 #include "config/config.h"
 #include "editing/hilight.h"
 #include "notation/palette.h"
+#include "notation/navigation.h"
 #include "notation/sheet.h"
+#include "notation/staff_geometry.h"
 #include "support/editor_test_support.h"
 #include "support/notation_test_support.h"
 #include "support/score_test_support.h"
@@ -50,7 +52,7 @@ int confirm_half() {
     TextSettings saved;
     get_text_settings(saved);
     set_text_style(SMALL_FONT, HORIZ_DIR, 5);
-    int half = std::max(text_width(QUIT_QUESTION) / 2 + 2, 35);
+    int half = std::max(text_width(QUIT_QUESTION) / 2 + BOX_TEXT_MARGIN, 35);
     set_text_style(saved.font, saved.direction, saved.size);
     return half;
 }
@@ -427,19 +429,11 @@ TEST_F(Shell, DigitKeySetsTheSampleAndRunsNoCommand) {
     EXPECT_FALSE(ed->modified);
 }
 
-TEST_F(Shell, RightClickAnywhereMarksTheScoreModified) {
-    start();
-    script_click(300, 465, BUTTON_RIGHT);  // the palette, outside the staves
-    script_wait(3);
-    run_until_dry();
-    EXPECT_TRUE(ed->modified);
-}
-
 TEST_F(Shell, LeftClickOnAStaffPlacesANote) {
     start();
     Screen before = grab();
     script_wait(10);
-    script_click(100, 52, BUTTON_LEFT);  // track 1, top line area
+    script_click(19, 52, BUTTON_LEFT);  // track 1, top line area, row 1
     script_wait(10);
     run_until_dry();
     EXPECT_TRUE(ed->modified);
@@ -455,13 +449,111 @@ TEST_F(Shell, LeftClickOnAStaffPlacesANote) {
     EXPECT_EQ(changed_elsewhere, 0);
 }
 
+// A click on a staff draws the note under the pointer, on the sheet shown,
+// whatever the track holds: nothing, the whole rests a loaded module's
+// empty track has, or notes all along.
+TEST_F(Shell, ClickedNoteIsDrawnUnderThePointerOnEveryStaff) {
+    enum class Holds { nothing, whole_rests, eighths };
+    const struct {
+        const char* what;
+        Holds holds;
+        int sheet;
+    } fixtures[] = {
+        {"empty track", Holds::nothing, 1},
+        {"whole rests", Holds::whole_rests, 1},
+        {"whole rests, sheet 2", Holds::whole_rests, 2},
+        {"eighth notes all along", Holds::eighths, 1},
+        {"eighth notes, sheet 2", Holds::eighths, 2},
+    };
+    const int xs[] = {12, 45, 140, 333, 507, 619};  // the first and last cells' outer edges among them
+    constexpr int NEW_SAMPLE = 2, OLD_SAMPLE = 1;
+    start();
+    ed->choice.sample = NEW_SAMPLE;
+    ed->score.sample_colour[NEW_SAMPLE] = RED;
+    ed->score.sample_colour[OLD_SAMPLE] = BLUE;
+    for (const auto& f : fixtures)
+        for (int t = 1; t <= TRACK_COUNT; ++t)
+            for (int x : xs) {
+                SCOPED_TRACE(std::string(f.what) + ", track " + std::to_string(t) + ", x " + std::to_string(x));
+                ScoreStore& score = ed->score;
+                clear_all_tracks(score);
+                first_sheet(score);
+                for (int u = 0; u < 2 * SHEET_UNITS && f.holds != Holds::nothing;) {
+                    const bool rests = f.holds == Holds::whole_rests;
+                    const uint8_t code = rests ? REST_WHOLE : VALUE_EIGHTH;
+                    insert_at_index(score, t, rests ? 0 : uint16_t(period_table[40]), code, OLD_SAMPLE, 0, TRACK_SLOTS);
+                    u += value_units(code);
+                }
+                if (f.sheet == 2) next_sheet(score);
+                const int y = staff_top(t) + 20;  // the A in the upper staff's top space but one
+                script_click(x, y, BUTTON_LEFT);
+                script_wait(10);
+                run_until_dry();
+                script_reset();
+                ASSERT_EQ(score.current_sheet, f.sheet) << "the sheet shown stays";
+                // The new note's head is the only red on its row, within the
+                // cell under the pointer (a cell is 19 pixels, its column 7
+                // from the left edge).
+                int left = SCREEN_W, right = -1;
+                for (int px = 0; px < SCREEN_W; ++px)
+                    if (screen_pixel(px, y) == RED) {
+                        left = std::min(left, px);
+                        right = std::max(right, px);
+                    }
+                ASSERT_GE(right, 0) << "no head drawn";
+                EXPECT_LT(right - left, CELL_WIDTH) << "one head";
+                const int centre = (left + right) / 2;
+                EXPECT_GE(centre, x - (CELL_WIDTH - CELL_X_SHIFT - 1));
+                EXPECT_LE(centre, x + CELL_X_SHIFT);
+            }
+}
+
+// Every right drag starts a new hilight: after a first one, a second drag
+// leaves the hilight and the screen exactly as that drag alone does.
+TEST_F(Shell, EveryRightDragStartsANewHilight) {
+    const struct {
+        const char* what;
+        int x1, x2, y;  // the first drag
+        int u1, u2, v;  // the second
+    } cases[] = {
+        {"same track, elsewhere", 40, 200, 80, 250, 400, 80},
+        {"same track, overlapping", 40, 200, 80, 100, 300, 80},
+        {"another track", 40, 200, 80, 60, 500, 280},
+        {"a band, then a cursor", 40, 200, 80, 300, 300, 180},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run = [&](bool first_drag) {
+            ed = std::make_unique<EditorState>();
+            reset_toolkit();
+            script_reset();
+            start();
+            script_wait(10);
+            if (first_drag) right_drag(c.x1, c.x2, c.y);
+            right_drag(c.u1, c.u2, c.v);
+            script_move(5, 30);  // the pointer off the staves for the picture
+            script_wait(10);
+            run_until_dry();
+            return std::make_pair(g_hilight, grab());
+        };
+        const auto alone = run(false);
+        const auto after_another = run(true);
+        EXPECT_EQ(after_another.first.track, alone.first.track);
+        EXPECT_EQ(after_another.first.left_x, alone.first.left_x);
+        EXPECT_EQ(after_another.first.right_x, alone.first.right_x);
+        EXPECT_TRUE(after_another.second == alone.second) << "no trace of the first band";
+        EXPECT_NE(alone.first.track, 0);
+        EXPECT_FALSE(ed->modified);
+    }
+}
+
 // A note placed, a band dragged over it with the right button, Edit -> Copy
 // and Edit -> Paste from the menu bar: the copy goes in before the note at
 // the band's first cell, so the track holds two equal notes and shows them.
 TEST_F(Shell, RightDragCopyAndPasteThroughTheMenusGivesTwoNotes) {
     start();
     script_wait(10);
-    script_click(60, 52, BUTTON_LEFT);  // track 1: a 32nd note, E
+    script_click(19, 52, BUTTON_LEFT);  // track 1, row 1: a 32nd note, E
     script_wait(20);
     right_drag(8, 40, 80);  // cells 1 and 2
     choose(2, 2);
@@ -515,7 +607,7 @@ TEST_F(Shell, CopyOfNothingThroughTheMenusEmptiesTheClipboardAndPasteSaysSo) {
         g_clipboard.entries[1] = NoteRecord{uint16_t(period_table[40]), VALUE_QUARTER, 1, 0};
         ASSERT_EQ(clipboard_count(), 1);
         script_wait(10);
-        script_click(60, 52, BUTTON_LEFT);
+        script_click(19, 52, BUTTON_LEFT);  // row 1
         script_wait(20);
         right_drag(c.x1, c.x2, 80);
         choose(2, 2);
@@ -602,6 +694,28 @@ TEST(ExitText, TenFramedLinesOfSeventyNineCharacters) {
             for (size_t k = 1; k + 1 < cps.size(); ++k) EXPECT_EQ(cps[k], U'═');
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The first start (no configuration file) says so in an ordinary
+// information box: the confirm box's colours and OK, not the red alarm.
+TEST_F(Shell, FirstStartNoticeIsAnInformationBox) {
+    std::filesystem::remove(CONFIG_FILE_NAME);
+    try {
+        start_up(*ed);
+    } catch (const ScriptEnded&) {
+    }
+    bool ok_button = false;
+    for (int16_t slot = 1; slot <= BUTTON_SLOTS; ++slot) ok_button = ok_button || button_record(slot).caption == "OK";
+    EXPECT_TRUE(ok_button);
+    EXPECT_EQ(screen_pixel(319, 230), CYAN) << "the box's face";
+    int red = 0;
+    for (int y = 200; y < 280; ++y)
+        for (int x = 100; x < 540; ++x) red += screen_pixel(x, y) == RED;
+    EXPECT_EQ(red, 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "score/note_entry.h"
 #include "score/track_storage.h"
+#include "notation/staff_geometry.h"
 #include "support/editor_test_support.h"
 #include "support/score_test_support.h"
 #include "ui/input_driver.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr int SLACK = 40;
 constexpr int NAME_FIELD_X = 350, NAME_FIELD_Y = 265;  // the file selector's name field
 constexpr int NEXT_X = 80, PREVIOUS_X = 50, NAVIGATION_Y = 465;  // palette buttons
-constexpr int APPEND_X = 600;  // right of every column of a sheet: the note goes at the end
 constexpr int MODULE_HEADER = 1084, PATTERN_BYTES = 1024, SONG_LENGTH_AT = 950, ORDER_AT = 952;
 
 // (song position, row, channel) -> (period, sample) of every cell with a note.
@@ -65,11 +65,11 @@ protected:
         script_click(x, y, BUTTON_LEFT);
         script_wait(SLACK);
     }
-    // A 32nd note (the palette's first choice, sample 1) at the end of the
+    // A 32nd note (the palette's first choice, sample 1) at `row` of the
     // current sheet of track t, on staff step `step`; its cell in the module.
     void place(Cells& expected, int t, int step, int position, int row) {
         const int top = 50 + 100 * (t - 1);
-        click(APPEND_X, top + 4 * step);
+        click(column_x(row % SHEET_UNITS + 1), top + 4 * step);
         expected[{position, row, t - 1}] = {period_table[natural_index_of_step(int16_t(step))], 1};
     }
 };

@@ -204,7 +204,7 @@ TEST_F(EditorHistory, UndoAndRedoAreTheLastItemsOfTheEditMenu) {
 
 TEST_F(EditorHistory, ThreeNotesTwoUndosOneRedoLeaveTwo) {
     start();
-    for (int x : {60, 100, 140}) {
+    for (int x : {19, 38, 57}) {  // rows 1, 2 and 3
         script_click(x, 62, BUTTON_LEFT);
         script_wait(int(DOUBLE_CLICK_MS));
     }

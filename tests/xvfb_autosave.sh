@@ -33,7 +33,7 @@ sleep 3  # hands off: more than a second of the editor's time with no event
 shoot "$WORK/first.png"
 read -r w _ < <(identify -format '%w %h\n' "$WORK/first.png")
 SCALE=$((w / SCREEN_W))
-[ "$(rgb_at $CONFIG_BOX_X $CONFIG_BOX_Y "$WORK/first.png")" = "$EGA_RED" ] ||
+[ "$(rgb_at $CONFIG_BOX_X $CONFIG_BOX_Y "$WORK/first.png")" = "$EGA_CYAN" ] ||
     { show_app_output; fail "the first-run box did not show without input"; }
 note "the first-run box showed without input"
 reach_main_loop

@@ -68,7 +68,7 @@ wait_for_window "with the data in the current directory"
 shoot "$WORK/first.png"
 read -r w _ < <(identify -format '%w %h\n' "$WORK/first.png")
 SCALE=$((w / SCREEN_W))
-wait_for_rgb $CONFIG_BOX_X $CONFIG_BOX_Y "$EGA_RED" || { show_app_output; fail "no first-run box with the data in the current directory"; }
+wait_for_rgb $CONFIG_BOX_X $CONFIG_BOX_Y "$EGA_CYAN" || { show_app_output; fail "no first-run box with the data in the current directory"; }
 grep -q 'The data file' "$WORK/app.err" && fail "a data file in the current directory was reported missing"
 note "data in the current directory: found"
 kill -TERM "$APP_PID"

@@ -140,9 +140,10 @@ wait_for_rgb() {
 }
 
 EGA_RED="170,0,0"
+EGA_CYAN="0,170,170"
 EGA_BLUE="0,0,170"
 EGA_WHITE="255,255,255"
-CONFIG_BOX_X=279   # inside the red box, left of its Continue button
+CONFIG_BOX_X=279   # inside the information box, left of its OK button
 CONFIG_BOX_Y=272
 TITLE_INSIDE_X=150 # inside the title picture's frame
 TITLE_INSIDE_Y=140
@@ -152,7 +153,7 @@ TITLE_INSIDE_Y=140
 # waits for a key; Escape is no command once the main loop reads it. The
 # pause matters: a box flushes the keyboard when it opens and closes.
 reach_main_loop() {
-    wait_for_rgb $CONFIG_BOX_X $CONFIG_BOX_Y "$EGA_RED" || fail "no configuration message box"
+    wait_for_rgb $CONFIG_BOX_X $CONFIG_BOX_Y "$EGA_CYAN" || fail "no configuration message box"
     xdotool key --window "$WID" Escape
     wait_for_rgb $TITLE_INSIDE_X $TITLE_INSIDE_Y "$EGA_BLUE" || fail "no title picture"
     xdotool key --window "$WID" Escape
@@ -252,10 +253,10 @@ head_at() {
     black_at "$1" "$2" "$3" && black_at $(($1 - 2)) "$2" "$3" && black_at $(($1 + 2)) "$2" "$3"
 }
 
-# A left click at (60, 52) on track 1's upper staff appends an E in the top
-# space of the treble staff, its head centred on y 54, in the next free note
-# column; columns are 19 pixels apart from x 19.
-TRACK1_CLICK_X=60
+# A left click at (19, 52) on track 1's upper staff puts an E in the top
+# space of the treble staff, its head centred on y 54, at the row under the
+# pointer: the first; columns are 19 pixels apart from x 19.
+TRACK1_CLICK_X=19
 TRACK1_CLICK_Y=52
 E_HEAD_Y=54
 column_x() { echo $((19 * $1)); }

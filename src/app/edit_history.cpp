@@ -32,9 +32,11 @@ struct SampleAttributes {
 SampleAttributes g_attributes[SAMPLE_COUNT + 1];
 SampleAttributes g_attributes_before[SAMPLE_COUNT + 1];  // at history_before
 
+// Samples 1..30 only: Save and the play commands write the editor's data
+// area into sample 31, which is no edit.
 void read_attributes(const SongRecord& song, SampleAttributes (&out)[SAMPLE_COUNT + 1]) {
     std::memset(out, 0, sizeof out);  // padding too: the table is compared bytewise
-    for (int i = 1; i <= SAMPLE_COUNT; ++i) {
+    for (int i = 1; i <= SCORE_SAMPLES; ++i) {
         const SampleInfo& in = song.samples[size_t(i)];
         SampleAttributes& a = out[i];
         std::strncpy(a.name, in.name.c_str(), SAMPLE_NAME_BYTES - 1);
@@ -47,7 +49,7 @@ void read_attributes(const SongRecord& song, SampleAttributes (&out)[SAMPLE_COUN
 }
 
 void write_attributes(SongRecord& song) {
-    for (int i = 1; i <= SAMPLE_COUNT; ++i) {
+    for (int i = 1; i <= SCORE_SAMPLES; ++i) {
         const SampleAttributes& a = g_attributes[i];
         SampleInfo& out = song.samples[size_t(i)];
         out.name.assign(a.name, strnlen(a.name, SAMPLE_NAME_BYTES));
@@ -67,7 +69,8 @@ void watch_attributes() {
 // Repaints what a step may have changed: all four systems, with the key
 // signature; the band of the old hilight no longer fits the notes.
 void after_step(EditorState& ed, const char* verb, const std::string& label) {
-    ed.modified = true;
+    // Back at the state last loaded or saved, nothing is left to save.
+    ed.modified = undo_changed_since(ed.saved_state);
     redraw_all_tracks(ed.score, BAND_ABOVE);
     show_history_note(label.empty() ? std::string("Nothing to ") + verb : std::string(verb) + " " + label);
 }

@@ -27,6 +27,7 @@
 #include "config/file_targets.h"
 #include "editing/edit_dialogs.h"
 #include "editing/hilight.h"
+#include "editing/undo.h"
 #include "notation/glyphs.h"
 #include "notation/palette.h"
 #include "notation/staff_geometry.h"
@@ -80,6 +81,22 @@ bool changes_mark_score(Command c) {
     }
 }
 
+constexpr uint8_t KEY_SPACE = ' ';
+
+// While a module plays only the keys that stop it are taken (F7 comes
+// back as Esc, which does the same); every other key is dropped.
+uint8_t key_while_playing(uint8_t key) {
+    const uint8_t second = key == 0 ? read_key() : 0;
+    if (last_key_repeated()) return NO_KEY;
+    if (key == KEY_ESCAPE || key == KEY_SPACE || key == KEY_CTRL_Q) return key;
+    if (key == 0 && second == SCAN_F7) return KEY_ESCAPE;
+    return NO_KEY;
+}
+
+// Something the player sounds: a play command's module, a track, a disk
+// module or a sample.
+bool something_plays(const EditorState& ed) { return ed.module_playing || player_is_playing(); }
+
 }  // namespace
 
 std::string memory_text(uint64_t bytes) {
@@ -110,7 +127,9 @@ void wait_for_input(bool& module_playing, Press& press, uint8_t& key, int16_t& w
         if (mouse_pressed(BUTTON_LEFT)) press = Press::left;
         play_cursor_poll();  // every query may have waited: the line keeps time
         if (mouse_pressed(BUTTON_RIGHT)) press = Press::right;
-        if (!module_playing && key_waiting()) {
+        if (module_playing && key_waiting()) {
+            key = key_while_playing(read_key());
+        } else if (!module_playing && key_waiting()) {
             key = read_key();
             // A held key runs its command once: holding S must not save
             // again and again. An extended key's second byte goes too.
@@ -156,7 +175,7 @@ void turn_sheets_by_wheel(EditorState& ed, int16_t steps) {
     drop_hilight();
     while (score.current_sheet < target) next_sheet(score);
     while (score.current_sheet > target) previous_sheet(score);
-    history_after(ed, "Next Sheet");
+    if (history_after(ed, "Next Sheet")) undo_mark_view_only();
 }
 
 }  // namespace
@@ -180,9 +199,7 @@ void dispatch_command(EditorState& ed, Command command) {
         case CMD_FILE_SETTINGS: file_settings_command(ed); break;
         case CMD_HOT_KEYS: show_hot_keys(); break;
         case CMD_ABOUT: show_title_picture(); break;
-        case CMD_QUIT:
-            if (confirm_box("ARE YOU SURE YOU WANT TO QUIT?") == CONFIRM_YES) ed.quit_requested = true;
-            break;
+        case CMD_QUIT: quit_command(ed); break;
         case CMD_DISPLAY_MEMORY: display_memory(); break;
         case CMD_EXPORT: export_command(ed); break;
         case CMD_IMPORT: import_command(ed); break;
@@ -210,21 +227,17 @@ void dispatch_command(EditorState& ed, Command command) {
         case CMD_MIDI_INPUT: midi_input_dialog(); break;
         case CMD_MIDI_STEP_ENTRY: midi_toggle_step_entry(); break;
         case CMD_SET_CURRENT_SAMPLE: set_current_sample(ed.song, ed.score, ed.choice.sample); break;
+        // The sample commands mark the score only when they changed it; what
+        // Edit Sample changes the history sees.
         case CMD_LOAD_SAMPLE:
-            load_sample(ed.song);
+            if (!load_sample(ed.song)) break;
             history_forget_if_samples_changed(ed);
             ed.modified = true;
             break;
-        case CMD_SAVE_SAMPLE:
-            save_sample(ed.song);
-            ed.modified = true;
-            break;
-        case CMD_EDIT_SAMPLE:
-            edit_sample(ed.song, ed.score);
-            ed.modified = true;
-            break;
+        case CMD_SAVE_SAMPLE: save_sample(ed.song); break;
+        case CMD_EDIT_SAMPLE: edit_sample(ed.song, ed.score); break;
         case CMD_REMOVE_SAMPLE:
-            remove_sample(ed.song);
+            if (!remove_sample(ed.song)) break;
             history_forget_if_samples_changed(ed);
             ed.modified = true;
             break;
@@ -256,7 +269,13 @@ void start_up(EditorState& ed) {
     // An end signal is taken from here on, also while the first-run box waits.
     install_end_signals();
     try {
-        show_messages(read_config().messages);
+        // The first start's notice is news, not an alarm.
+        for (const std::string& m : read_config().messages) {
+            if (m == CONFIG_MISSING_MESSAGE)
+                info_box(m);
+            else
+                message_box(m);
+        }
     } catch (const EndRequested&) {
         // Nothing else exists yet: the new configuration the box promised,
         // then the end as always.
@@ -271,6 +290,8 @@ void start_up(EditorState& ed) {
     forget_selector_folders();
 
     ed = EditorState{};
+    undo_reset();
+    ed.saved_state = undo_state_id();
     ed.score.key_flats = 0;
     ed.score.key_sharps = 0;
 
@@ -353,7 +374,11 @@ void main_loop(EditorState& ed) {
         }
         // A key read in the same look as a press wins over it.
         const bool by_key = key != NO_KEY;
-        if (by_key) ed.command = map_hot_key(ed, key);
+        if (by_key) {
+            // Esc and Space stop whatever plays, as F7 does.
+            const bool stop_key = key == KEY_ESCAPE || key == KEY_SPACE;
+            ed.command = stop_key ? (something_plays(ed) ? CMD_STOP_MODULE : CMD_NONE) : map_hot_key(ed, key);
+        }
         if (by_key || press == Press::left) {
             // Every change a command or click makes becomes one step of the
             // history; Undo and Redo walk it instead.
@@ -387,18 +412,18 @@ void main_loop(EditorState& ed) {
             // Whatever changed what Save would write marks the score; the
             // file commands set the mark themselves, and a turn of the
             // sheet (rests filled past the end included) is no change.
-            if (history_after(ed, label) && changes_mark_score(command) && ed.score.current_sheet == sheet_before)
-                ed.modified = true;
+            if (history_after(ed, label)) {
+                if (changes_mark_score(command) && ed.score.current_sheet == sheet_before)
+                    ed.modified = true;
+                else
+                    undo_mark_view_only();
+            }
         } else if (press == Press::right) {
             int16_t x, y;
             mouse_position(x, y);
-            if (rect_hit(STAFF_AREA, x, y)) {
-                if (hilight_active())
-                    drop_hilight();
-                else
-                    start_hilight();
-            }
-            ed.modified = true;
+            // Every right drag starts a new hilight (the old one goes
+            // first); it changes nothing Save writes.
+            if (rect_hit(STAFF_AREA, x, y)) start_hilight();
         }
     }
 }

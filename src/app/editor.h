@@ -27,6 +27,7 @@ struct EditorState {
     FileStamp open_stamp;   // open_file as this editor last read or wrote it
     bool told_foreign = false;  // the notice for saving over another program's module was shown
     bool modified = false;
+    uint64_t saved_state = 0;  // the history's state (undo_state_id) when last loaded, made new or saved
     bool module_playing = false;
     bool quit_requested = false;
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/editor.h"
+#include "app/file_commands.h"
 #include "app/play_cursor.h"
 #include "config/config.h"
 #include "editing/hilight.h"
@@ -233,6 +234,7 @@ void import_report_window(const std::vector<std::string>& lines) {
 }
 
 bool import_score_file(EditorState& ed, const std::string& path) {
+    if (!may_replace_score(ed)) return false;
     drop_hilight();
     const ImportOutcome out = import_with_samples(path, ed.score, ed.song, true);
     if (out.cancelled) return false;

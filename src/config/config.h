@@ -9,7 +9,7 @@
 #include "platform/outcome.h"
 
 constexpr const char* CONFIG_FILE_NAME = "DAVADEZ.CFG";
-constexpr const char* CONFIG_MISSING_MESSAGE = "Missing the Configuration File.Creating new one.";
+constexpr const char* CONFIG_MISSING_MESSAGE = "Missing the Configuration File. Creating new one.";
 // The program's swap files, in the swap directory.
 constexpr const char* TRACK_SWAP_FILES[] = {"Track1.$$$", "Track2.$$$", "Track3.$$$", "Track4.$$$"};
 constexpr const char* SAMPLE_SWAP_FILE = "SAMPFILE.$$$";     // the score's sample bytes

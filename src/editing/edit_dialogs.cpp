@@ -195,6 +195,7 @@ void show_field_dialog(Dialog& dialog, const Rect& window, int16_t title_x, int 
 struct FieldDialogEvent {
     bool edited;
     int16_t button;  // 0 for none
+    bool by_enter = false;  // the typing ended with Enter
 };
 
 // Button 1 or 2 under the pointer, shown pressed; 0 for anything else.
@@ -208,7 +209,7 @@ int16_t pressed_dialog_button(int16_t mouse_button) {
 // dialog's loop reads both), Enter only ends the typing.
 FieldDialogEvent after_typing(FieldExit exit) {
     if (exit == FieldExit::Escape) return {false, DIALOG_BUTTON_2};
-    if (exit == FieldExit::Enter) return {true, 0};
+    if (exit == FieldExit::Enter) return {true, 0, true};
     return {true, pressed_dialog_button(exit == FieldExit::LeftPressOutside ? BUTTON_LEFT : BUTTON_RIGHT)};
 }
 
@@ -278,8 +279,9 @@ void song_name_dialog(std::string& song_name) {
 
     for (;;) {
         const FieldDialogEvent ev = next_field_dialog_event(dialog);
-        if (ev.button == 0) continue;
-        if (ev.button == DIALOG_BUTTON_1) song_name = utf8_cut(field.text, SONG_NAME_MAX);
+        // Enter in the name presses OK at once: a name needs no checking.
+        if (ev.button == 0 && !ev.by_enter) continue;
+        if (ev.button != DIALOG_BUTTON_2) song_name = utf8_cut(field.text, SONG_NAME_MAX);
         break;
     }
 }

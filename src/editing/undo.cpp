@@ -17,6 +17,9 @@ struct WatchedBytes {
 
 struct History {
     std::deque<UndoStep> done;   // oldest first
+    std::deque<uint64_t> done_ids, undone_ids;  // the state after each step, beside the lists
+    uint64_t base_id = 0;        // the state before the oldest step kept
+    uint64_t next_id = 1;
     std::deque<UndoStep> undone;  // most recently undone last
     size_t bytes = 0;             // record bytes of both lists
     bool pending = false;         // a snapshot waits for its commit
@@ -126,12 +129,15 @@ void trim_history() {
                                (h.bytes > UNDO_MAX_BYTES && int(h.done.size()) > UNDO_MIN_STEPS))) {
         h.bytes -= step_bytes(h.done.front());
         h.done.pop_front();
+        h.base_id = h.done_ids.front();
+        h.done_ids.pop_front();
     }
 }
 
 void clear_redo() {
     for (const UndoStep& s : g_history.undone) g_history.bytes -= step_bytes(s);
     g_history.undone.clear();
+    g_history.undone_ids.clear();
 }
 
 // Undo and Redo alike: the newest step of `from` written back into the score
@@ -146,6 +152,15 @@ std::string move_step(ScoreStore& score, std::string& song_name, std::deque<Undo
     apply_step(score, song_name, from.back(), forward);
     to.push_back(std::move(from.back()));
     from.pop_back();
+    // An id names the state after its step: undone, the step takes the id
+    // of the state it leads to along.
+    if (forward) {
+        h.done_ids.push_back(h.undone_ids.back());
+        h.undone_ids.pop_back();
+    } else {
+        h.undone_ids.push_back(h.done_ids.back());
+        h.done_ids.pop_back();
+    }
     return to.back().label;
 }
 
@@ -160,6 +175,9 @@ void undo_reset() {
     History& h = g_history;
     h.done.clear();
     h.undone.clear();
+    h.done_ids.clear();
+    h.undone_ids.clear();
+    h.base_id = h.next_id++;
     h.bytes = 0;
     h.pending = false;
 }
@@ -196,7 +214,34 @@ bool undo_commit(ScoreStore& score, const std::string& song_name, const std::str
     clear_redo();
     h.bytes += step_bytes(step);
     h.done.push_back(std::move(step));
+    h.done_ids.push_back(h.next_id++);
     trim_history();
+    return true;
+}
+
+uint64_t undo_state_id() {
+    const History& h = g_history;
+    return h.done_ids.empty() ? h.base_id : h.done_ids.back();
+}
+
+void undo_mark_view_only() {
+    if (!g_history.done.empty()) g_history.done.back().changes_score = false;
+}
+
+bool undo_changed_since(uint64_t state) {
+    const History& h = g_history;
+    if (state == undo_state_id()) return false;
+    const auto changes = [](const std::deque<UndoStep>& steps, size_t from) {
+        for (size_t i = from; i < steps.size(); ++i)
+            if (steps[i].changes_score) return true;
+        return false;
+    };
+    // Behind: the steps done since it; ahead: the steps Redo would take to it.
+    if (state == h.base_id) return changes(h.done, 0);
+    for (size_t i = 0; i < h.done_ids.size(); ++i)
+        if (h.done_ids[i] == state) return changes(h.done, i + 1);
+    for (size_t i = 0; i < h.undone_ids.size(); ++i)
+        if (h.undone_ids[i] == state) return changes(h.undone, i);
     return true;
 }
 

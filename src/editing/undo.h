@@ -44,6 +44,7 @@ struct BytePatch {
 
 struct UndoStep {
     std::string label;  // the command's name, for "Undo Cut"
+    bool changes_score = true;  // false for a turn of the sheet: nothing Save writes
     std::vector<TrackPatch> tracks;
     std::vector<BytePatch> bytes;  // the sample attributes
     ScoreFields before, after;
@@ -60,6 +61,19 @@ void undo_begin(ScoreStore& score, const std::string& song_name);
 // After it: keeps the differences as one step named `label`; true when the
 // command changed anything.
 bool undo_commit(ScoreStore& score, const std::string& song_name, const std::string& label);
+
+// Which state of the score the history stands at: the same number after
+// Undo and Redo bring the score back to a state, another one for every new
+// step and after undo_reset. The editor keeps the number of the state it
+// saved or loaded, so that Undo back to it clears the changed mark.
+uint64_t undo_state_id();
+// The newest step only turned the sheet (rests filled past the end
+// included): it changes nothing Save writes.
+void undo_mark_view_only();
+// Whether a step that changes what Save writes lies between the state the
+// history stands at and `state`, either way; true when `state` is no
+// longer in the history.
+bool undo_changed_since(uint64_t state);
 
 bool can_undo();
 bool can_redo();

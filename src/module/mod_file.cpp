@@ -169,8 +169,20 @@ ReadResult read_into(const ModuleInput& input, SongRecord& song) {
 
 }  // namespace
 
-std::string read_error_text(const std::string& reason) {
-    return reason.empty() ? READ_ERROR_MESSAGE : std::string(READ_ERROR_MESSAGE) + ": " + reason;
+namespace {
+constexpr const char* NO_SUCH_FILE_REASON = "No such file";
+// Why a file cannot be opened, said as a person would.
+std::string unopenable_text(const std::string& reason) {
+    if (reason == "Is a folder") return "it is a folder, not a file";
+    if (reason == NO_SUCH_FILE_REASON) return "there is no such file";
+    return "cannot open: " + reason;
+}
+}  // namespace
+
+std::string read_error_text(const std::string& reason, const std::string& path) {
+    const std::string head = path.empty() ? std::string(READ_ERROR_MESSAGE)
+                                          : std::string(READ_ERROR_MESSAGE) + " " + file_name_of(path);
+    return reason.empty() ? head : head + ": " + reason;
 }
 
 std::string swap_failure_text(int error_number, bool kept) {
@@ -180,7 +192,7 @@ std::string swap_failure_text(int error_number, bool kept) {
 
 std::string module_file_problem(const std::string& path) {
     const std::string unreadable = unreadable_file_reason(path);
-    if (!unreadable.empty()) return "cannot open: " + unreadable;
+    if (!unreadable.empty()) return unopenable_text(unreadable);
     uint8_t header[MOD_HEADER_BYTES];
     if (!read_header(path, header)) return "too short";
     return header_problem(header, file_size_of(path));
@@ -240,7 +252,7 @@ void close_module_input(ModuleInput& input) {
 std::string module_input_problem(const ModuleInput& input) {
     if (!input.file) {
         const std::string unreadable = input.path.empty() ? std::string() : unreadable_file_reason(input.path);
-        return "cannot open: " + (unreadable.empty() ? std::string("No such file") : unreadable);
+        return unopenable_text(unreadable.empty() ? std::string(NO_SUCH_FILE_REASON) : unreadable);
     }
     uint8_t header[MOD_HEADER_BYTES];
     if (!read_header(input, header)) return "too short";
@@ -251,7 +263,8 @@ Outcome read_module(const ModuleInput& input, SongRecord& song) {
     // Why the input fails.
     auto file_problem = [&input](OutcomeCode code) {
         const std::string problem = module_input_problem(input);
-        return Outcome::failed(code, read_error_text(problem.empty() ? "the file cannot be read to its end" : problem));
+        return Outcome::failed(
+            code, read_error_text(problem.empty() ? "the file cannot be read to its end" : problem, input.path));
     };
     if (!input.file) return file_problem(OutcomeCode::CannotOpen);
     SongRecord read;

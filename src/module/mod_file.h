@@ -14,10 +14,11 @@
 
 constexpr const char* READ_ERROR_MESSAGE = "Error Reading Module";
 
-// "Error Reading Module: " and why (reason as module_file_problem gives it).
-std::string read_error_text(const std::string& reason);
+// "Error Reading Module NAME: " and why (reason as module_file_problem
+// gives it); without a path "Error Reading Module: " and why.
+std::string read_error_text(const std::string& reason, const std::string& path = {});
 // Why Load refuses a file, in a few words ("not a module", "6 channels
-// (DavaDez reads 4)", "too short", "cannot open: Is a folder"); "" when it
+// (DavaDez reads 4)", "too short", "it is a folder, not a file"); "" when it
 // passes the whole check. A FIFO or a device is never opened.
 std::string module_file_problem(const std::string& path);
 // A module that passes the check and carries no data area: another

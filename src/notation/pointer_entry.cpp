@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "notation/navigation.h"
 #include "notation/sheet.h"
 #include "score/track_storage.h"
 #include "ui/boxes.h"
@@ -17,6 +18,11 @@ int16_t staff_step_at(int16_t d) {
     int step = (2 * half_pixels + STAFF_SPACING) / (2 * STAFF_SPACING);
     if (d < 0) step = -step;
     return int16_t(std::max(step, int(LOWEST_STEP_ABOVE)));
+}
+
+int16_t sheet_row_at(int16_t x) {
+    const int row = (x + CELL_X_SHIFT) / CELL_WIDTH;
+    return int16_t(row < 1 ? 1 : row > SHEET_UNITS ? SHEET_UNITS : row);
 }
 
 int16_t insertion_slot_at_x(ScoreStore& score, int16_t track, int16_t x) {
@@ -64,10 +70,14 @@ void place_note_at_pointer(ScoreStore& score, const PaletteChoice& choice) {
             apply_key_signature(step, shift, effect, key_flats, key_sharps);
         uint16_t period = uint16_t(period_table[natural_index_of_step(step) + shift]);
 
-        if (is_rest(choice.value))
-            insert_at_x(score, t, 0, choice.value, 0, effect, x);
+        const NoteRecord record = is_rest(choice.value)
+                                      ? NoteRecord{0, choice.value, 0, effect}
+                                      : NoteRecord{period, choice.value, uint8_t(choice.sample), effect};
+        const int unit = (score.current_sheet - 1) * SHEET_UNITS + sheet_row_at(x) - 1;
+        if (place_record_at_unit(score, t, record, unit) == PlaceResult::NoRoom)
+            message_box(NO_ROOM_MESSAGE);
         else
-            insert_at_x(score, t, period, choice.value, uint8_t(choice.sample), effect, x);
+            locate_track(score, t, score.current_sheet);  // a record cut at the sheet's start moves its first
         redraw_track(score, t);
     }
 }

@@ -12,6 +12,9 @@
 // top line (d in -ENTRY_ABOVE_TOP..ENTRY_BELOW_TOP): the nearest one.
 int16_t staff_step_at(int16_t d);
 
+// The row of the sheet (1..32) whose cell holds x: a note placed there is
+// drawn at column_x(row), the nearest column to x.
+int16_t sheet_row_at(int16_t x);
 // The slot a record placed at x goes into (see insert_at_x).
 int16_t insertion_slot_at_x(ScoreStore& score, int16_t track, int16_t x);
 
@@ -22,5 +25,6 @@ bool insert_at_x(ScoreStore& score, int16_t track, uint16_t period, uint8_t valu
                  uint16_t effect_word, int16_t x);
 
 // A left click in the staff area: places one record with the palette's
-// choices on the system under the pointer and redraws that system.
+// choices on the system under the pointer, at the row under the pointer on
+// the sheet shown (place_record_at_unit), and redraws that system.
 void place_note_at_pointer(ScoreStore& score, const PaletteChoice& choice);

@@ -24,7 +24,9 @@ constexpr const char* FILE_NOT_FOUND_MESSAGE = "File Not Found";
 constexpr const char* NOT_A_MOD_MESSAGE = "Not a mod";
 constexpr const char* ALREADY_PLAYING_MESSAGE = "Already playing";
 constexpr const char* OUT_OF_MEMORY_MESSAGE = "Out of memory";
-constexpr const char* NO_AUDIO_MESSAGE = "No audio output: the module cannot be heard";
+constexpr const char* NO_AUDIO_MESSAGE =
+    "No audio output: the module cannot be heard. Try another output device in Sound, Playback Settings, "
+    "or start DavaDez with SDL_AUDIODRIVER set (for example SDL_AUDIODRIVER=pulseaudio or alsa)";
 constexpr const char* PLAY_DISK_TITLE = "-=Play Mod From Disk=-";
 
 // The swap directory's TEMPMOD.$$$ (Play Current Module, Pattern, HiLighted).

@@ -121,18 +121,19 @@ void set_current_sample(SongRecord& song, ScoreStore& store, int16_t& current_sa
     set_hilight_sample(store, uint8_t(s));
 }
 
-void load_sample(SongRecord& song) {
+bool load_sample(SongRecord& song) {
     const KeepDirectory keep_dir;
     const int16_t k = select_sample("Load Sample", song);
-    if (k == 0) return;
+    if (k == 0) return false;
     const std::string path = choose_file_to_read(FileKind::samples, config_text(g_config.sample_ext), "-=Select Sample=-");
-    if (path.empty() || !file_exists(path)) return;
+    if (path.empty() || !file_exists(path)) return false;
     SampleLoad load;
     if (!replace_sample_data(song, k, path, load)) {
         message_box(load.no_sound ? SAMPLE_NO_SOUND_MESSAGE : SAMPLE_SWAP_ERROR_MESSAGE);
-        return;
+        return false;
     }
     if (load.cut) message_box(SAMPLE_CUT_MESSAGE);
+    return true;
 }
 
 void save_sample(const SongRecord& song) {
@@ -149,8 +150,10 @@ void save_sample(const SongRecord& song) {
         message_box(SAMPLE_SAVE_ERROR_MESSAGE);
 }
 
-void remove_sample(SongRecord& song) {
+bool remove_sample(SongRecord& song) {
     const int16_t k = select_sample("Remove Sample", song);
-    if (k == 0) return;
-    if (!remove_sample_data(song, k)) message_box(SAMPLE_SWAP_ERROR_MESSAGE);
+    if (k == 0) return false;
+    if (remove_sample_data(song, k)) return true;
+    message_box(SAMPLE_SWAP_ERROR_MESSAGE);
+    return false;
 }

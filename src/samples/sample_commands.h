@@ -25,9 +25,10 @@ std::string sample_list_entry(int i, const SongRecord& song);
 // chosen sample; after Cancel they get sample 0.
 void set_current_sample(SongRecord& song, ScoreStore& store, int16_t& current_sample);
 // A sample file replaces the chosen sample's data. The current directory
-// is the same afterwards.
-void load_sample(SongRecord& song);
+// is the same afterwards. True when the data was replaced.
+bool load_sample(SongRecord& song);
 // The chosen sample's bytes go to a file.
 void save_sample(const SongRecord& song);
-// The chosen sample's data and attributes go; no question asked.
-void remove_sample(SongRecord& song);
+// The chosen sample's data and attributes go; no question asked. True
+// when they went.
+bool remove_sample(SongRecord& song);

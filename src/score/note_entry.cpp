@@ -1,6 +1,10 @@
 // Note entry, the model's side: pitches of steps and the key signature.
 #include "score/note_entry.h"
 
+#include <vector>
+
+#include "score/track_storage.h"
+
 namespace {
 
 constexpr int STEPS_PER_OCTAVE = 7;
@@ -61,6 +65,82 @@ void apply_key_signature(int16_t step, int16_t& shift, uint16_t& effect, uint8_t
         if (letter != LETTER_F && letter != LETTER_C) effect = uint16_t(effect + ACCIDENTAL_FLAT);
         shift = -1;
     }
+}
+
+namespace {
+
+constexpr uint8_t NOTE_VALUES_DOWN[] = {VALUE_WHOLE, VALUE_HALF, VALUE_QUARTER, VALUE_EIGHTH, VALUE_16TH, VALUE_32ND};
+
+// Rests for `units` units from `start`, each on its own value's grid, so
+// that they read as a musician would write them.
+void append_rests(std::vector<NoteRecord>& out, int start, int units, uint8_t sample = 0, uint16_t effect = 0) {
+    while (units > 0) {
+        for (uint8_t v : NOTE_VALUES_DOWN) {
+            if (v > units || start % v != 0) continue;
+            out.push_back(NoteRecord{0, uint8_t(v + REST_OFFSET), sample, effect});
+            effect = 0;  // an effect belongs to the first row only
+            start += v;
+            units -= v;
+            break;
+        }
+    }
+}
+
+// A rest that says nothing: a note placed there may take its time.
+bool is_silence(const NoteRecord& r) { return is_rest(r.value_code) && effect_without_accidental(r.effect_word) == 0; }
+
+}  // namespace
+
+PlaceResult place_record_at_unit(ScoreStore& store, int track, const NoteRecord& record, int unit) {
+    const TrackBuffer& in = track_records(store, track);
+    const int count = store.next_index[track] - 1;
+    const int needed = value_units(record.value_code);
+    std::vector<NoteRecord> out;
+    out.reserve(size_t(count) + 16);
+    int a = 0;  // where record i starts
+    int i = 1;
+    while (i <= count && a + value_units(in.slot(i).value_code) <= unit) {
+        a += value_units(in.slot(i).value_code);
+        out.push_back(in.slot(i++));
+    }
+    if (i > count) {
+        append_rests(out, a, unit - a);
+        out.push_back(record);
+    } else if (a == unit && !is_silence(in.slot(i))) {
+        out.push_back(record);  // before a note (or an effect): it moves on
+    } else {
+        const NoteRecord span = in.slot(i);
+        const int head = unit - a;
+        if (head > 0 && is_rest(span.value_code)) {
+            append_rests(out, a, head, span.sample, span.effect_word);
+        } else if (head > 0) {
+            uint8_t v = VALUE_32ND;
+            for (uint8_t c : NOTE_VALUES_DOWN)
+                if (c <= head) {
+                    v = c;
+                    break;
+                }
+            NoteRecord cut = span;
+            cut.value_code = v;
+            out.push_back(cut);
+            append_rests(out, a + v, head - v);
+        }
+        int end = a + value_units(span.value_code);
+        for (++i; i <= count && is_silence(in.slot(i)); ++i) end += value_units(in.slot(i).value_code);
+        out.push_back(record);
+        if (end - unit > needed) append_rests(out, unit + needed, end - unit - needed);
+    }
+    for (; i <= count; ++i) out.push_back(in.slot(i));
+
+    int length = 0;
+    for (const NoteRecord& r : out) length += value_units(r.value_code);
+    if (length > MAX_TRACK_UNITS || out.size() > size_t(TRACK_SLOTS)) return PlaceResult::NoRoom;
+    TrackBuffer& records = edit_track_records(store, track);
+    for (size_t k = 0; k < out.size(); ++k) records.slots[k] = out[k];
+    for (size_t k = out.size(); k < size_t(count); ++k) records.slots[k] = NoteRecord{};
+    store.next_index[track] = int16_t(out.size() + 1);
+    store.track_length[track] = int16_t(length);
+    return PlaceResult::Placed;
 }
 
 namespace {

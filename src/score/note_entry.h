@@ -34,6 +34,19 @@ int16_t natural_index_of_step(int16_t step);
 // (coming in as the palette's accidental choice) for a note on `step`.
 void apply_key_signature(int16_t step, int16_t& shift, uint16_t& effect, uint8_t key_flats, uint8_t key_sharps);
 
+// What placing a record came to.
+enum class PlaceResult : uint8_t { Placed, NoRoom };
+
+// Places `record` so that it starts `unit` units into the track (0-based),
+// as a musician writes a note into a bar: silence before it on the track
+// is filled with rests; a record that runs across `unit` is cut there (a
+// note keeps the largest value that fits, the rest of the gap becomes
+// rests); the new record takes the silence after `unit` (rests without an
+// effect) and pushes what follows (notes, rests with an effect) only by
+// what it needs beyond that. NoRoom, with nothing changed, when the track
+// would pass 4,096 units or its slots.
+PlaceResult place_record_at_unit(ScoreStore& store, int track, const NoteRecord& record, int unit);
+
 // A MIDI key number as a pitch of the period table: key 60 (middle C) is
 // index 37, period 214. Keys outside the table's in-tune part move by
 // octaves into it; `moved` is set when one had to.

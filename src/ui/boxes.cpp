@@ -19,13 +19,15 @@ constexpr int CAPTION_SIZE = 4;         // face 2 size for captions
 constexpr int BOX_TEXT_SIZE = 5;        // face 2 size for the box message
 constexpr int BOX_MIN_HALF = 35;        // a box is at least 70 pixels wide
 constexpr int BOX_MAX_HALF = 310;       // and at most 621: longer text wraps
-constexpr int BOX_TEXT_MARGIN = 2;      // half the text width plus this is half the box
 constexpr int BOX_LINE_PITCH = BOX_TEXT_LINE_PITCH;
 constexpr int BOX_TOP_DY = 10;          // box top above the screen centre
 constexpr int BOX_BOTTOM_DY = 35;       // box bottom below the screen centre
 constexpr int BOX_BUTTON_TOP_DY = 10;   // buttons from cy + 10 ...
 constexpr int BOX_BUTTON_BOTTOM_DY = 30;  // ... to cy + 30
 constexpr int CONTINUE_HALF = 30;       // the Continue button is 61 pixels wide
+constexpr int CHOICE_CAPTION_PAD = 12;  // a choice button is its caption and this each side
+constexpr int CHOICE_GAP = 8;           // between two choice buttons
+constexpr int CHOICE_EDGE = 8;          // from the outer buttons to the box's border
 constexpr int16_t MESSAGE_SLOT = 5;
 constexpr int MESSAGE_FILL = RED;
 constexpr int CONFIRM_FILL = CYAN;
@@ -114,7 +116,7 @@ struct BoxGeometry {
 // Steps shared by both boxes: measure the text, open the window, write the
 // text. A text too wide for the screen wraps; the box grows upwards by a
 // line for each, so a one-line box keeps its place. Leaves the pointer hidden.
-BoxGeometry open_box(const std::string& text, int fill) {
+BoxGeometry open_box(const std::string& text, int fill, int min_half = BOX_MIN_HALF) {
     BoxGeometry g;
     g.cx = static_cast<int16_t>(get_max_x() / 2);
     g.cy = static_cast<int16_t>(get_max_y() / 2);
@@ -122,7 +124,7 @@ BoxGeometry open_box(const std::string& text, int fill) {
     const std::vector<std::string> lines = box_text_lines(text);
     int widest = 0;
     for (const std::string& l : lines) widest = std::max(widest, text_width(l));
-    g.half = static_cast<int16_t>(std::max(widest / 2 + BOX_TEXT_MARGIN, BOX_MIN_HALF));
+    g.half = static_cast<int16_t>(std::max(widest / 2 + BOX_TEXT_MARGIN, min_half));
     const int extra = BOX_LINE_PITCH * (static_cast<int>(lines.size()) - 1);
     mouse_hide();
     open_window(g.cx - g.half, g.cy - BOX_TOP_DY - extra, g.cx + g.half, g.cy + BOX_BOTTOM_DY, SOLID_LINE,
@@ -232,7 +234,9 @@ bool button_any_at_pointer() { return button_at_pointer() != 0; }
 
 void collect_box_messages(std::vector<std::string>* sink) { g_ui.box_sink = sink; }
 
-void message_box(const std::string& text) {
+namespace {
+
+void show_box(const std::string& text, int fill, const char* caption) {
     if (g_ui.box_sink) {
         g_ui.box_sink->push_back(text);
         return;
@@ -244,9 +248,9 @@ void message_box(const std::string& text) {
     }
     flush_keyboard();
     const KeepTextSettings keep_text;
-    const BoxGeometry g = open_box(text, MESSAGE_FILL);
+    const BoxGeometry g = open_box(text, fill);
     button_define(MESSAGE_SLOT, g.cx - CONTINUE_HALF, g.cy + BOX_BUTTON_TOP_DY, g.cx + CONTINUE_HALF,
-                  g.cy + BOX_BUTTON_BOTTOM_DY, BOX_BUTTON_COLOUR, "Continue");
+                  g.cy + BOX_BUTTON_BOTTOM_DY, BOX_BUTTON_COLOUR, caption);
     button_draw(MESSAGE_SLOT);
     mouse_show();
 
@@ -256,6 +260,12 @@ void message_box(const std::string& text) {
     close_box();
     button_delete(MESSAGE_SLOT);
 }
+
+}  // namespace
+
+void message_box(const std::string& text) { show_box(text, MESSAGE_FILL, "Continue"); }
+
+void info_box(const std::string& text) { show_box(text, CONFIRM_FILL, "OK"); }
 
 int16_t confirm_box(const std::string& question) {
     if (g_ui.box_sink) return CONFIRM_NO;
@@ -288,6 +298,56 @@ int16_t confirm_box(const std::string& question) {
 
     button_delete(yes);
     button_delete(no);
+    close_box();
+    mouse_flush();
+    return answer;
+}
+
+int16_t choice_box(const std::string& question, const std::vector<std::string>& answers) {
+    const int16_t last = static_cast<int16_t>(answers.size());
+    if (g_ui.box_sink) return last;
+    if (end_reason() != EndReason::None) return last;
+    flush_keyboard();
+    const KeepTextSettings keep_text;
+    // The buttons' widths decide the box's least width.
+    set_text_style(SMALL_FONT, HORIZ_DIR, CAPTION_SIZE);
+    std::vector<int> widths;
+    int total = CHOICE_GAP * (last - 1);
+    for (const std::string& a : answers) {
+        widths.push_back(text_width(a) + 2 * CHOICE_CAPTION_PAD);
+        total += widths.back();
+    }
+    const BoxGeometry g = open_box(question, CONFIRM_FILL, total / 2 + CHOICE_EDGE);
+    std::vector<int16_t> slots;
+    int x = g.cx - total / 2;
+    for (size_t i = 0; i < answers.size(); ++i) {
+        const int16_t slot = button_free_slot();
+        button_define(slot, int16_t(x), g.cy + BOX_BUTTON_TOP_DY, int16_t(x + widths[i] - 1), g.cy + BOX_BUTTON_BOTTOM_DY,
+                      BOX_BUTTON_COLOUR, answers[i]);
+        button_draw(slot);
+        slots.push_back(slot);
+        x += widths[i] + CHOICE_GAP;
+    }
+    mouse_show();
+
+    int16_t answer = 0;
+    while (answer == 0) {
+        if (key_waiting()) {
+            const uint8_t k = read_key();
+            if (k == 0) read_key();  // an extended key's second byte: dropped with it
+            if (k == KEY_ENTER) answer = 1;
+            if (k == KEY_ESCAPE) answer = last;
+            continue;
+        }
+        if (!mouse_pressed(BUTTON_LEFT)) continue;
+        const int16_t slot = button_at_pointer();
+        for (size_t i = 0; i < slots.size(); ++i)
+            if (slots[i] == slot) {
+                button_press(slot);
+                answer = static_cast<int16_t>(i + 1);
+            }
+    }
+    for (int16_t slot : slots) button_delete(slot);
     close_box();
     mouse_flush();
     return answer;

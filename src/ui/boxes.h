@@ -38,11 +38,19 @@ constexpr int16_t CONFIRM_NO = 2;
 // confirm box the two lowest free slots. A key closes either box (and is
 // dropped); for the confirm box Enter answers YES and any other key NO.
 void message_box(const std::string& text);
+// The same for news that is no error: the confirm box's colours and "OK".
+void info_box(const std::string& text);
 // The lines a message box shows `text` on in the current text style (one
 // when it fits the screen), BOX_TEXT_LINE_PITCH apart, the box grown upwards.
 std::vector<std::string> box_text_lines(const std::string& text);
 constexpr int BOX_TEXT_LINE_PITCH = 14;
 int16_t confirm_box(const std::string& question);  // CONFIRM_YES or CONFIRM_NO
+// A question with two or three answers, their buttons side by side under
+// it, in the confirm box's colours. Returns the answer's number, 1 for the
+// first; Enter answers the first, Esc the last, other keys are dropped.
+int16_t choice_box(const std::string& question, const std::vector<std::string>& answers);
+// Pixels between a box's border and its text, left and right.
+constexpr int BOX_TEXT_MARGIN = 10;
 
 // Without a screen (the command-line conversion) nobody can answer a box:
 // while a sink is set, message texts are appended to it instead of shown

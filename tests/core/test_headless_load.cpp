@@ -165,7 +165,7 @@ TEST_F(HeadlessLoad, RefusedAndBrokenInputsSayWhyAndNeverAsk) {
     const LoadOutcome absent = load_module(dir.path + "/absent.mod", *song, *score, READ_SHARPS_AS_SHARPS,
                                            OPTIMIZE_ALL, never);
     EXPECT_EQ(absent.result, LoadResult::Refused);
-    EXPECT_EQ(absent.messages, Messages{std::string(READ_ERROR_MESSAGE) + ": cannot open: No such file"});
+    EXPECT_EQ(absent.messages, Messages{std::string(READ_ERROR_MESSAGE) + " absent.mod: there is no such file"});
 }
 
 TEST_F(HeadlessLoad, AnOwnModuleBringsBackItsKeyAndColours) {

@@ -129,7 +129,7 @@ bool shows_message(const std::string& text, Action action) {
     const std::vector<std::string> lines = box_text_lines(text);
     int widest = 0;
     for (const std::string& l : lines) widest = std::max(widest, text_width(l));
-    int half = widest / 2 + 2;
+    int half = widest / 2 + BOX_TEXT_MARGIN;
     if (half < 35) half = 35;
     const int step = BOX_TEXT_LINE_PITCH;
     const int raise = (int(lines.size()) - 1) * step;

@@ -74,6 +74,12 @@ inline bool continue_button_centre(int& x, int& y) {
     return box_button_centre([] { message_box("?"); }, "Continue", x, y);
 }
 
+// Where a click gives an answer of the question asked before unsaved
+// changes are lost (the buttons' places do not depend on the question).
+inline bool save_question_button_centre(const std::string& answer, int& x, int& y) {
+    return box_button_centre([] { choice_box("?", {"SAVE", "DON'T SAVE", "CANCEL"}); }, answer, x, y);
+}
+
 // A fresh screen with one click scripted on a message box's "Continue".
 // Afterwards script_remaining() is 0 when a box took the click.
 inline void script_continue_click() {
