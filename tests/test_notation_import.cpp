@@ -38,18 +38,6 @@ using namespace import_test;
 const std::string FIXTURES = std::string(TEST_SOURCE_DIR) + "/data/import";
 const std::string MODULE_DIR = "/usr/share/games/tecnoballz/musics";
 
-std::string file_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_text(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
 constexpr uint16_t FLAT = ACCIDENTAL_FLAT, SHARP = ACCIDENTAL_SHARP;
 constexpr int C4 = 37;  // period-table index of middle C
 

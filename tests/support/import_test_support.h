@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <chrono>
 #include <cstdint>
 #include <ostream>
@@ -22,6 +24,19 @@
 #include "score/track_storage.h"
 
 namespace import_test {
+
+// A file's bytes, and bytes written as a file, for the fixtures.
+inline std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void write_text(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
 
 // The installed tecnoballz modules, sorted; without the game's data one
 // name that the round-trip tests skip.
